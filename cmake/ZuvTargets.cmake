@@ -1,0 +1,37 @@
+# Warnings are errors in our own code only; third-party headers come in as
+# system includes through their imported targets.
+function(zuv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One static library per source folder: every .cpp in the folder, headers
+# reached as "<folder path below src>/<file>.h".
+function(zuv_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  zuv_warnings(${name})
+endfunction()
+
+# A GoogleTest program run by CTest. Widget tests run on the offscreen
+# platform; X11 tests use the virtual X server that `make test` starts.
+function(zuv_test name)
+  cmake_parse_arguments(T "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zuv_test_support)
+  zuv_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(T_X11)
+    set(platform xcb)
+  else()
+    set(platform offscreen)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZUV_BUILD_DIR=${CMAKE_BINARY_DIR};ZUV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
