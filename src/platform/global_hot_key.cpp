@@ -1,0 +1,93 @@
+#include "platform/global_hot_key.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <array>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcHotKey, "com.zuv-notch-ui.HotKey")
+
+namespace {
+
+constexpr xcb_keysym_t kKeysymK = 0x006b;
+constexpr uint16_t kModifiers = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
+// Caps Lock is Lock; Num Lock sits on Mod2 on every common keymap.
+constexpr std::array<uint16_t, 4> kIgnoredLocks = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                                   XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+}  // namespace
+
+GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {}
+
+GlobalHotKey::~GlobalHotKey() { ungrab(); }
+
+bool GlobalHotKey::registerKey() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        qCInfo(lcHotKey) << "No X11 connection; the global key is left to the desktop's shortcuts";
+        return false;
+    }
+    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(connection),
+                                                                               xcb_key_symbols_free);
+    std::unique_ptr<xcb_keycode_t, decltype(&free)> codes(xcb_key_symbols_get_keycode(symbols.get(), kKeysymK), free);
+    if (!codes || *codes == XCB_NO_SYMBOL) {
+        qCWarning(lcHotKey) << "The keyboard map has no K key";
+        return false;
+    }
+    keycode_ = *codes;
+    const xcb_window_t root = rootWindow(connection);
+    bool ok = true;
+    for (uint16_t locks : kIgnoredLocks) {
+        auto cookie = xcb_grab_key_checked(connection, 1, root, kModifiers | locks, keycode_, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC);
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+            ok = false;
+            free(error);
+        }
+    }
+    if (!ok) {
+        qCWarning(lcHotKey) << "Super+Shift+K is taken by another program";
+        ungrab();
+        return false;
+    }
+    grabbed_ = true;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    return true;
+}
+
+void GlobalHotKey::ungrab() {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || keycode_ == 0)
+        return;
+    const xcb_window_t root = rootWindow(connection);
+    for (uint16_t locks : kIgnoredLocks)
+        xcb_ungrab_key(connection, keycode_, root, kModifiers | locks);
+    xcb_flush(connection);
+    grabbed_ = false;
+}
+
+bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!grabbed_ || eventType != "xcb_generic_event_t")
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+        return false;
+    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (press->detail != keycode_ || (press->state & kModifiers) != kModifiers)
+        return false;
+    emit activated();
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+// The desktop-wide Super+Shift+K key. Grabbed on the X root window, also with
+// Caps Lock and Num Lock held, since X matches modifier masks exactly.
+// On Wayland no client can grab a global key: register() then fails and the
+// desktop's own shortcut settings take over (see README).
+class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit GlobalHotKey(QObject* parent = nullptr);
+    ~GlobalHotKey() override;
+
+    // Returns false when the key could not be grabbed (no X11, or another
+    // program holds it).
+    bool registerKey();
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+signals:
+    void activated();
+
+private:
+    void ungrab();
+
+    quint8 keycode_ = 0;
+    bool grabbed_ = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running app per user. The first launch listens on a local socket in
+// the user's runtime directory; later launches and the desktop entry's
+// actions hand their request ("settings", "compose", …) to it and exit.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(QString socketName = defaultSocketName(), QObject* parent = nullptr);
+
+    // True when this process is now the running instance.
+    bool listen();
+
+    // Delivers a request to the running instance; false when none runs.
+    bool sendToRunning(const QString& request, int timeoutMs = 1000) const;
+
+    static QString defaultSocketName();
+
+signals:
+    void requestReceived(const QString& request);
+
+private:
+    void readRequest();
+
+    QString socketName_;
+    QLocalServer* server_ = nullptr;
+};
