@@ -1,0 +1,62 @@
+#include "core/atomic_file.h"
+
+#include "core/data_directory.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcAtomicFile, "com.zuv-notch-ui.DataFile")
+
+namespace {
+
+constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool fail(QString* error, const QString& message) {
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString freeCorruptName(const QString& path) {
+    const QString stem = path + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = stem;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = stem + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+}  // namespace
+
+bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error) {
+    if (!DataDirectory::ensureFolder(QFileInfo(path).path()))
+        return fail(error, QStringLiteral("cannot create the folder for %1").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    // Set on the open temporary file, so the content is never readable by
+    // others, not even for the moment before the rename.
+    if (!file.setPermissions(privateFile))
+        return fail(error, file.errorString());
+    if (file.write(data) != data.size())
+        return fail(error, file.errorString());
+    if (!file.commit())
+        return fail(error, file.errorString());
+    return true;
+}
+
+QString AtomicFile::setAsideCorrupt(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return {};
+    const QString copy = freeCorruptName(path);
+    if (!QFile::copy(path, copy)) {
+        qCWarning(lcAtomicFile) << "could not set aside unreadable file" << path;
+        return {};
+    }
+    QFile::setPermissions(copy, privateFile);
+    qCWarning(lcAtomicFile) << "unreadable file" << path << "copied to" << copy;
+    return copy;
+}

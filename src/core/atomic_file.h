@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Private files written all-or-nothing: a crash mid-write leaves the old
+// content, never a torn file.
+class AtomicFile {
+public:
+    // Writes `data` to `path` (0600), creating missing parent folders (0700).
+    // On failure returns false and, when given, fills `error`.
+    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+    // Copies an unreadable file to "<name>.corrupt-<timestamp>" so a later
+    // write of defaults cannot destroy what the user had. Returns the copy's
+    // path, or an empty string when there was nothing to copy or copying failed.
+    static QString setAsideCorrupt(const QString& path);
+};

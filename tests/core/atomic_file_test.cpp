@@ -1,0 +1,85 @@
+#include "core/atomic_file.h"
+
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QFileDevice::Permissions modeBits(const QString& path) {
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writePlain(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+}  // namespace
+
+TEST(AtomicFileTest, WritesPrivateFileAndMissingFolders) {
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral(".zuvapp/logs/today.json"));
+    QString error;
+    ASSERT_TRUE(AtomicFile::write(path, "first", &error)) << error.toStdString();
+    EXPECT_EQ(readAll(path), "first");
+    EXPECT_EQ(modeBits(path), ownerReadWrite);
+    EXPECT_EQ(modeBits(QFileInfo(path).path()),
+              ownerReadWrite | QFileDevice::ExeOwner);
+}
+
+TEST(AtomicFileTest, ReplacingTightensAWideFile) {
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral("settings.json"));
+    writePlain(path, "old content that is longer");
+    QFile::setPermissions(path, ownerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(AtomicFile::write(path, "new"));
+    EXPECT_EQ(readAll(path), "new");
+    EXPECT_EQ(modeBits(path), ownerReadWrite);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
+}
+
+TEST(AtomicFileTest, ReportsWhyAWriteFailed) {
+    TempHome home;
+    writePlain(home.filePath(QStringLiteral("plain")), "x");
+    ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("folder"))));
+    const char* targets[] = {"plain/data.json", "folder"};
+    for (const char* target : targets) {
+        SCOPED_TRACE(target);
+        QString error;
+        EXPECT_FALSE(AtomicFile::write(home.filePath(QString::fromLatin1(target)), "y", &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(readAll(home.filePath(QStringLiteral("plain"))), "x");
+}
+
+TEST(AtomicFileTest, SetsAsideCopiesWithoutClobberingEarlierCopies) {
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral("history.json"));
+    writePlain(path, "{broken");
+    const QString first = AtomicFile::setAsideCorrupt(path);
+    const QString second = AtomicFile::setAsideCorrupt(path);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    for (const QString& copy : {first, second}) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("history.json.corrupt-")));
+        EXPECT_EQ(readAll(copy), "{broken");
+        EXPECT_EQ(modeBits(copy), ownerReadWrite);
+    }
+    EXPECT_EQ(readAll(path), "{broken");
+    EXPECT_TRUE(AtomicFile::setAsideCorrupt(home.filePath(QStringLiteral("missing.json"))).isEmpty());
+}
