@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// Colours travel through settings, requests and character files as "#RRGGBB"
+// strings; these two conversions are the only way between text and QColor.
+namespace Color {
+
+inline constexpr const char* defaultAccentHex = "#7FD6FF";
+
+// The colour given for any text that is not six characters once trimmed and
+// stripped of "#": sRGB (0.5, 0.84, 1.0), close to but not the default accent.
+QColor fallback();
+
+// Reads the leading hexadecimal digits of the trimmed text without its "#"
+// characters; the length alone decides between that value and the fallback,
+// so "12345G" is a colour and "#FFF" is not.
+QColor fromHex(const QString& hex);
+
+// "#" and six upper-case digits; components are truncated, not rounded, and
+// a colour without an RGB form gives "#000000".
+QString hexString(const QColor& color);
+
+}  // namespace Color
