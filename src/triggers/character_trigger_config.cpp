@@ -1,0 +1,270 @@
+#include "triggers/character_trigger_config.h"
+
+#include "core/atomic_file.h"
+#include "core/json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcTriggerConfig, "com.zuv-notch-ui.TriggerEngine")
+
+using nlohmann::json;
+
+namespace {
+
+const QString kFileName = QStringLiteral("triggers.json");
+
+// A decoding failure with the reason the log line carries.
+struct DecodeError {
+    std::string message;
+};
+
+const json& required(const json& object, const char* key) {
+    if (!object.is_object())
+        throw DecodeError{"expected an object"};
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        throw DecodeError{std::string("missing key \"") + key + "\""};
+    return *it;
+}
+
+const json* optional(const json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+bool readBool(const json& value, const char* key) {
+    if (!value.is_boolean())
+        throw DecodeError{std::string("\"") + key + "\" is not a Boolean"};
+    return value.get<bool>();
+}
+
+double readDouble(const json& value, const char* key) {
+    if (!value.is_number())
+        throw DecodeError{std::string("\"") + key + "\" is not a number"};
+    return value.get<double>();
+}
+
+QString readString(const json& value, const char* key) {
+    if (!value.is_string())
+        throw DecodeError{std::string("\"") + key + "\" is not a string"};
+    return value.get<QString>();
+}
+
+QUuid readUuid(const json& value, const char* key) {
+    const QString text = readString(value, key);
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() || text.size() != 36)
+        throw DecodeError{std::string("\"") + key + "\" is not a UUID"};
+    return id;
+}
+
+qint64 readInteger(const json& value, const char* key) {
+    if (!value.is_number_integer())
+        throw DecodeError{std::string("\"") + key + "\" is not an integer"};
+    return value.get<qint64>();
+}
+
+const json& readArray(const json& value, const char* key) {
+    if (!value.is_array())
+        throw DecodeError{std::string("\"") + key + "\" is not a list"};
+    return value;
+}
+
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+ScheduleEntry decodeEntry(const json& object) {
+    return {readUuid(required(object, "id"), "id"), readString(required(object, "time"), "time"),
+            readString(required(object, "context"), "context")};
+}
+
+TriggerConfig decodeTrigger(const json& object) {
+    TriggerConfig trigger;
+    trigger.id = readUuid(required(object, "id"), "id");
+    const QString type = readString(required(object, "type"), "type");
+    if (type == QLatin1String("random"))
+        trigger.type = TriggerConfig::TriggerType::random;
+    else if (type == QLatin1String("scheduled"))
+        trigger.type = TriggerConfig::TriggerType::scheduled;
+    else
+        throw DecodeError{"unknown trigger type \"" + type.toStdString() + "\""};
+    trigger.minIntervalMinutes = readDouble(required(object, "minIntervalMinutes"), "minIntervalMinutes");
+    trigger.maxIntervalMinutes = readDouble(required(object, "maxIntervalMinutes"), "maxIntervalMinutes");
+    for (const json& entry : readArray(required(object, "schedule"), "schedule"))
+        trigger.schedule.append(decodeEntry(entry));
+    return trigger;
+}
+
+ConversationConfig decodeConversation(const json& object) {
+    ConversationConfig conversation;
+    conversation.id = readUuid(required(object, "id"), "id");
+    for (const json& name : readArray(required(object, "participantNames"), "participantNames"))
+        conversation.participantNames.append(readString(name, "participantNames"));
+    conversation.contextTemplate = readString(required(object, "contextTemplate"), "contextTemplate");
+    conversation.maxTurns = readInteger(required(object, "maxTurns"), "maxTurns");
+    conversation.pauseBetweenTurns = readDouble(required(object, "pauseBetweenTurns"), "pauseBetweenTurns");
+    conversation.minIntervalMinutes = readDouble(required(object, "minIntervalMinutes"), "minIntervalMinutes");
+    conversation.maxIntervalMinutes = readDouble(required(object, "maxIntervalMinutes"), "maxIntervalMinutes");
+    return conversation;
+}
+
+CharacterTriggerConfig decodeConfig(const json& object) {
+    if (!object.is_object())
+        throw DecodeError{"the file does not hold a JSON object"};
+    CharacterTriggerConfig config;
+    if (const json* value = optional(object, "enabled"))
+        config.enabled = readBool(*value, "enabled");
+    if (const json* value = optional(object, "triggers"))
+        for (const json& trigger : readArray(*value, "triggers"))
+            config.triggers.append(decodeTrigger(trigger));
+    if (const json* value = optional(object, "startupGreeting"))
+        config.startupGreeting = readBool(*value, "startupGreeting");
+    if (const json* value = optional(object, "startupGreetingDelay"))
+        config.startupGreetingDelay = readDouble(*value, "startupGreetingDelay");
+    if (const json* value = optional(object, "conversations"))
+        for (const json& conversation : readArray(*value, "conversations"))
+            config.conversations.append(decodeConversation(conversation));
+    return config;
+}
+
+json encodeEntry(const ScheduleEntry& entry) {
+    return {{"id", uuidText(entry.id)}, {"time", entry.time}, {"context", entry.context}};
+}
+
+json encodeTrigger(const TriggerConfig& trigger) {
+    json schedule = json::array();
+    for (const ScheduleEntry& entry : trigger.schedule)
+        schedule.push_back(encodeEntry(entry));
+    return {{"id", uuidText(trigger.id)},
+            {"type", trigger.type == TriggerConfig::TriggerType::random ? "random" : "scheduled"},
+            {"minIntervalMinutes", trigger.minIntervalMinutes},
+            {"maxIntervalMinutes", trigger.maxIntervalMinutes},
+            {"schedule", schedule}};
+}
+
+json encodeConversation(const ConversationConfig& conversation) {
+    json names = json::array();
+    for (const QString& name : conversation.participantNames)
+        names.push_back(name);
+    return {{"id", uuidText(conversation.id)},
+            {"participantNames", names},
+            {"contextTemplate", conversation.contextTemplate},
+            {"maxTurns", conversation.maxTurns},
+            {"pauseBetweenTurns", conversation.pauseBetweenTurns},
+            {"minIntervalMinutes", conversation.minIntervalMinutes},
+            {"maxIntervalMinutes", conversation.maxIntervalMinutes}};
+}
+
+QString folderName(const QString& directory) { return QFileInfo(QDir::cleanPath(directory)).fileName(); }
+
+// A whole decimal integer with an optional sign and nothing else.
+std::optional<int> strictInteger(const QString& piece) {
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(piece).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int value = piece.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CharacterTriggerConfig> CharacterTriggerConfig::decode(const QByteArray& bytes, QString* error) {
+    const std::optional<json> parsed = parseJson(bytes);
+    if (!parsed) {
+        if (error)
+            *error = QStringLiteral("the file is not valid JSON");
+        return std::nullopt;
+    }
+    try {
+        return decodeConfig(*parsed);
+    } catch (const DecodeError& failure) {
+        if (error)
+            *error = QString::fromStdString(failure.message);
+    } catch (const json::exception& failure) {
+        if (error)
+            *error = QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
+}
+
+QByteArray CharacterTriggerConfig::encode() const {
+    json triggerList = json::array();
+    for (const TriggerConfig& trigger : triggers)
+        triggerList.push_back(encodeTrigger(trigger));
+    json conversationList = json::array();
+    for (const ConversationConfig& conversation : conversations)
+        conversationList.push_back(encodeConversation(conversation));
+    return dumpDataFile({{"enabled", enabled},
+                         {"triggers", triggerList},
+                         {"startupGreeting", startupGreeting},
+                         {"startupGreetingDelay", startupGreetingDelay},
+                         {"conversations", conversationList}});
+}
+
+CharacterTriggerConfig CharacterTriggerConfig::load(const QString& characterDirectory) {
+    const QString name = folderName(characterDirectory);
+    QFile file(QDir(characterDirectory).filePath(kFileName));
+    if (!file.exists()) {
+        qCInfo(lcTriggerConfig, "No triggers.json found in %s, using defaults", qUtf8Printable(name));
+        return defaultConfig();
+    }
+    QString error;
+    std::optional<CharacterTriggerConfig> config;
+    if (file.open(QIODevice::ReadOnly))
+        config = decode(file.readAll(), &error);
+    else
+        error = file.errorString();
+    if (!config) {
+        qCCritical(lcTriggerConfig, "Failed to parse triggers.json in %s: %s", qUtf8Printable(name),
+                   qUtf8Printable(error));
+        return defaultConfig();
+    }
+    qCInfo(lcTriggerConfig, "Loaded trigger config for %s", qUtf8Printable(name));
+    return *config;
+}
+
+void CharacterTriggerConfig::save(const QString& characterDirectory) const {
+    const QString name = folderName(characterDirectory);
+    const QString path = QDir(characterDirectory).filePath(kFileName);
+    if (!QFileInfo(characterDirectory).isDir()) {
+        qCCritical(lcTriggerConfig, "Failed to write triggers.json to %s: %s", qUtf8Printable(name),
+                   "the folder does not exist");
+        return;
+    }
+    // The user's hand-edited file may be broken; keep a copy before replacing it.
+    QFile existing(path);
+    if (existing.exists() && (!existing.open(QIODevice::ReadOnly) || !decode(existing.readAll())))
+        AtomicFile::setAsideCorrupt(path);
+    QString error;
+    if (!AtomicFile::write(path, encode(), &error)) {
+        qCCritical(lcTriggerConfig, "Failed to write triggers.json to %s: %s", qUtf8Printable(name),
+                   qUtf8Printable(error));
+        return;
+    }
+    qCInfo(lcTriggerConfig, "Saved trigger config to %s/triggers.json", qUtf8Printable(name));
+}
+
+double ScheduleEntry::secondsUntilNext(const QDateTime& now) const {
+    QList<int> numbers;
+    for (const QString& piece : time.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (std::optional<int> number = strictInteger(piece))
+            numbers.append(*number);
+    if (numbers.size() != 2)
+        return 3600;
+    const QDateTime local = now.toLocalTime();
+    // QTime rejects out-of-range parts; carry them into whole days the way a
+    // calendar would, while keeping the local time of day across DST changes.
+    const qint64 totalMinutes = qint64(numbers[0]) * 60 + numbers[1];
+    const qint64 dayOffset = totalMinutes >= 0 ? totalMinutes / 1440 : -((-totalMinutes + 1439) / 1440);
+    const int minuteOfDay = int(totalMinutes - dayOffset * 1440);
+    QDateTime next(local.date().addDays(dayOffset), QTime(minuteOfDay / 60, minuteOfDay % 60));
+    if (!next.isValid())
+        return 3600;
+    if (next <= local)
+        next = next.addDays(1);
+    return local.msecsTo(next) / 1000.0;
+}
