@@ -1,0 +1,67 @@
+#include "core/clock_timer.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+Q_LOGGING_CATEGORY(lcClockTimer, "com.zuv-notch-ui.ClockTimer")
+
+namespace {
+
+itimerspec oneShotAfter(std::chrono::nanoseconds duration) {
+    using namespace std::chrono;
+    // An all-zero it_value would disarm the timer instead of firing it.
+    const nanoseconds delay = duration > nanoseconds(0) ? duration : nanoseconds(1);
+    const seconds whole = duration_cast<seconds>(delay);
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(whole.count());
+    spec.it_value.tv_nsec = static_cast<long>((delay - whole).count());
+    return spec;
+}
+
+}  // namespace
+
+ClockTimer::ClockTimer(clockid_t clock, QObject* parent)
+    : QObject(parent), fd_(timerfd_create(clock, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (fd_ < 0) {
+        qCWarning(lcClockTimer) << "timerfd_create failed, errno" << errno;
+        return;
+    }
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &ClockTimer::onReadable);
+}
+
+ClockTimer::~ClockTimer() {
+    if (fd_ < 0)
+        return;
+    delete notifier_;
+    ::close(fd_);
+}
+
+void ClockTimer::start(std::chrono::nanoseconds duration) {
+    if (fd_ < 0)
+        return;
+    const itimerspec spec = oneShotAfter(duration);
+    if (timerfd_settime(fd_, 0, &spec, nullptr) != 0)
+        qCWarning(lcClockTimer) << "timerfd_settime failed, errno" << errno;
+}
+
+void ClockTimer::stop() {
+    if (fd_ < 0)
+        return;
+    const itimerspec disarmed{};
+    timerfd_settime(fd_, 0, &disarmed, nullptr);
+}
+
+void ClockTimer::onReadable() {
+    std::uint64_t expirations = 0;
+    // EAGAIN here means the timer was re-armed or stopped after it fired.
+    if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations)
+        return;
+    emit timeout();
+}
