@@ -1,0 +1,71 @@
+#include "platform/update_feed_checker.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+
+constexpr int kTimeoutMs = 15000;
+constexpr qint64 kMaxFeedBytes = 64 * 1024;
+
+bool isLoopback(const QUrl& url) {
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+bool isAcceptedFeed(const QUrl& url) {
+    if (!url.isValid())
+        return false;
+    return url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url));
+}
+
+}  // namespace
+
+UpdateFeedChecker::UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, QObject* parent)
+    : QObject(parent), feedUrl_(std::move(feedUrl)), currentVersion_(std::move(currentVersion)) {}
+
+bool UpdateFeedChecker::start() {
+    available_ = isAcceptedFeed(feedUrl_);
+    if (available_ && !network_) {
+        network_ = new QNetworkAccessManager(this);
+        network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return available_;
+}
+
+void UpdateFeedChecker::checkForUpdates() {
+    if (!available_)
+        return;
+    QNetworkRequest request(feedUrl_);
+    request.setTransferTimeout(kTimeoutMs);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxFeedBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            emit checkFailed(reply->errorString());
+            return;
+        }
+        handleReply(reply->readAll());
+    });
+}
+
+void UpdateFeedChecker::handleReply(const QByteArray& body) {
+    const QJsonObject feed = QJsonDocument::fromJson(body).object();
+    const QVersionNumber latest = QVersionNumber::fromString(feed.value(QLatin1String("version")).toString());
+    const QUrl page(feed.value(QLatin1String("url")).toString());
+    if (latest.isNull() || !page.isValid() || page.scheme() != QLatin1String("https")) {
+        emit checkFailed(tr("The update feed could not be read."));
+        return;
+    }
+    if (QVersionNumber::compare(latest, currentVersion_) > 0)
+        emit updateFound(latest.toString(), page);
+    else
+        emit upToDate();
+}
