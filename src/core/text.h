@@ -1,0 +1,15 @@
+#pragma once
+
+// Lengths as users see them: in grapheme clusters, so an emoji sequence or a
+// letter with its accents counts once and a cut never splits one.
+
+#include <QString>
+#include <QStringList>
+
+qsizetype graphemeCount(const QString& text);
+
+// The first `count` clusters of `text` (all of it when shorter).
+QString leftGraphemes(const QString& text, qsizetype count);
+
+// Each cluster on its own, e.g. to reveal text one visible character at a time.
+QStringList graphemeClusters(const QString& text);

@@ -1,0 +1,7 @@
+#include "core/uuid.h"
+
+#include <QUuid>
+
+QString createUuidString() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
