@@ -1,0 +1,46 @@
+#include "ui/settings/settings_view.h"
+
+#include "ui/settings/tab_button.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int selectedButtons(const SettingsView& view) {
+    int count = 0;
+    for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
+        count += view.tabButton(i)->isSelected() ? 1 : 0;
+    return count;
+}
+
+TEST(SettingsView, StartsOnGeneral) {
+    SettingsView view(nullptr, nullptr, nullptr, nullptr, [] {});
+    EXPECT_EQ(SettingsView::tabTitles.size(), 9);
+    EXPECT_EQ(view.selectedTab(), 0);
+    EXPECT_TRUE(view.tabButton(0)->isSelected());
+    EXPECT_EQ(selectedButtons(view), 1);
+}
+
+TEST(SettingsView, ClickingATabShowsItsContent) {
+    SettingsView view(nullptr, nullptr, nullptr, nullptr, [] {});
+    view.show();
+    for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
+        view.tabButton(i)->click();
+        view.tabButton(i)->click();
+        EXPECT_EQ(view.selectedTab(), i);
+        EXPECT_EQ(selectedButtons(view), 1);
+        EXPECT_TRUE(view.tabContent(i)->isVisible()) << i;
+    }
+}
+
+TEST(SettingsView, OutOfRangeShowsGeneralWithNothingSelected) {
+    SettingsView view(nullptr, nullptr, nullptr, nullptr, [] {});
+    view.show();
+    for (int index : {-1, 9, 42}) {
+        view.setSelectedTab(index);
+        EXPECT_EQ(selectedButtons(view), 0);
+        EXPECT_TRUE(view.tabContent(0)->isVisible());
+    }
+}
+
+}  // namespace
