@@ -90,7 +90,9 @@ GameKeyMonitor::GameKeyMonitor(GameViewModel* gameViewModel)
 
 bool GameKeyMonitor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !gameViewModel_)
+    // Every key press reaches the filter once for its window and again for
+    // the widget it is meant for; judging it once, at the widget, is enough.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !gameViewModel_)
         return QObject::eventFilter(watched, event);
     return handleKey(*static_cast<QKeyEvent*>(event));
 }

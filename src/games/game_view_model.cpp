@@ -5,6 +5,9 @@
 #include "games/snake_engine.h"
 #include "games/tic_tac_toe_engine.h"
 
+#include "app/state/log_store.h"
+#include "app/state/overlay_settings.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -20,6 +23,11 @@ SnakeState freshSnake()
     snake.body = {GridPos{5, 5}, GridPos{4, 5}, GridPos{3, 5}};
     snake.food = SnakeEngine::spawnFood(snake).value_or(GridPos{7, 3});
     return snake;
+}
+
+void logForUser(const QString& message)
+{
+    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Games"), message);
 }
 
 bool isLettersOnly(const QString& word)
@@ -71,6 +79,7 @@ void GameViewModel::startTicTacToe(const QString& characterName, const QString& 
     setTicTacToe(TicTacToeState{});
     beginGame(GameType::ticTacToe, characterName, accentHex, faceData);
     qCInfo(lcGames, "Started tic-tac-toe vs %s", qUtf8Printable(characterName));
+    logForUser(QStringLiteral("🎮 Tic-tac-toe started vs ") + characterName);
 }
 
 void GameViewModel::startSnake(const QString& characterName, const QString& accentHex, const QByteArray& faceData)
@@ -79,28 +88,30 @@ void GameViewModel::startSnake(const QString& characterName, const QString& acce
     setSnake(freshSnake());
     beginGame(GameType::snake, characterName, accentHex, faceData);
     qCInfo(lcGames, "Started snake game");
+    logForUser(QStringLiteral("🎮 Snake game started"));
 }
 
 void GameViewModel::startHangman(const QString& word, HangmanMode mode, const QString& characterName,
                                  const QString& accentHex, const QByteArray& faceData)
 {
     cleanup();
-    HangmanState state = HangmanEngine::newGame(word, mode);
+    const bool hasLetters = !HangmanEngine::newGame(word, mode).word.isEmpty();
     // A word without letters would be won before the first guess: the user
     // plays a word of the bank instead, the agent asks the user for one.
-    if (state.word.isEmpty() && mode == HangmanMode::agentGuesses) {
+    if (!hasLetters && mode == HangmanMode::agentGuesses) {
         setHangman(HangmanEngine::newGame(QStringLiteral("PLACEHOLDER"), mode));
         setHangmanAwaitingWord(true);
         beginGame(GameType::hangman, characterName, accentHex, faceData);
         qCInfo(lcGames, "Started hangman (agent_guesses) — awaiting user word");
+        logForUser(QStringLiteral("🎮 Hangman started — waiting for user's word"));
         return;
     }
-    if (state.word.isEmpty())
-        state = HangmanEngine::newGame(HangmanEngine::randomWord(), mode);
-    setHangman(state);
+    const QString secret = hasLetters ? word : HangmanEngine::randomWord();
+    setHangman(HangmanEngine::newGame(secret, mode));
     beginGame(GameType::hangman, characterName, accentHex, faceData);
     qCInfo(lcGames, "Started hangman (%s) — word has %lld letters", qUtf8Printable(hangmanModeRawValue(mode)),
-           qlonglong(userPerceivedCharacters(state.word).size()));
+           qlonglong(userPerceivedCharacters(secret).size()));
+    logForUser(QStringLiteral("🎮 Hangman started (") + hangmanModeRawValue(mode) + QLatin1Char(')'));
     startAgentHangmanLoop();
 }
 
@@ -131,7 +142,7 @@ void GameViewModel::ticTacToeTap(int index)
 
 TicTacToeDifficulty GameViewModel::currentDifficulty() const
 {
-    return TicTacToeDifficulty::hard;
+    return settings ? settings->ticTacToeDifficulty() : TicTacToeDifficulty::hard;
 }
 
 void GameViewModel::agentTicTacToeReply(quint64 generation, TicTacToeDifficulty difficulty)
@@ -199,6 +210,7 @@ void GameViewModel::submitHangmanWord(const QString& word)
     setHangmanAwaitingWord(false);
     qCInfo(lcGames, "User set hangman word (%lld letters), agent starts guessing",
            qlonglong(userPerceivedCharacters(normalized).size()));
+    logForUser(QStringLiteral("🎮 Hangman word set — agent guessing begins"));
     startAgentHangmanLoop();
 }
 
@@ -282,6 +294,7 @@ void GameViewModel::removeGameKeyMonitor()
 void GameViewModel::finishGame(const GameResult& result)
 {
     qCInfo(lcGames, "Game finished: %s", qUtf8Printable(result.description()));
+    logForUser(QStringLiteral("🏁 ") + result.description());
     auto handler = std::exchange(completionHandler, nullptr);
     if (!handler)
         return;

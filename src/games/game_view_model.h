@@ -21,6 +21,7 @@
 #include <optional>
 
 class GameKeyMonitor;
+class OverlaySettings;
 
 // The one game in progress and everything the game card shows of it. Starters
 // set completionHandler, start a game and receive its result once: 2 s after
@@ -39,6 +40,9 @@ public:
     const SnakeState& snake() const { return snake_; }
     const HangmanState& hangman() const { return hangman_; }
     bool hangmanAwaitingWord() const { return hangmanAwaitingWord_; }
+
+    // Read for the tic-tac-toe difficulty; the agent plays hard without it.
+    QPointer<OverlaySettings> settings;
 
     std::function<void(const GameResult&)> completionHandler;
 
