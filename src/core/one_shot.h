@@ -6,6 +6,7 @@
 //     viewModel->setAnswerSlot(answer);           // copies share one state
 //     QString text = co_await answer;             // waits for fulfil()
 //     std::optional<QString> maybe = co_await answer.wait(token);  // nullopt on cancel
+//     QString sure = co_await answer.waitOrThrow(token);           // CancelledError on cancel
 //
 // The first fulfil() wins. Waiters are resumed from the event loop, never
 // inside the caller of fulfil(). Whichever comes first, the value or the
@@ -98,6 +99,9 @@ public:
 
     // Ends with std::nullopt when `token` is cancelled before the value comes.
     Awaiter<true> wait(CancelToken token) const { return Awaiter<true>(state_, std::move(token)); }
+
+    // Throws CancelledError when `token` is cancelled before the value comes.
+    Awaiter<false> waitOrThrow(CancelToken token) const { return Awaiter<false>(state_, std::move(token)); }
 
     Awaiter<false> operator co_await() const { return Awaiter<false>(state_, CancelToken::none()); }
 

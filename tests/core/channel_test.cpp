@@ -3,6 +3,7 @@
 #include "probe_coroutine.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +22,13 @@ ProbeCoroutine<std::vector<int>> drain(Channel<int>& channel) {
     while (const std::optional<int> value = co_await channel.next())
         values.push_back(*value);
     co_return values;
+}
+
+QCoro::Task<int> sumInTask(Channel<int> channel) {
+    int sum = 0;
+    while (const auto value = co_await channel.next())
+        sum += *value;
+    co_return sum;
 }
 
 // What a finished `next` probe got.
@@ -154,4 +162,16 @@ TEST(ChannelTest, WaitersAreServedInTurn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.done() && second.done(); }));
     EXPECT_EQ(received(first), 1);
     EXPECT_EQ(received(second), 2);
+}
+
+TEST(ChannelTest, ConsumableFromQCoroTasks) {
+    Channel<int> channel;
+    std::optional<ChannelSender<int>> sender = channel.sender();
+    auto task = sumInTask(std::move(channel));
+    sender->send(1);
+    QTimer::singleShot(5, [&] {
+        sender->send(2);
+        sender.reset();
+    });
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), 3);
 }

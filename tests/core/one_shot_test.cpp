@@ -3,6 +3,7 @@
 #include "probe_coroutine.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,16 @@ ProbeCoroutine<std::optional<int>> waitFor(OneShot<int> shot, CancelToken token)
 
 ProbeCoroutine<int> awaitValue(OneShot<int> shot) {
     co_return co_await shot;
+}
+
+ProbeCoroutine<int> requireValue(OneShot<int> shot, CancelToken token) {
+    co_return co_await shot.waitOrThrow(std::move(token));
+}
+
+QCoro::Task<int> taskAwaiting(OneShot<int> shot) {
+    const int plain = co_await shot;
+    const std::optional<int> withToken = co_await shot.wait(CancelToken::none());
+    co_return plain + withToken.value_or(0);
 }
 
 void settle() {
@@ -113,4 +124,25 @@ TEST(OneShotTest, DestroyedWaiterIsNeverResumed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return stays.done(); }));
     settle();
     EXPECT_EQ(stays.value(), 5);
+}
+
+TEST(OneShotTest, ThrowingFormReportsCancellation) {
+    OneShot<int> shot;
+    CancelSource source;
+    auto cancelled = requireValue(shot, source.token());
+    source.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.done(); }));
+    EXPECT_THROW(std::rethrow_exception(cancelled.error()), CancelledError);
+
+    auto fulfilled = requireValue(shot, CancelSource().token());
+    shot.fulfil(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fulfilled.done(); }));
+    EXPECT_EQ(fulfilled.value(), 2);
+}
+
+TEST(OneShotTest, AwaitableFromQCoroTasks) {
+    OneShot<int> shot;
+    auto task = taskAwaiting(shot);
+    shot.fulfil(20);
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), 40);
 }
