@@ -1,16 +1,8 @@
 #include "app/state/color.h"
 
-#include <QTextBoundaryFinder>
+#include "core/text.h"
 
 namespace {
-
-qsizetype graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 int hexDigit(QChar c) {
     if (c >= u'0' && c <= u'9')

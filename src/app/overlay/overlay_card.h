@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+struct ChatAPIRequest;
+struct OverlayAPIRequest;
+
+// What one notch card shows. Views key their reveal and typing on `id`, so a
+// new card starts over even when its text is the same.
+struct OverlayCard {
+    QUuid id;
+    QString name;
+    QColor nameColor;
+    QString message;
+    // Only http and https; anything else is dropped when the card is built.
+    std::optional<QUrl> imageURL;
+    std::optional<QImage> image;
+    // The bytes as received, for animated images and the pixel reveal.
+    std::optional<QByteArray> imageData;
+    QColor accentColor;
+    // Carried with the card; placement of the image is the views' choice.
+    double imagePosition = 0.5;
+
+    // Name from `name`, else `title`, else empty; name colour from the first
+    // present of `nameColor`, `accentHex` and "#E8E8E8"; accent from
+    // `accentHex`, else the default accent; image from strict Base64 data.
+    static OverlayCard fromRequest(const OverlayAPIRequest& request, double imagePosition);
+    static OverlayCard fromRequest(const ChatAPIRequest& request, double imagePosition);
+
+    // The startup and test cards: one colour for name and accent.
+    static OverlayCard fromSettings(const QString& name, const QString& colorHex, const QString& message,
+                                    const std::optional<QImage>& image);
+
+    // Standard Base64 with padding; any other character, a line break
+    // included, gives no data.
+    static std::optional<QByteArray> decodeBase64(const QString& text);
+    // The first frame, refusing images too large to hold.
+    static std::optional<QImage> decodeImage(const QByteArray& data);
+};
