@@ -181,7 +181,9 @@ bool FakeApiServer::waitReadable(int fd, int timeoutMs) const {
     return watched[0].revents == 0;
 }
 
-RefusingPort::RefusingPort() : fd_(boundLoopbackSocket(port_)) {}
+RefusingPort::RefusingPort() {
+    fd_ = boundLoopbackSocket(port_);
+}
 
 RefusingPort::~RefusingPort() {
     ::close(fd_);

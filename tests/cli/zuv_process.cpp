@@ -35,6 +35,7 @@ void openRawTerminal(int& controller, int& terminal) {
     ::cfmakeraw(&mode);
     ::tcsetattr(terminal, TCSANOW, &mode);
     ::fcntl(controller, F_SETFD, FD_CLOEXEC);
+    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
 }
 
 // Reads both descriptors to their end. A terminal controller reports EIO
@@ -69,24 +70,34 @@ void drain(int outFd, int errFd, ZuvRun& run, pid_t child) {
     }
 }
 
+void openPipe(int& readEnd, int& writeEnd) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    readEnd = ends[0], writeEnd = ends[1];
+}
+
 }  // namespace
 
 ZuvRun runZuv(const std::vector<std::string>& arguments, ZuvOutput output) {
-    int outRead = -1, outWrite = -1, errPipe[2];
+    int outRead, outWrite, errRead, errWrite;
     if (output == ZuvOutput::terminal) {
         openRawTerminal(outRead, outWrite);
     } else {
-        int outPipe[2];
-        ::pipe2(outPipe, O_CLOEXEC);
-        outRead = outPipe[0], outWrite = outPipe[1];
+        openPipe(outRead, outWrite);
     }
-    ::pipe2(errPipe, O_CLOEXEC);
+    if (output == ZuvOutput::errorOnTerminal) {
+        openRawTerminal(errRead, errWrite);
+    } else {
+        openPipe(errRead, errWrite);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outWrite, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
 
     const std::string path = zuvPath();
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
@@ -99,16 +110,16 @@ ZuvRun runZuv(const std::vector<std::string>& arguments, ZuvOutput output) {
     const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outWrite);
-    ::close(errPipe[1]);
+    ::close(errWrite);
     ZuvRun run;
     if (spawned == 0) {
-        drain(outRead, errPipe[0], run, child);
+        drain(outRead, errRead, run, child);
         int status = 0;
         ::waitpid(child, &status, 0);
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     ::close(outRead);
-    ::close(errPipe[0]);
+    ::close(errRead);
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + path);
     }

@@ -10,9 +10,9 @@ struct ZuvRun {
     int exitStatus = -1;
 };
 
-// Where standard output of the run goes: a pipe, or a pseudo-terminal so the
-// program sees a terminal (standard error stays a pipe either way).
-enum class ZuvOutput { pipe, terminal };
+// Which of the run's output streams is a pseudo-terminal, so the program
+// sees a terminal there; the others are pipes.
+enum class ZuvOutput { pipe, terminal, errorOnTerminal };
 
 // Runs the companion built beside the tests with the given arguments, waits
 // for it and collects its output. A run that hangs is killed after a bound
