@@ -192,7 +192,9 @@ public:
 
     bool isConsumerGone() const { return state_->consumerGone.isCancelled(); }
 
-    // Cancelled when the consumer stops reading, to hook an abort onto.
+    // Cancelled when the consumer stops reading, to hook an abort onto. A hook
+    // must not hold a sender: the channel keeps its hooks, so that would keep
+    // the channel open for ever.
     CancelToken consumerGone() const { return state_->consumerGone.token(); }
 
 private:
