@@ -43,6 +43,10 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
         return fail(error, file.errorString());
     if (file.write(data) != data.size())
         return fail(error, file.errorString());
+    // commit() ignores a short write found while flushing its buffer (a full
+    // disk), and would replace the old file with a truncated one.
+    if (!file.flush())
+        return fail(error, file.errorString());
     if (!file.commit())
         return fail(error, file.errorString());
     return true;

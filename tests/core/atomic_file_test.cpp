@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -82,4 +86,26 @@ TEST(AtomicFileTest, SetsAsideCopiesWithoutClobberingEarlierCopies) {
     }
     EXPECT_EQ(readAll(path), "{broken");
     EXPECT_TRUE(AtomicFile::setAsideCorrupt(home.filePath(QStringLiteral("missing.json"))).isEmpty());
+}
+
+TEST(AtomicFileTest, FullDiskKeepsTheOldFile) {
+    TempHome home;
+    const QString path = home.filePath(QStringLiteral("history.json"));
+    writePlain(path, "old");
+    // A file size limit makes the kernel refuse the write the way a full disk does.
+    const sighandler_t oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    QString error;
+    const bool written = AtomicFile::write(path, QByteArray(4000, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), "old");
 }
