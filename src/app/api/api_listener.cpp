@@ -1,0 +1,5 @@
+#include "app/api/api_listener.h"
+
+void APIListener::incomingConnection(qintptr descriptor) {
+    emit accepted(descriptor);
+}
