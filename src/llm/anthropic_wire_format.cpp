@@ -1,0 +1,165 @@
+#include "llm/anthropic_wire_format.h"
+
+#include <stdexcept>
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString requiredString(const nlohmann::json& object, const char* key)
+{
+    return QString::fromStdString(object.at(key).get<std::string>());
+}
+
+std::optional<std::int64_t> optionalInt(const nlohmann::json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_number_integer())
+        throw std::invalid_argument(std::string("Expected an integer at ") + key);
+    return it->get<std::int64_t>();
+}
+
+ojson toJson(const AnthropicToolSchema& schema)
+{
+    ojson properties = ojson::object();
+    for (const auto& [name, property] : schema.properties)
+        properties[str(name)] = toJson(property);
+    ojson required = ojson::array();
+    for (const auto& name : schema.required)
+        required.push_back(str(name));
+    return ojson{{"type", str(schema.type)}, {"properties", properties}, {"required", required}};
+}
+
+AnthropicResponseContentBlock responseBlockFromJson(const nlohmann::json& json)
+{
+    const QString type = requiredString(json, "type");
+    if (type == QLatin1String("text"))
+        return AnthropicTextBlock{requiredString(json, "text")};
+    return AnthropicToolUseBlock{requiredString(json, "id"), requiredString(json, "name"),
+                                 jsonObjectFromJson(json.at("input"))};
+}
+
+bool isKnownResponseBlock(const nlohmann::json& json)
+{
+    const QString type = requiredString(json, "type");
+    return type == QLatin1String("text") || type == QLatin1String("tool_use");
+}
+
+} // namespace
+
+ojson toJson(const AnthropicPropertySchema& schema)
+{
+    ojson out{{"type", str(schema.type)}, {"description", str(schema.description)}};
+    if (schema.items)
+        out["items"] = toJson(*schema.items);
+    return out;
+}
+
+ojson toJson(const AnthropicTool& tool)
+{
+    return ojson{{"name", str(tool.name)},
+                 {"description", str(tool.description)},
+                 {"input_schema", toJson(tool.input_schema)}};
+}
+
+ojson toJson(const AnthropicContentBlock& block)
+{
+    return std::visit(
+        [](const auto& b) -> ojson {
+            using T = std::decay_t<decltype(b)>;
+            if constexpr (std::is_same_v<T, AnthropicTextBlock>) {
+                return ojson{{"type", "text"}, {"text", str(b.text)}};
+            } else if constexpr (std::is_same_v<T, AnthropicToolUseBlock>) {
+                return ojson{{"type", "tool_use"}, {"id", str(b.id)}, {"name", str(b.name)},
+                             {"input", toOrderedJson(b.input)}};
+            } else if constexpr (std::is_same_v<T, AnthropicToolResultBlock>) {
+                return ojson{{"type", "tool_result"}, {"tool_use_id", str(b.tool_use_id)}, {"content", str(b.content)}};
+            } else {
+                return ojson{{"type", "image"},
+                             {"source", ojson{{"type", str(b.source.type)},
+                                              {"media_type", str(b.source.media_type)},
+                                              {"data", str(b.source.data)}}}};
+            }
+        },
+        block);
+}
+
+ojson toJson(const AnthropicMessage& message)
+{
+    ojson content;
+    if (const auto* text = std::get_if<QString>(&message.content)) {
+        content = str(*text);
+    } else {
+        content = ojson::array();
+        for (const auto& block : std::get<std::vector<AnthropicContentBlock>>(message.content))
+            content.push_back(toJson(block));
+    }
+    return ojson{{"role", str(message.role)}, {"content", content}};
+}
+
+ojson toJson(const AnthropicRequest& request)
+{
+    ojson out{{"model", str(request.model)}, {"max_tokens", request.max_tokens}, {"system", str(request.system)}};
+    if (request.tools) {
+        ojson tools = ojson::array();
+        for (const auto& tool : *request.tools)
+            tools.push_back(toJson(tool));
+        out["tools"] = tools;
+    }
+    if (request.tool_choice) {
+        ojson choice{{"type", str(request.tool_choice->type)}};
+        if (request.tool_choice->disable_parallel_tool_use)
+            choice["disable_parallel_tool_use"] = *request.tool_choice->disable_parallel_tool_use;
+        out["tool_choice"] = choice;
+    }
+    ojson messages = ojson::array();
+    for (const auto& message : request.messages)
+        messages.push_back(toJson(message));
+    out["messages"] = messages;
+    if (request.stream)
+        out["stream"] = true;
+    return out;
+}
+
+AnthropicUsage anthropicUsageFromJson(const nlohmann::json& json)
+{
+    if (!json.is_object())
+        throw std::invalid_argument("Expected a usage object");
+    return AnthropicUsage{optionalInt(json, "input_tokens"), optionalInt(json, "output_tokens")};
+}
+
+AnthropicResponse anthropicResponseFromJson(const nlohmann::json& json)
+{
+    AnthropicResponse response;
+    response.id = requiredString(json, "id");
+    response.type = requiredString(json, "type");
+    response.role = requiredString(json, "role");
+    const auto& content = json.at("content");
+    if (!content.is_array())
+        throw std::invalid_argument("Expected an array at content");
+    for (const auto& block : content) {
+        // Blocks the app has no use for (thinking, citations, …) are skipped,
+        // so a newer model's extra blocks never make a whole reply unreadable.
+        if (isKnownResponseBlock(block))
+            response.content.push_back(responseBlockFromJson(block));
+    }
+    if (const auto it = json.find("stop_reason"); it != json.end() && !it->is_null())
+        response.stop_reason = QString::fromStdString(it->get<std::string>());
+    if (const auto it = json.find("usage"); it != json.end() && !it->is_null())
+        response.usage = anthropicUsageFromJson(*it);
+    return response;
+}
+
+AnthropicError anthropicErrorFromJson(const nlohmann::json& json)
+{
+    const auto& detail = json.at("error");
+    return AnthropicError{requiredString(json, "type"),
+                          AnthropicErrorDetail{requiredString(detail, "type"), requiredString(detail, "message")}};
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "llm/llm_response.h"
+
+#include <QString>
+
+#include <exception>
+#include <variant>
+
+// Events of a streamed reply, in the order the provider sent their pieces.
+struct LLMStreamEvent {
+    struct TextDelta {
+        QString text;
+    };
+    struct ToolCallStart {
+        int contentIndex = 0;
+        QString id;
+        QString name;
+    };
+    struct ToolCallDelta {
+        int contentIndex = 0;
+        QString argumentsDelta;
+        QString accumulatedArguments;
+    };
+    struct ToolCallEnd {
+        int contentIndex = 0;
+        QString id;
+        QString name;
+        JSONObject arguments;
+    };
+    struct Done {
+        LLMResponse response;
+    };
+    struct Error {
+        QString message;
+        // The failure itself (an AnthropicClientError, usually), for callers
+        // that handle kinds of failure differently.
+        std::exception_ptr failure;
+    };
+    struct Start {};
+
+    std::variant<TextDelta, ToolCallStart, ToolCallDelta, ToolCallEnd, Done, Error, Start> event;
+
+    template <typename T> const T* get() const { return std::get_if<T>(&event); }
+    template <typename T> bool is() const { return std::holds_alternative<T>(event); }
+};
