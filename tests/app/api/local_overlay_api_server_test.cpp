@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -439,6 +441,59 @@ TEST_F(LocalOverlayAPIServerTest, TooManyConnectionsAreBusy) {
     EXPECT_EQ(Client(port_).send("GET /health\r\n\r\n").reply(), replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
     idle1.send("lth\r\n\r\n").reply();
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+// Runs a client in a child process under another uid; only the raw system
+// calls are used after fork, so the child never touches Qt.
+QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
+    int output[2];
+    if (::pipe(output) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(output[0]);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The kernel records the socket's owner when the socket is made.
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(1);
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(1);
+        ::send(client, request.constData(), size_t(request.size()), 0);
+        char buffer[4096];
+        ssize_t size;
+        while ((size = ::recv(client, buffer, sizeof buffer, 0)) > 0)
+            ::write(output[1], buffer, size_t(size));
+        ::_exit(0);
+    }
+    ::close(output[1]);
+    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+    QByteArray reply;
+    const bool finished = QTest::qWaitFor([&] {
+        char buffer[4096];
+        const ssize_t size = ::read(output[0], buffer, sizeof buffer);
+        if (size > 0)
+            reply.append(buffer, size);
+        return size == 0;
+    }, waitLimit);
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(finished);
+    return reply;
+}
+
+TEST_F(LocalOverlayAPIServerTest, AnotherUsersProcessIsRefused) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    const QByteArray request = post("/overlay", R"({"message":"from a stranger"})");
+    EXPECT_EQ(exchangeAsUser(65534, port_, request), replyBytes("403 Forbidden", R"({"error":"forbidden"})"));
+    EXPECT_EQ(exchangeAsUser(0, port_, request), replyBytes("200 OK", R"({"status":"updated"})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_EQ(events_, QStringList{"overlay from a stranger"});
 }
 
 TEST(LocalOverlayAPIServerStartTest, PortSettingsAndSecondStart) {
