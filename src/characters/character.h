@@ -1,0 +1,104 @@
+#pragma once
+
+#include "characters/code_point_less.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class CharacterStore;
+
+// One character: the in-memory image of a folder ~/.zuvapp/characters/<name>/
+// with "personality.md", "accent.txt", "faces/<mood>.<ext>" and "memories.md".
+// Made only by CharacterStore and shared by reference; confined to the main
+// thread. Two objects are the same character when their names are equal.
+class Character : public QObject {
+    Q_OBJECT
+
+public:
+    // Mood (lower-cased file base name) → the face file's bytes as stored.
+    using FaceMap = std::map<QString, QByteArray, CodePointLess>;
+
+    // What an edit or delete of a memory tells its caller. `failed` is set
+    // only when the file could not be written; an out-of-range number is an
+    // ordinary answer.
+    struct MemoryChange {
+        QString text;
+        bool failed = false;
+    };
+
+    static const QString defaultAccentHex;
+    static const QString fallbackFaceName;
+    // Tried in this order wherever a face file is looked for.
+    static const QStringList faceExtensions;
+
+    // Never fails: every unreadable part falls back to its default and is logged.
+    static std::shared_ptr<Character> load(const QString& directory);
+
+    const QString& id() const { return name_; }
+    const QString& name() const { return name_; }
+    const QString& personality() const { return personality_; }
+    const QString& accentHex() const { return accentHex_; }
+    const FaceMap& faces() const { return faces_; }
+    // Local paths; "memories.md" need not exist.
+    const QString& memoriesURL() const { return memoriesURL_; }
+    const QString& directoryURL() const { return directoryURL_; }
+
+    // The editor sets these, then saves.
+    void setPersonality(const QString& personality);
+    void setAccentHex(const QString& accentHex);
+    bool savePersonality();
+    bool saveAccentHex();
+
+    // The mood is lower-cased and trimmed of spaces and tabs.
+    std::optional<QString> getFaceBase64(const QString& mood) const;
+    // Both read "llm.json" afresh, so an edit takes effect at the next call.
+    QString resolvedDefaultFace() const;
+    QString resolvedCodingFace() const;
+
+    // Memories: "memories.md" is read afresh by every call, one memory a
+    // non-blank line, numbered from 1 in file order.
+    QString memories() const;
+    QStringList memoryLines() const;
+    QString numberedMemories() const;
+    // A memory is one line: line breaks inside `text` become spaces.
+    bool appendMemory(const QString& text);
+    MemoryChange editMemory(int lineNumber, const QString& text);
+    MemoryChange deleteMemory(int lineNumber);
+
+    // Folds every kind of line break into a space.
+    static QString singleLine(const QString& text);
+
+signals:
+    void personalityChanged();
+    void accentHexChanged();
+    void facesChanged();
+    void memoriesChanged();
+
+private:
+    friend class CharacterStore;
+
+    explicit Character(const QString& directory);
+
+    // Face changes go through the store, which keeps the files in step.
+    void setFace(const QString& mood, const QByteArray& bytes);
+    void removeFace(const QString& mood);
+
+    bool writeMemoryLines(const QStringList& lines, QString* error);
+    bool saveText(const QString& fileName, const QString& text, QString* error) const;
+    void loadPersonality();
+    void loadAccentHex();
+    void loadFaces();
+
+    QString name_;
+    QString personality_;
+    QString accentHex_;
+    FaceMap faces_;
+    QString memoriesURL_;
+    QString directoryURL_;
+};

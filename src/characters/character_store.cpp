@@ -1,0 +1,304 @@
+#include "characters/character_store.h"
+
+#include "app/state/log_store.h"
+#include "characters/app_resources.h"
+#include "characters/path_component.h"
+#include "characters/zuv_app_migration.h"
+#include "core/atomic_file.h"
+#include "core/data_directory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCharacterStore, "com.zuv-notch-ui.CharacterStore")
+
+const QSet<QString> CharacterStore::seedCharacterNames = {QStringLiteral("Zuv")};
+
+namespace {
+
+const QString facesFolder = QStringLiteral("faces");
+constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions privateFolder = privateFile | QFileDevice::ExeOwner;
+constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+void logError(const QString& systemMessage, const QString& inAppMessage) {
+    qCCritical(lcCharacterStore).noquote() << systemMessage;
+    LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("CharacterStore"), inAppMessage);
+}
+
+QString listingError(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("No such file or directory");
+    if (!info.isDir())
+        return QStringLiteral("Not a directory");
+    if (!info.isReadable() || !info.isExecutable())
+        return QStringLiteral("Permission denied");
+    return {};
+}
+
+bool existsOrDangling(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Copies a shipped resource into the data folder. Installed resources are
+// read-only, so copies get private, writable modes instead of the source's.
+bool copyTree(const QString& source, const QString& target, QString* error) {
+    const QFileInfo info(source);
+    if (info.isSymLink())
+        return true;
+    if (!info.isDir()) {
+        QFile file(source);
+        if (!file.copy(target)) {
+            *error = file.errorString();
+            return false;
+        }
+        QFile::setPermissions(target, privateFile);
+        return true;
+    }
+    if (!QDir().mkdir(target, privateFolder)) {
+        *error = QStringLiteral("Could not create the folder %1").arg(target);
+        return false;
+    }
+    const QDir sourceDir(source);
+    for (const QString& name : sourceDir.entryList(everyEntry, QDir::Name)) {
+        if (!copyTree(sourceDir.filePath(name), QDir(target).filePath(name), error))
+            return false;
+    }
+    return true;
+}
+
+// The mood's face files in `facesPath`, letter case of the name ignored.
+QStringList faceFilesOf(const QString& facesPath, const QString& mood) {
+    QStringList files;
+    for (const QString& name : QDir(facesPath).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0 || name.left(dot).toLower() != mood)
+            continue;
+        if (Character::faceExtensions.contains(name.mid(dot + 1).toLower()))
+            files.append(name);
+    }
+    return files;
+}
+
+}  // namespace
+
+CharacterStore::CharacterStore(QObject* parent) : QObject(parent) {
+    ZuvAppMigration::runIfNeeded();
+    baseDirectory_ = DataDirectory::filePath(QStringLiteral("characters"));
+    ensureBaseDirectory();
+    seedDefaultsIfNeeded();
+    loadAll();
+}
+
+std::shared_ptr<Character> CharacterStore::character(const QString& name) const {
+    const auto found = std::find_if(characters_.cbegin(), characters_.cend(),
+                                    [&name](const std::shared_ptr<Character>& c) { return c->name() == name; });
+    return found == characters_.cend() ? nullptr : *found;
+}
+
+void CharacterStore::ensureBaseDirectory() {
+    if (DataDirectory::ensureFolder(baseDirectory_))
+        return;
+    const QString error = QStringLiteral("Could not create the folder %1").arg(baseDirectory_);
+    logError(QStringLiteral("Failed to create base directory: %1").arg(error),
+             QStringLiteral("Failed to create base directory: %1").arg(error));
+}
+
+void CharacterStore::seedDefaultsIfNeeded() {
+    if (const QString error = listingError(baseDirectory_); !error.isEmpty()) {
+        qCCritical(lcCharacterStore).noquote()
+            << QStringLiteral("Failed to list characters directory for seeding: %1").arg(error);
+        return;
+    }
+    const QStringList present = QDir(baseDirectory_).entryList(everyEntry);
+    if (std::any_of(present.cbegin(), present.cend(),
+                    [](const QString& name) { return !name.startsWith(QLatin1Char('.')); }))
+        return;
+    const QString bundled = AppResources::find(QStringLiteral("DefaultCharacters"));
+    if (bundled.isEmpty())
+        return;
+    if (const QString error = listingError(bundled); !error.isEmpty()) {
+        qCCritical(lcCharacterStore).noquote() << QStringLiteral("Failed to list bundled DefaultCharacters: %1").arg(error);
+        return;
+    }
+    const QDir bundledDir(bundled);
+    for (const QString& name : bundledDir.entryList(everyEntry, QDir::Name)) {
+        if (name.startsWith(QLatin1Char('.')) || !seedCharacterNames.contains(name))
+            continue;
+        QString error;
+        if (copyTree(bundledDir.filePath(name), QDir(baseDirectory_).filePath(name), &error))
+            qCInfo(lcCharacterStore).noquote() << QStringLiteral("Seeded default character '%1'").arg(name);
+        else
+            qCCritical(lcCharacterStore).noquote() << QStringLiteral("Failed to seed '%1': %2").arg(name, error);
+    }
+}
+
+void CharacterStore::loadAll() {
+    if (const QString error = listingError(baseDirectory_); !error.isEmpty()) {
+        logError(QStringLiteral("Could not list contents of %1: %2").arg(baseDirectory_, error),
+                 QStringLiteral("Could not list characters directory: %1").arg(error));
+        return;
+    }
+    QFileInfoList folders;
+    for (const QFileInfo& entry : QDir(baseDirectory_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // A link is not a character folder of ours: deleting the character
+        // would otherwise reach wherever it points.
+        if (!entry.isSymLink())
+            folders.append(entry);
+    }
+    std::stable_sort(folders.begin(), folders.end(), [](const QFileInfo& left, const QFileInfo& right) {
+        return CodePointLess()(left.fileName(), right.fileName());
+    });
+    CharacterList loaded;
+    loaded.reserve(folders.size());
+    for (const QFileInfo& folder : folders)
+        loaded.append(Character::load(folder.filePath()));
+    characters_ = loaded;
+    emit charactersChanged();
+    qCInfo(lcCharacterStore).noquote() << QStringLiteral("Loaded %1 character(s)").arg(characters_.size());
+}
+
+std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name) {
+    const auto fail = [&name](const QString& error) {
+        logError(QStringLiteral("Failed to create character '%1': %2").arg(name, error),
+                 QStringLiteral("Failed to create character '%1': %2").arg(name, error));
+        return nullptr;
+    };
+    const QString folder = QDir(baseDirectory_).filePath(name);
+    if (!PathComponent::isSafeNewName(name) || !PathComponent::isDirectChild(baseDirectory_, folder))
+        return fail(QStringLiteral("The name is not a valid folder name"));
+    if (existsOrDangling(folder)) {
+        qCInfo(lcCharacterStore).noquote() << QStringLiteral("Character '%1' already exists — skipping create").arg(name);
+        return nullptr;
+    }
+    if (!DataDirectory::ensureFolder(QDir(folder).filePath(facesFolder)))
+        return fail(QStringLiteral("Could not create the folder %1").arg(folder));
+    const std::pair<QString, QByteArray> files[] = {
+        {QStringLiteral("personality.md"), QByteArray()},
+        {QStringLiteral("memories.md"), QByteArray()},
+        {QStringLiteral("accent.txt"), Character::defaultAccentHex.toUtf8()},
+    };
+    for (const auto& [fileName, content] : files) {
+        QString error;
+        if (!AtomicFile::write(QDir(folder).filePath(fileName), content, &error))
+            return fail(error);
+    }
+    std::shared_ptr<Character> character = Character::load(folder);
+    characters_.append(character);
+    emit charactersChanged();
+    return character;
+}
+
+bool CharacterStore::deleteCharacter(const std::shared_ptr<Character>& character) {
+    const QString name = character->name();
+    const QString folder = character->directoryURL();
+    const QFileInfo info(folder);
+    QString error;
+    if (!PathComponent::isDirectChild(baseDirectory_, folder))
+        error = QStringLiteral("The folder is not inside %1").arg(baseDirectory_);
+    else if (!existsOrDangling(folder))
+        error = QStringLiteral("No such file or directory");
+    else if (info.isSymLink() ? !QFile::remove(folder) : !QDir(folder).removeRecursively())
+        error = QStringLiteral("Could not remove %1").arg(folder);
+    if (!error.isEmpty())
+        logError(QStringLiteral("Failed to delete '%1': %2").arg(name, error),
+                 QStringLiteral("Failed to delete '%1': %2").arg(name, error));
+    characters_.removeIf([&name](const std::shared_ptr<Character>& c) { return c->name() == name; });
+    emit charactersChanged();
+    return error.isEmpty();
+}
+
+bool CharacterStore::importFace(const std::shared_ptr<Character>& character, const QString& mood,
+                                const QByteArray& imageData, const QString& fileExtension) {
+    const QString name = character->name();
+    const auto fail = [&](const QString& error) {
+        logError(QStringLiteral("Failed to import face '%1': %2").arg(mood, error),
+                 QStringLiteral("Failed to import face '%1' for %2: %3").arg(mood, name, error));
+        return false;
+    };
+    if (!PathComponent::isSafeNewName(mood))
+        return fail(QStringLiteral("The mood is not a valid file name"));
+    if (!PathComponent::isFaceExtension(fileExtension))
+        return fail(QStringLiteral("Face images must be png, jpg, jpeg, gif or webp"));
+    const QString facesPath = QDir(character->directoryURL()).filePath(facesFolder);
+    if (!DataDirectory::ensureFolder(facesPath)) {
+        const QString error = QStringLiteral("Could not create the folder %1").arg(facesPath);
+        logError(QStringLiteral("Failed to create faces directory for %1: %2").arg(name, error),
+                 QStringLiteral("Failed to create faces directory for %1: %2").arg(name, error));
+    }
+    const QString key = mood.toLower();
+    const QString extension = fileExtension.toLower();
+    const QString path = QDir(facesPath).filePath(key + QLatin1Char('.') + extension);
+    if (!PathComponent::isDirectChild(facesPath, path))
+        return fail(QStringLiteral("The face file would lie outside %1").arg(facesPath));
+    QString error;
+    if (!AtomicFile::write(path, imageData, &error))
+        return fail(error);
+    removeFaceFiles(*character, mood, key + QLatin1Char('.') + extension);
+    character->setFace(key, imageData);
+    qCInfo(lcCharacterStore).noquote() << QStringLiteral("Imported face '%1' for %2").arg(mood, name);
+    return true;
+}
+
+bool CharacterStore::deleteFace(const std::shared_ptr<Character>& character, const QString& mood) {
+    const bool removedAll = removeFaceFiles(*character, mood, QString());
+    character->removeFace(mood.toLower());
+    return removedAll;
+}
+
+bool CharacterStore::renameFace(const std::shared_ptr<Character>& character, const QString& oldMood,
+                                const QString& newMood) {
+    const QString oldKey = oldMood.toLower();
+    const auto face = character->faces().find(oldKey);
+    if (face == character->faces().end())
+        return false;
+    const QByteArray bytes = face->second;
+    const QStringList files = faceFilesOf(QDir(character->directoryURL()).filePath(facesFolder), oldKey);
+    QString extension = QStringLiteral("png");
+    for (const QString& candidate : Character::faceExtensions) {
+        const auto match = std::find_if(files.cbegin(), files.cend(), [&candidate](const QString& file) {
+            return file.section(QLatin1Char('.'), -1).toLower() == candidate;
+        });
+        if (match != files.cend()) {
+            extension = candidate;
+            break;
+        }
+    }
+    if (!importFace(character, newMood, bytes, extension))
+        return false;
+    if (newMood.toLower() == oldKey)
+        return true;
+    return deleteFace(character, oldMood);
+}
+
+// Removes the mood's face files except `keep` (an exact file name). Matching
+// ignores letter case, so a face named "Happy.PNG" on disk goes too and does
+// not come back at the next launch. Only names listed from the folder are
+// removed, so no mood text can reach outside it.
+bool CharacterStore::removeFaceFiles(const Character& character, const QString& mood, const QString& keep) {
+    const QString facesPath = QDir(character.directoryURL()).filePath(facesFolder);
+    bool removedAny = false;
+    bool failed = false;
+    for (const QString& file : faceFilesOf(facesPath, mood.toLower())) {
+        if (file == keep)
+            continue;
+        QFile face(QDir(facesPath).filePath(file));
+        if (face.remove()) {
+            removedAny = true;
+            continue;
+        }
+        failed = true;
+        logError(QStringLiteral("Failed to delete face '%1': %2").arg(mood, face.errorString()),
+                 QStringLiteral("Failed to delete face '%1' for %2: %3").arg(mood, character.name(), face.errorString()));
+    }
+    if (keep.isEmpty() && !removedAny && !failed)
+        qCCritical(lcCharacterStore).noquote()
+            << QStringLiteral("No face file found on disk for '%1' of %2").arg(mood, character.name());
+    return !failed;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "characters/character.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+// All characters, one folder each in ~/.zuvapp/characters. Built once at
+// launch: it migrates older data, seeds the shipped default character into an
+// empty installation and loads every folder; it never lists the folder again.
+// Confined to the main thread.
+class CharacterStore : public QObject {
+    Q_OBJECT
+
+public:
+    using CharacterList = QList<std::shared_ptr<Character>>;
+
+    // Folder names that may be copied from the app's "DefaultCharacters".
+    static const QSet<QString> seedCharacterNames;
+
+    explicit CharacterStore(QObject* parent = nullptr);
+
+    // Sorted by folder name at load; characters created later are appended.
+    const CharacterList& characters() const { return characters_; }
+    const QString& baseDirectory() const { return baseDirectory_; }
+
+    // The first character of that exact name, or nullptr.
+    std::shared_ptr<Character> character(const QString& name) const;
+
+    // Null when the name is not a safe folder name, the folder exists, or a
+    // file could not be written.
+    std::shared_ptr<Character> createCharacter(const QString& name);
+    // The character leaves the list even when its folder could not be removed.
+    bool deleteCharacter(const std::shared_ptr<Character>& character);
+
+    // Writes faces/<mood>.<extension> (both lower-cased), then removes the
+    // mood's files of other extensions, so one mood is one file on disk.
+    bool importFace(const std::shared_ptr<Character>& character, const QString& mood, const QByteArray& imageData,
+                    const QString& fileExtension);
+    // Removes faces/<mood>.<ext> for every face extension; the mood leaves
+    // the character's faces in any case.
+    bool deleteFace(const std::shared_ptr<Character>& character, const QString& mood);
+    // Writes the face under its new mood before removing the old one, so a
+    // failure never loses the image. Keeps the original file's extension.
+    bool renameFace(const std::shared_ptr<Character>& character, const QString& oldMood, const QString& newMood);
+
+signals:
+    void charactersChanged();
+
+private:
+    void ensureBaseDirectory();
+    void seedDefaultsIfNeeded();
+    void loadAll();
+    bool removeFaceFiles(const Character& character, const QString& mood, const QString& keep);
+
+    CharacterList characters_;
+    QString baseDirectory_;
+};

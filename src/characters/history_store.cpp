@@ -1,0 +1,154 @@
+#include "characters/history_store.h"
+
+#include "characters/code_point_less.h"
+#include "characters/zuv_app_migration.h"
+#include "core/atomic_file.h"
+#include "core/data_directory.h"
+#include "core/json.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcHistoryStore, "com.zuv-notch-ui.HistoryStore")
+
+namespace {
+
+const QString userSenderName = QStringLiteral("You");
+const QString userAccentHex = QStringLiteral("#FFFFFF");
+
+// Entries of the file, oldest first. Entries that do not decode are skipped
+// and counted; std::nullopt when the file as a whole is unreadable.
+struct DecodedHistory {
+    QList<HistoryEntry> entries;
+    qsizetype skipped = 0;
+};
+
+std::optional<DecodedHistory> decodeHistory(const QByteArray& bytes) {
+    const std::optional<nlohmann::json> document = parseJson(bytes);
+    if (!document || !document->is_array())
+        return std::nullopt;
+    DecodedHistory decoded;
+    decoded.entries.reserve(qsizetype(document->size()));
+    for (const nlohmann::json& object : *document) {
+        if (std::optional<HistoryEntry> entry = HistoryEntry::fromJson(object))
+            decoded.entries.append(std::move(*entry));
+        else
+            ++decoded.skipped;
+    }
+    return decoded;
+}
+
+}  // namespace
+
+HistoryStore* HistoryStore::shared() {
+    static HistoryStore* store = new HistoryStore();
+    return store;
+}
+
+HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds saveDebounceInterval, QObject* parent)
+    : QObject(parent) {
+    ZuvAppMigration::runIfNeeded();
+    fileURL_ = filePath.isEmpty() ? DataDirectory::filePath(QStringLiteral("history.json")) : filePath;
+    if (!DataDirectory::ensureFolder(QFileInfo(fileURL_).path()))
+        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to create history directory: %1")
+                                                    .arg(QStringLiteral("Could not create %1").arg(QFileInfo(fileURL_).path()));
+    pendingSave_.setSingleShot(true);
+    pendingSave_.setInterval(saveDebounceInterval);
+    connect(&pendingSave_, &QTimer::timeout, this, &HistoryStore::saveToDisk);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &HistoryStore::flush);
+    loadFromDisk();
+}
+
+void HistoryStore::loadFromDisk() {
+    QFile file(fileURL_);
+    if (!file.exists())
+        return;
+    QString failure;
+    std::optional<DecodedHistory> decoded;
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.errorString();
+    } else {
+        decoded = decodeHistory(file.readAll());
+        if (!decoded)
+            failure = QStringLiteral("not a JSON list of entries");
+    }
+    if (!failure.isEmpty() || decoded->skipped > 0) {
+        // The next save rewrites the file from memory; keep what we could not
+        // read so it is not silently lost.
+        AtomicFile::setAsideCorrupt(fileURL_);
+    }
+    if (!failure.isEmpty()) {
+        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to load history from disk: %1").arg(failure);
+        return;
+    }
+    if (decoded->skipped > 0)
+        qCWarning(lcHistoryStore).noquote()
+            << QStringLiteral("Skipped %1 unreadable history entries.").arg(decoded->skipped);
+    entries_ = decoded->entries.mid(std::max<qsizetype>(0, decoded->entries.size() - maxEntries));
+    emit entriesChanged();
+    qCInfo(lcHistoryStore).noquote() << QStringLiteral("Loaded %1 history entries from disk.").arg(entries_.size());
+}
+
+void HistoryStore::recordCharacterMessage(const QString& characterName, const QString& accentColorHex,
+                                          const QString& message, const std::optional<QString>& faceName) {
+    record({QUuid::createUuid(), QDateTime::currentDateTimeUtc(), characterName, accentColorHex, message,
+            HistoryEntry::EntryType::characterMessage, faceName});
+}
+
+void HistoryStore::recordUserMessage(const QString& message) {
+    record({QUuid::createUuid(), QDateTime::currentDateTimeUtc(), userSenderName, userAccentHex, message,
+            HistoryEntry::EntryType::userMessage, std::nullopt});
+}
+
+void HistoryStore::record(HistoryEntry entry) {
+    entries_.append(std::move(entry));
+    if (entries_.size() > maxEntries)
+        entries_.remove(0, entries_.size() - maxEntries);
+    emit entriesChanged();
+    scheduleSave();
+}
+
+QStringList HistoryStore::characterNames() const {
+    QStringList names;
+    for (const HistoryEntry& entry : entries_) {
+        if (entry.type == HistoryEntry::EntryType::characterMessage)
+            names.append(entry.senderName);
+    }
+    std::sort(names.begin(), names.end(), CodePointLess());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+void HistoryStore::clear() {
+    entries_.clear();
+    emit entriesChanged();
+    pendingSave_.stop();
+    QFile file(fileURL_);
+    if (file.exists() && !file.remove())
+        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to delete history file: %1").arg(file.errorString());
+}
+
+void HistoryStore::flush() {
+    if (!pendingSave_.isActive())
+        return;
+    pendingSave_.stop();
+    saveToDisk();
+}
+
+void HistoryStore::scheduleSave() {
+    pendingSave_.start();
+}
+
+void HistoryStore::saveToDisk() {
+    nlohmann::json document = nlohmann::json::array();
+    for (const HistoryEntry& entry : entries_)
+        document.push_back(entry.toJson());
+    QString error;
+    if (!AtomicFile::write(fileURL_, dumpDataFile(document), &error))
+        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to save history to disk: %1").arg(error);
+}

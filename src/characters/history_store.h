@@ -1,0 +1,58 @@
+#pragma once
+
+#include "characters/history_entry.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+// The message history: the newest entries in memory, saved to
+// ~/.zuvapp/history.json shortly after each change so a burst of messages is
+// written once. Confined to the main thread.
+class HistoryStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maxEntries = 2000;
+    static constexpr std::chrono::milliseconds defaultSaveDebounceInterval{2000};
+
+    // The process-wide history, created on first use.
+    static HistoryStore* shared();
+
+    // A store on `filePath` (the data folder's "history.json" when empty).
+    explicit HistoryStore(const QString& filePath = QString(),
+                          std::chrono::milliseconds saveDebounceInterval = defaultSaveDebounceInterval,
+                          QObject* parent = nullptr);
+
+    // Oldest first.
+    const QList<HistoryEntry>& entries() const { return entries_; }
+    const QString& fileURL() const { return fileURL_; }
+
+    void recordCharacterMessage(const QString& characterName, const QString& accentColorHex, const QString& message,
+                                const std::optional<QString>& faceName);
+    void recordUserMessage(const QString& message);
+    // Distinct senders of character messages, in code-point order.
+    QStringList characterNames() const;
+    void clear();
+
+    // Writes a pending save now; runs when the app quits, so the last
+    // messages are not lost.
+    void flush();
+
+signals:
+    void entriesChanged();
+
+private:
+    void record(HistoryEntry entry);
+    void loadFromDisk();
+    void scheduleSave();
+    void saveToDisk();
+
+    QList<HistoryEntry> entries_;
+    QString fileURL_;
+    QTimer pendingSave_;
+};
