@@ -1,0 +1,64 @@
+// Feeds arbitrary bytes to the request framer in chunks of a size the input
+// chooses, parses what it frames, and checks that framing in pieces agrees
+// with framing all at once.
+#include "app/api/http_request.h"
+#include "app/api/http_request_framer.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr qsizetype maxRequestSize = 4096;
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+void parse(const QByteArray& request) {
+    const auto parsed = HTTPRequest::parse(request);
+    if (const auto* result = std::get_if<HTTPRequest>(&parsed)) {
+        check(!result->method.isEmpty() && !result->path.isEmpty());
+        for (const QByteArray& host : result->hosts)
+            HTTPRequest::isLoopbackHost(host);
+        for (const QByteArray& origin : result->origins)
+            HTTPRequest::isLoopbackOrigin(origin);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const qsizetype chunkSize = 1 + data[0] % 16;
+    const QByteArrayView input(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
+
+    HTTPRequestFramer pieces(maxRequestSize);
+    for (qsizetype offset = 0; offset < input.size(); offset += chunkSize)
+        pieces.append(input.sliced(offset, qMin(chunkSize, input.size() - offset)));
+    HTTPRequestFramer whole(maxRequestSize);
+    whole.append(input);
+
+    if (pieces.state() == HTTPRequestFramer::State::complete) {
+        const QByteArray request = pieces.request();
+        check(request.size() <= maxRequestSize);
+        check(input.startsWith(request));
+        parse(request);
+    }
+    // Once complete, later pieces are not looked at; only a request that
+    // never completed early must frame the same way as all the bytes at once.
+    if (pieces.state() == HTTPRequestFramer::State::incomplete || input.size() <= chunkSize) {
+        check(pieces.state() == whole.state());
+    }
+    // Without a Content-Length the body is whatever arrived with the head,
+    // so the pieces may have stopped earlier, never elsewhere.
+    if (whole.state() == HTTPRequestFramer::State::complete && pieces.state() == whole.state())
+        check(whole.request().startsWith(pieces.request()));
+
+    HTTPRequest::isLoopbackHost(input);
+    HTTPRequest::isLoopbackOrigin(input);
+    parse(input.toByteArray());
+    return 0;
+}
