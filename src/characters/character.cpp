@@ -3,13 +3,13 @@
 #include "app/state/log_store.h"
 #include "core/atomic_file.h"
 #include "core/json.h"
+#include "core/text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -80,19 +80,6 @@ QString trimSpacesAndTabs(const QString& text) {
     while (end > start && blank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
-}
-
-// The first `count` user-perceived characters, never splitting one.
-QString graphemePrefix(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
 }
 
 // The face named under `key` in the character's "llm.json", read afresh so
@@ -379,7 +366,7 @@ Character::MemoryChange Character::deleteMemory(int lineNumber) {
         return {QStringLiteral("Error: memory #%1 could not be deleted: %2").arg(lineNumber).arg(error), true};
     qCInfo(lcCharacter).noquote() << QStringLiteral("Deleted memory #%1 for %2: %3")
                                          .arg(lineNumber)
-                                         .arg(name_, graphemePrefix(removed, loggedMemoryPrefix));
+                                         .arg(name_, leftGraphemes(removed, loggedMemoryPrefix));
     return {QStringLiteral("Memory #%1 deleted.").arg(lineNumber)};
 }
 
