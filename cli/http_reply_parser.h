@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "transport_error.h"
-
 // Reads one HTTP/1.x reply from the bytes of a connection: the status line,
 // the headers, and the body by Content-Length or up to the end of the
 // connection. Throws TransportError on a reply it cannot use.

@@ -39,7 +39,7 @@ std::string compactJson(const nlohmann::json& value) {
 }  // namespace
 
 ZuvClient::ZuvClient(int port, double timeout)
-    : port_(port), baseURL_("http://127.0.0.1:" + std::to_string(port)), defaultTimeout_(timeout) {}
+    : port_(port), defaultTimeout_(timeout) {}
 
 HttpResult ZuvClient::request(std::string_view method, std::string_view path,
                               const std::optional<std::string>& body, std::optional<double> timeout) const {

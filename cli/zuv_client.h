@@ -24,15 +24,11 @@ public:
     HttpResult post(std::string_view path, const nlohmann::json& json = nlohmann::json::object(),
                     std::optional<double> timeout = std::nullopt) const;
 
-    const std::string& baseURL() const { return baseURL_; }
-    double defaultTimeout() const { return defaultTimeout_; }
-
 private:
     std::string requestText(std::string_view method, std::string_view path,
                             const std::optional<std::string>& body) const;
 
     int port_;
-    std::string baseURL_;
     double defaultTimeout_;
 };
 
