@@ -27,6 +27,28 @@ quint32 currentX11Focus(xcb_connection_t* connection) {
 
 }  // namespace
 
+bool NotchPanelWindow::compositorActive() {
+    auto* connection = x11Connection();
+    if (!connection)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(0);
+    auto atomCookie = xcb_intern_atom(connection, 1, quint16(name.size()), name.constData());
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto ownerCookie = xcb_get_selection_owner(connection, selection);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, ownerCookie, nullptr);
+    if (!owner)
+        return false;
+    const bool active = owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return active;
+}
+
 NotchPanelWindow::NotchPanelWindow() : QWidget(nullptr, panelFlags) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -33,6 +33,9 @@ public:
     // Show above everything without taking focus.
     void bringToFront();
 
+    // Whether a compositing manager blends translucent windows on this screen.
+    static bool compositorActive();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/animated_image_decoder.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+// Plays encoded image data frame by frame, each frame for its own delay,
+// looping forever; data with one frame is shown still and arms no timer.
+class AnimatedImagePlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit AnimatedImagePlayer(QObject* parent = nullptr);
+
+    // New data restarts at frame 0; the same bytes again leave playback as it
+    // is. Data that decodes to nothing keeps the frame shown before.
+    void loadData(const QByteArray& data);
+
+    const QByteArray& currentData() const { return currentData_; }
+    QImage currentImage() const { return image_; }
+    int frameCount() const { return int(frames_.size()); }
+    int currentFrameIndex() const { return index_; }
+    bool isRunning() const { return timer_.isActive(); }
+
+signals:
+    void frameChanged();
+
+private:
+    void show(int index);
+    void advance();
+
+    QByteArray currentData_;
+    bool loaded_ = false;
+    QList<AnimatedImageDecoder::Frame> frames_;
+    int index_ = 0;
+    QImage image_;
+    QTimer timer_;
+};

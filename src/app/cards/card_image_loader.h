@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkReply;
+
+// Loads a card's image URL. Only http and https are fetched; a body over the
+// size cap, a stalled or overlong transfer, or data that does not decode
+// under the decoder's allocation limit ends the load as failed.
+class CardImageLoader : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Loading, Loaded, Failed };
+
+    static constexpr qint64 sizeCap = 10 * 1024 * 1024;
+    static constexpr int defaultTimeoutMs = 20000;
+
+    explicit CardImageLoader(QObject* parent = nullptr);
+    ~CardImageLoader() override;
+
+    static bool isFetchable(const QUrl& url);
+
+    void load(const QUrl& url, int timeoutMs = defaultTimeoutMs);
+
+    State state() const { return state_; }
+    QImage image() const { return image_; }
+
+signals:
+    void stateChanged(State state);
+
+private:
+    void finish();
+    void fail();
+    void setState(State state);
+
+    State state_ = State::Idle;
+    QImage image_;
+    QPointer<QNetworkReply> reply_;
+    QTimer deadline_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+
+class OverlaySettings;
+
+// The card colours from the settings, read afresh for every paint.
+struct CardPalette {
+    QColor background;
+    QColor border;
+    QColor text;
+    QColor testName;
+
+    static CardPalette from(const OverlaySettings& settings);
+};
+
+QColor withOpacity(QColor color, double opacity);
