@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,7 +80,12 @@ TEST_F(CharacterStoreTest, FirstLaunchSeedsTheShippedCharacter) {
     EXPECT_FALSE(zuv->personality().isEmpty());
     for (const char* mood : {"neutral", "happy", "sad", "surprised", "thinking", "angry"})
         EXPECT_TRUE(zuv->faces().count(QString::fromLatin1(mood))) << mood;
-    EXPECT_TRUE(zuv->faces().at("neutral").startsWith("\x89PNG\r\n\x1a\n"));
+    for (const auto& [mood, bytes] : zuv->faces()) {
+        // Pixel art scaled up whole for the card's face size, on a clear background.
+        const QImage face = QImage::fromData(bytes, "PNG");
+        EXPECT_EQ(face.size(), QSize(96, 96)) << mood.toStdString();
+        EXPECT_EQ(face.pixelColor(0, 95).alpha(), 0) << mood.toStdString();
+    }
     EXPECT_EQ(zuv->resolvedDefaultFace(), "neutral");
     EXPECT_EQ(QFileInfo(charactersPath("Zuv")).permissions() & groupAndOther, 0);
     EXPECT_EQ(QFileInfo(charactersPath("Zuv/faces/happy.png")).permissions() & groupAndOther, 0);
