@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
     const std::string port = std::to_string(server.port());
     const std::vector<std::string> zuv = {argv[1], "health", "--port", port};
     const std::vector<std::string> curl = {"curl", "-s", "http://127.0.0.1:" + port + "/health"};
+    // What starting any process costs here, so the figures can be read apart
+    // from the machine's own spawn cost.
+    const std::vector<std::string> floor = {"true"};
 
     // Warm the page cache and the dynamic loader's caches for both.
     for (int i = 0; i < 5; ++i) {
@@ -148,15 +151,18 @@ int main(int argc, char** argv) {
     }
     std::vector<double> zuvTimes;
     std::vector<double> curlTimes;
+    std::vector<double> floorTimes;
     for (int i = 0; i < runs; ++i) {
         zuvTimes.push_back(timeRun(zuv));
         curlTimes.push_back(timeRun(curl));
+        floorTimes.push_back(timeRun(floor));
     }
     const double zuvMedian = median(zuvTimes);
     const double curlMedian = median(curlTimes);
     std::printf("%-28s %12s\n", "whole process, median", "microseconds");
     std::printf("%-28s %12.0f\n", "zuv health", zuvMedian);
     std::printf("%-28s %12.0f\n", "curl -s .../health", curlMedian);
+    std::printf("%-28s %12.0f\n", "true (spawn floor)", median(floorTimes));
     std::printf("zuv / curl ratio: %.2f  (%d runs each)\n", zuvMedian / curlMedian, runs);
     return 0;
 }
