@@ -171,8 +171,10 @@ std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name) 
         return nullptr;
     };
     const QString folder = QDir(baseDirectory_).filePath(name);
-    if (!PathComponent::isSafeNewName(name) || !PathComponent::isDirectChild(baseDirectory_, folder))
+    if (!PathComponent::isSafeNewName(name))
         return fail(QStringLiteral("The name is not a valid folder name"));
+    if (!PathComponent::isDirectChild(baseDirectory_, folder))
+        return fail(QStringLiteral("The folder would lie outside %1").arg(baseDirectory_));
     if (existsOrDangling(folder)) {
         qCInfo(lcCharacterStore).noquote() << QStringLiteral("Character '%1' already exists — skipping create").arg(name);
         return nullptr;
