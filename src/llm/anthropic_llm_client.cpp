@@ -39,11 +39,13 @@ AnthropicContentBlock convertBlock(const LLMContent& content)
         content);
 }
 
-QString describe(const std::exception& error)
+// The error event of a failed stream. Built from a copy of the error:
+// exception_ptr does not survive catch blocks in coroutines under GCC 12.
+LLMStreamEvent errorEvent(const std::exception& error)
 {
     if (const auto* client = dynamic_cast<const AnthropicClientError*>(&error))
-        return client->description();
-    return QString::fromUtf8(error.what());
+        return {LLMStreamEvent::Error{client->description(), *client}};
+    return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
 }
 
 // Reads a failed reply's whole body for the error message.
@@ -66,8 +68,11 @@ QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, An
     LLMHttp::logBody("Anthropic stream request", encoded);
     auto response =
         co_await StreamingTransport::performStreamingRequest(request, encoded, LLMHttp::wholeStreamTimeout);
-    if (response.status != 200)
-        throw AnthropicClientError::serverError(response.status, co_await collectText(response.body));
+    if (response.status != 200) {
+        // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
+        const QString errorBody = co_await collectText(response.body);
+        throw AnthropicClientError::serverError(response.status, errorBody);
+    }
 
     events.send({LLMStreamEvent::Start{}});
     SSELineParser parser;
@@ -101,9 +106,9 @@ QCoro::Task<> runAnthropicStream(std::shared_ptr<AnthropicClient> client, Anthro
     try {
         co_await performAnthropicStream(std::move(client), std::move(body), events);
     } catch (const std::exception& error) {
-        const QString message = describe(error);
-        qCWarning(lcAnthropicLLMClient, "Stream failed: %s", qPrintable(message));
-        events.send({LLMStreamEvent::Error{message, std::current_exception()}});
+        LLMStreamEvent failed = errorEvent(error);
+        qCWarning(lcAnthropicLLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
+        events.send(std::move(failed));
     }
     events.close();
 }

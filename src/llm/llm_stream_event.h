@@ -1,10 +1,11 @@
 #pragma once
 
+#include "llm/anthropic_client_error.h"
 #include "llm/llm_response.h"
 
 #include <QString>
 
-#include <exception>
+#include <optional>
 #include <variant>
 
 // Events of a streamed reply, in the order the provider sent their pieces.
@@ -33,9 +34,9 @@ struct LLMStreamEvent {
     };
     struct Error {
         QString message;
-        // The failure itself (an AnthropicClientError, usually), for callers
-        // that handle kinds of failure differently.
-        std::exception_ptr failure;
+        // The client error behind the message, for callers that handle kinds
+        // of failure differently; absent for other failures.
+        std::optional<AnthropicClientError> failure;
     };
     struct Start {};
 

@@ -1,0 +1,479 @@
+#include "llm/openai_llm_client.h"
+
+#include "llm/anthropic_client_error.h"
+#include "llm/llm_http.h"
+#include "llm/sse_line_parser.h"
+#include "llm/streaming_transport.h"
+
+#include <QLoggingCategory>
+
+#include <map>
+
+Q_LOGGING_CATEGORY(lcOpenAILLMClient, "com.zuv-notch-ui.OpenAILLMClient")
+
+using ojson = nlohmann::ordered_json;
+using nlohmann::json;
+
+namespace {
+
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString qstr(const json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+const json* member(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+ojson propertySchema(const LLMPropertySchema& schema)
+{
+    ojson out{{"type", str(schema.type)}, {"description", str(schema.description)}};
+    if (schema.items)
+        out["items"] = propertySchema(*schema.items);
+    return out;
+}
+
+ojson convertToolDefinition(const LLMToolDefinition& tool)
+{
+    ojson properties = ojson::object();
+    for (const auto& [name, property] : tool.parameters.properties)
+        properties[str(name)] = propertySchema(property);
+    ojson required = ojson::array();
+    for (const auto& name : tool.parameters.required)
+        required.push_back(str(name));
+    return ojson{{"type", "function"},
+                 {"function", ojson{{"name", str(tool.name)},
+                                    {"description", str(tool.description)},
+                                    {"parameters", ojson{{"type", "object"}, {"properties", properties}, {"required", required}}}}}};
+}
+
+ojson convertUserMessage(const std::vector<LLMContent>& content)
+{
+    const bool hasImage = std::any_of(content.begin(), content.end(),
+                                      [](const LLMContent& block) { return std::holds_alternative<LLMImageContent>(block); });
+    if (!hasImage) {
+        QStringList texts;
+        for (const auto& block : content)
+            if (const auto* text = std::get_if<LLMTextContent>(&block))
+                texts.append(text->text);
+        return ojson{{"role", "user"}, {"content", str(texts.join(QLatin1Char('\n')))}};
+    }
+    ojson parts = ojson::array();
+    for (const auto& block : content) {
+        if (const auto* text = std::get_if<LLMTextContent>(&block)) {
+            parts.push_back(ojson{{"type", "text"}, {"text", str(text->text)}});
+        } else if (const auto* image = std::get_if<LLMImageContent>(&block)) {
+            const QString url = QStringLiteral("data:") + image->mimeType + QStringLiteral(";base64,") +
+                                QString::fromLatin1(image->data.toBase64());
+            parts.push_back(ojson{{"type", "image_url"}, {"image_url", ojson{{"url", str(url)}}}});
+        }
+    }
+    return ojson{{"role", "user"}, {"content", parts}};
+}
+
+ojson convertAssistantMessage(const std::vector<LLMContent>& content)
+{
+    QStringList texts;
+    ojson calls = ojson::array();
+    for (const auto& block : content) {
+        if (const auto* text = std::get_if<LLMTextContent>(&block)) {
+            texts.append(text->text);
+        } else if (const auto* use = std::get_if<LLMToolUseContent>(&block)) {
+            // Sorted keys, so the same arguments always read the same.
+            const std::string arguments = toJson(use->arguments).dump();
+            calls.push_back(ojson{{"id", str(use->id)}, {"type", "function"},
+                                  {"function", ojson{{"name", str(use->name)}, {"arguments", arguments}}}});
+        }
+    }
+    ojson message{{"role", "assistant"}};
+    message["content"] = texts.isEmpty() ? ojson(nullptr) : ojson(str(texts.join(QLatin1Char('\n'))));
+    if (!calls.empty())
+        message["tool_calls"] = calls;
+    return message;
+}
+
+LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bool hasToolCalls)
+{
+    if (reason == QLatin1String("stop"))
+        return LLMResponse::StopReason::stop;
+    if (reason == QLatin1String("tool_calls"))
+        return LLMResponse::StopReason::toolUse;
+    if (reason == QLatin1String("length"))
+        return LLMResponse::StopReason::length;
+    return hasToolCalls ? LLMResponse::StopReason::toolUse : LLMResponse::StopReason::stop;
+}
+
+std::optional<std::int64_t> intMember(const json& object, const char* key)
+{
+    const json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        throw std::invalid_argument(std::string("Expected an integer at ") + key);
+    return value->get<std::int64_t>();
+}
+
+std::optional<QString> stringMember(const json& object, const char* key)
+{
+    const json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw std::invalid_argument(std::string("Expected a string at ") + key);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+QString errorMessage(const QByteArray& body)
+{
+    try {
+        const json parsed = json::parse(body.constData(), body.constData() + body.size());
+        if (const json* error = member(parsed, "error"))
+            if (const auto message = stringMember(*error, "message"))
+                return *message;
+    } catch (const std::exception&) {
+    }
+    const QString text = QString::fromUtf8(body);
+    return text.toUtf8() == body ? text : QStringLiteral("Unknown error");
+}
+
+// The error event of a failed stream. Built from a copy of the error:
+// exception_ptr does not survive catch blocks in coroutines under GCC 12.
+LLMStreamEvent errorEvent(const std::exception& error)
+{
+    if (const auto* client = dynamic_cast<const AnthropicClientError*>(&error))
+        return {LLMStreamEvent::Error{client->description(), *client}};
+    return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
+}
+
+struct StreamedCall {
+    QString id;
+    QString name;
+    QString arguments;
+};
+
+// The state of one streamed reply.
+struct OpenAIStreamState {
+    QString text;
+    std::map<int, StreamedCall> calls;
+    std::optional<QString> finishReason;
+    std::int64_t inputTokens = 0;
+    std::int64_t outputTokens = 0;
+
+    void read(const json& chunk, const ChannelSender<LLMStreamEvent>& events)
+    {
+        const json* choices = member(chunk, "choices");
+        if (choices && choices->is_array() && !choices->empty()) {
+            const json& choice = choices->front();
+            if (const auto reason = stringMember(choice, "finish_reason"))
+                finishReason = reason;
+            if (const json* delta = member(choice, "delta"))
+                readDelta(*delta, events);
+        }
+        if (const json* usage = member(chunk, "usage")) {
+            if (const auto input = intMember(*usage, "prompt_tokens"))
+                inputTokens = *input;
+            if (const auto output = intMember(*usage, "completion_tokens"))
+                outputTokens = *output;
+        }
+    }
+
+    void readDelta(const json& delta, const ChannelSender<LLMStreamEvent>& events)
+    {
+        if (const auto content = stringMember(delta, "content")) {
+            text += *content;
+            events.send({LLMStreamEvent::TextDelta{*content}});
+        }
+        const json* pieces = member(delta, "tool_calls");
+        if (!pieces || !pieces->is_array())
+            return;
+        for (const json& piece : *pieces) {
+            const int index = int(intMember(piece, "index").value_or(0));
+            const json* function = member(piece, "function");
+            if (!function)
+                continue;
+            const auto id = stringMember(piece, "id");
+            const auto name = stringMember(*function, "name");
+            if (id && name) {
+                calls[index] = StreamedCall{*id, *name, {}};
+                events.send({LLMStreamEvent::ToolCallStart{index, *id, *name}});
+            }
+            const auto fragment = stringMember(*function, "arguments");
+            const auto call = calls.find(index);
+            if (fragment && !fragment->isEmpty() && call != calls.end()) {
+                call->second.arguments += *fragment;
+                events.send({LLMStreamEvent::ToolCallDelta{index, *fragment, call->second.arguments}});
+            }
+        }
+    }
+
+    LLMResponse finish(const ChannelSender<LLMStreamEvent>& events) const
+    {
+        LLMResponse response;
+        if (!text.isEmpty())
+            response.content.push_back(LLMTextContent{text});
+        for (const auto& [index, call] : calls) {
+            JSONObject arguments = OpenAILLMClient::decodeJSONStringToDict(call.arguments);
+            response.content.push_back(LLMToolUseContent{call.id, call.name, arguments});
+            events.send({LLMStreamEvent::ToolCallEnd{index, call.id, call.name, std::move(arguments)}});
+        }
+        response.stopReason = mapFinishReason(finishReason, !calls.empty());
+        response.usage = LLMUsage{inputTokens, outputTokens};
+        return response;
+    }
+};
+
+QCoro::Task<QString> collectText(Channel<QByteArray>& body)
+{
+    QString text;
+    while (auto chunk = co_await body.next()) {
+        const QString piece = QString::fromUtf8(*chunk);
+        if (piece.toUtf8() == *chunk)
+            text += piece;
+    }
+    co_return text;
+}
+
+QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events)
+{
+    LLMHttp::logBody("OpenAI stream request", body);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, body, LLMHttp::wholeStreamTimeout);
+    if (response.status != 200) {
+        // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
+        const QString errorBody = co_await collectText(response.body);
+        throw AnthropicClientError::serverError(response.status, errorBody);
+    }
+
+    events.send({LLMStreamEvent::Start{}});
+    SSELineParser parser;
+    OpenAIStreamState state;
+    std::vector<SSELineParser::SSEEvent> parsed;
+    bool sawEnd = false;
+    const CancelToken consumerGone = events.consumerGone();
+    while (!sawEnd) {
+        auto chunk = co_await response.body.next(consumerGone);
+        if (!chunk)
+            break;
+        parsed.clear();
+        parser.feed(*chunk, parsed);
+        for (const auto& event : parsed) {
+            if (event.data.trimmed() == QLatin1String("[DONE]")) {
+                sawEnd = true;
+                break;
+            }
+            const QByteArray data = event.data.toUtf8();
+            try {
+                state.read(json::parse(data.constData(), data.constData() + data.size()), events);
+            } catch (const std::exception&) {
+                // Not a chunk: skipped, the rest of the reply still counts.
+            }
+        }
+    }
+    if (consumerGone.isCancelled())
+        co_return;
+    if (!sawEnd) {
+        if (const auto last = parser.finish()) {
+            if (last->data.trimmed() == QLatin1String("[DONE]")) {
+                sawEnd = true;
+            } else {
+                const QByteArray data = last->data.toUtf8();
+                try {
+                    state.read(json::parse(data.constData(), data.constData() + data.size()), events);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    }
+    // A reply that stopped without "[DONE]" or a finish reason was cut off:
+    // no `done`, so the caller asks again with a whole request.
+    if (!sawEnd && !state.finishReason)
+        co_return;
+    const LLMResponse done = state.finish(events);
+    events.send({LLMStreamEvent::Done{done}});
+}
+
+QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events)
+{
+    try {
+        co_await performOpenAIStream(std::move(request), std::move(body), events);
+    } catch (const std::exception& error) {
+        LLMStreamEvent failed = errorEvent(error);
+        qCWarning(lcOpenAILLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
+        events.send(std::move(failed));
+    }
+    events.close();
+}
+
+} // namespace
+
+OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL, LLMRetry::SleepFunction sleep)
+    : baseURL_(LLMHttp::normalizedBaseURL(baseURL))
+    , apiKey_(std::move(apiKey))
+    , model_(std::move(model))
+    , sleep_(std::move(sleep))
+{
+}
+
+QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const
+{
+    const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/chat/completions"));
+    if (!url)
+        throw AnthropicClientError::serverError(0, QStringLiteral("Invalid base URL: ") + baseURL_);
+    LLMHttp::Headers headers;
+    headers.emplace_back("Authorization", "Bearer " + apiKey_.toUtf8());
+    headers.emplace_back("Content-Type", "application/json");
+    if (streamed) {
+        headers.emplace_back("Accept", "text/event-stream");
+        headers.emplace_back("Cache-Control", "no-cache");
+    }
+    return LLMHttp::request(*url, headers, lcOpenAILLMClient());
+}
+
+ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QString& systemPrompt,
+                                   const LLMTools& tools, int maxTokens, bool streamed) const
+{
+    ojson wire = ojson::array();
+    if (!systemPrompt.isEmpty())
+        wire.push_back(ojson{{"role", "system"}, {"content", str(systemPrompt)}});
+    for (const auto& message : messages) {
+        switch (message.role) {
+        case LLMMessage::Role::user:
+            wire.push_back(convertUserMessage(message.content));
+            break;
+        case LLMMessage::Role::assistant:
+            wire.push_back(convertAssistantMessage(message.content));
+            break;
+        case LLMMessage::Role::toolResult:
+            for (const auto& block : message.content)
+                if (const auto* result = std::get_if<LLMToolResultContent>(&block))
+                    wire.push_back(ojson{{"role", "tool"}, {"content", str(result->content)}, {"tool_call_id", str(result->toolCallId)}});
+            break;
+        }
+    }
+    ojson body{{"model", str(model_)}, {"max_tokens", maxTokens}, {"messages", wire}};
+    if (tools && !tools->isEmpty()) {
+        ojson converted = ojson::array();
+        for (const auto& tool : *tools)
+            converted.push_back(convertToolDefinition(tool));
+        body["tools"] = converted;
+    }
+    if (streamed) {
+        body["stream"] = true;
+        body["stream_options"] = ojson{{"include_usage", true}};
+    }
+    return body;
+}
+
+JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    try {
+        return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
+    } catch (const std::exception&) {
+        qCWarning(lcOpenAILLMClient, "Failed to parse tool call arguments (%lld bytes)", static_cast<long long>(utf8.size()));
+        LLMHttp::logBody("Unparsable tool call arguments", utf8);
+        return {};
+    }
+}
+
+LLMResponse OpenAILLMClient::convertResponse(const json& body)
+{
+    const json* choices = member(body, "choices");
+    if (choices && !choices->is_array())
+        throw std::invalid_argument("Expected an array at choices");
+    const json* message = choices && !choices->empty() ? member(choices->front(), "message") : nullptr;
+    if (!message) {
+        LLMResponse empty;
+        empty.stopReason = LLMResponse::StopReason::error;
+        empty.errorMessage = QStringLiteral("OpenAI response contained no choices");
+        return empty;
+    }
+    LLMResponse response;
+    if (const auto content = stringMember(*message, "content"); content && !content->isEmpty())
+        response.content.push_back(LLMTextContent{*content});
+    bool hasToolCalls = false;
+    if (const json* calls = member(*message, "tool_calls")) {
+        for (const json& call : *calls) {
+            const json& function = call.at("function");
+            (void)call.at("type").get<std::string>();
+            response.content.push_back(LLMToolUseContent{qstr(call.at("id")), QString::fromStdString(function.at("name").get<std::string>()),
+                                                         decodeJSONStringToDict(QString::fromStdString(function.at("arguments").get<std::string>()))});
+            hasToolCalls = true;
+        }
+    }
+    response.stopReason = mapFinishReason(stringMember(choices->front(), "finish_reason"), hasToolCalls);
+    if (const json* usage = member(body, "usage"))
+        response.usage = LLMUsage{intMember(*usage, "prompt_tokens").value_or(0), intMember(*usage, "completion_tokens").value_or(0)};
+    return response;
+}
+
+QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages, QString systemPrompt,
+                                                      LLMTools tools, int maxTokens, CancelToken token)
+{
+    const QNetworkRequest request = chatRequest(false);
+    QByteArray encoded;
+    try {
+        encoded = QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, false).dump());
+    } catch (const std::exception& error) {
+        throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
+    }
+    LLMHttp::logBody("OpenAI request", encoded);
+    constexpr int maxRetries = 3;
+    for (int attempt = 0;; ++attempt) {
+        token.throwIfCancelled();
+        const LLMHttp::Reply reply = co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
+        token.throwIfCancelled();
+        std::optional<AnthropicClientError> failure;
+        if (reply.transportFailed) {
+            failure = AnthropicClientError::networkError(reply.transportError);
+        } else if (reply.status == 200) {
+            LLMHttp::logBody("OpenAI response", reply.body);
+            try {
+                co_return convertResponse(json::parse(reply.body.constData(), reply.body.constData() + reply.body.size()));
+            } catch (const std::exception& error) {
+                qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
+                throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
+            }
+        } else if (reply.status == 401) {
+            throw AnthropicClientError::invalidAPIKey();
+        } else if (reply.status == 429) {
+            failure = AnthropicClientError::rateLimited(reply.retryAfter);
+        } else {
+            const auto error = AnthropicClientError::serverError(reply.status, errorMessage(reply.body));
+            if (reply.status != 500 && reply.status != 502 && reply.status != 503)
+                throw error;
+            failure = error;
+        }
+        if (attempt >= maxRetries)
+            throw *failure;
+        const auto wait = LLMRetry::delay(attempt, failure->kind() == AnthropicClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
+        qCInfo(lcOpenAILLMClient, "Retry attempt %d/%d after %llds (error: %s)", attempt + 1, maxRetries,
+               static_cast<long long>(wait.count()), qPrintable(failure->description()));
+        if (!co_await sleep_(wait, token))
+            throw CancelledError();
+    }
+}
+
+Channel<LLMStreamEvent> OpenAILLMClient::streamMessage(QList<LLMMessage> messages, QString systemPrompt,
+                                                       LLMTools tools, int maxTokens)
+{
+    Channel<LLMStreamEvent> events;
+    try {
+        const QNetworkRequest request = chatRequest(true);
+        const QByteArray body = QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, true).dump());
+        runOpenAIStream(request, body, events.sender());
+    } catch (const std::exception& error) {
+        const auto sender = events.sender();
+        sender.send(errorEvent(error));
+        sender.close();
+    }
+    return events;
+}
