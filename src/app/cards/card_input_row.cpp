@@ -114,7 +114,7 @@ void CardInputRow::rebuildImageButtons() {
             // The buttons are rebuilt inside; let the click finish first.
             QTimer::singleShot(0, this, [this, i] { removeImage(i); });
         });
-        button->setVisible(field_->isVisible());
+        button->setVisible(visible_);
         imageButtons_.append(button);
     }
     ok_->setEnabled(hasSomethingToSend());
@@ -150,6 +150,7 @@ void CardInputRow::paint(QPainter& painter) const {
 }
 
 void CardInputRow::setVisible(bool visible) {
+    visible_ = visible;
     field_->setVisible(visible);
     ok_->setVisible(visible);
     for (CardButton* button : imageButtons_)

@@ -75,5 +75,6 @@ private:
     QList<CardButton*> imageButtons_;
     QList<QByteArray> images_;
     QRectF rect_;
+    bool visible_ = true;
     ImagePasteMonitor pasteMonitor_;
 };

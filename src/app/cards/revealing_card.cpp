@@ -100,17 +100,17 @@ void RevealingCard::start() {
 
 // R4, R5.
 void RevealingCard::widen() {
-    widthAnimation_ = new QVariantAnimation(this);
-    widthAnimation_->setStartValue(cardWidth_);
-    widthAnimation_->setEndValue(widenedWidth);
-    widthAnimation_->setDuration(CardMotion::springDurationMs(CardMotion::Spring::Widen));
-    widthAnimation_->setEasingCurve(CardMotion::spring(CardMotion::Spring::Widen));
-    connect(widthAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    auto* widthAnimation = new QVariantAnimation(this);
+    widthAnimation->setStartValue(cardWidth_);
+    widthAnimation->setEndValue(widenedWidth);
+    widthAnimation->setDuration(CardMotion::springDurationMs(CardMotion::Spring::Widen));
+    widthAnimation->setEasingCurve(CardMotion::spring(CardMotion::Spring::Widen));
+    connect(widthAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         cardWidth_ = value.toDouble();
         relayout();
         update();
     });
-    widthAnimation_->start(QAbstractAnimation::DeleteWhenStopped);
+    widthAnimation->start(QAbstractAnimation::DeleteWhenStopped);
     after(500, [this] { after(200, [this] { revealImage(); }); });
 }
 

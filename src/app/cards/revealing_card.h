@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <functional>
 #include <memory>
 
 class AnimatedImagePlayer;
 class NotchOverlayViewModel;
-class QVariantAnimation;
 
 // The reveal the notification and chat cards share: the card opens as wide
 // as the notch, springs wide, shows its image in pixel steps from coarse to
@@ -105,8 +105,7 @@ private:
     double textHeight_ = 0;
     double bottomTop_ = 0;
 
-    QVariantAnimation* widthAnimation_ = nullptr;
-    QVariantAnimation* opacityAnimation_ = nullptr;
+    QPointer<QVariantAnimation> opacityAnimation_;
     CardImageLoader* loader_ = nullptr;
     QTimer spinner_;
     int spinnerAngle_ = 0;
