@@ -1,0 +1,69 @@
+#include "platform/clipboard_image.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage picture(QColor color) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+bool isPng(const QByteArray& bytes) {
+    return bytes.startsWith("\x89PNG");
+}
+
+TEST(ClipboardImage, TiffComesFirstAndIsReencodedAsPng) {
+    QMimeData mime;
+    mime.setData("image/tiff", encoded(picture(Qt::green), "TIFF"));
+    mime.setData("image/png", encoded(picture(Qt::blue), "PNG"));
+    const auto png = ClipboardImage::pngFrom(&mime);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(isPng(*png));
+    EXPECT_EQ(QImage::fromData(*png).pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST(ClipboardImage, PngIsHandedOnUnchanged) {
+    QMimeData mime;
+    const QByteArray bytes = encoded(picture(Qt::blue), "PNG");
+    mime.setData("image/png", bytes);
+    mime.setText("some text");
+    EXPECT_EQ(ClipboardImage::pngFrom(&mime), bytes);
+}
+
+TEST(ClipboardImage, BrokenTiffFallsBackToPng) {
+    QMimeData mime;
+    mime.setData("image/tiff", "II*\0garbage");
+    const QByteArray bytes = encoded(picture(Qt::blue), "PNG");
+    mime.setData("image/png", bytes);
+    EXPECT_EQ(ClipboardImage::pngFrom(&mime), bytes);
+}
+
+TEST(ClipboardImage, OtherImageKindsAreEncodedAsPng) {
+    QMimeData mime;
+    mime.setImageData(picture(Qt::red));
+    const auto png = ClipboardImage::pngFrom(&mime);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(isPng(*png));
+}
+
+TEST(ClipboardImage, NothingWithoutAnImage) {
+    QMimeData text;
+    text.setText("hello");
+    EXPECT_FALSE(ClipboardImage::pngFrom(&text));
+    EXPECT_FALSE(ClipboardImage::pngFrom(nullptr));
+}
+
+}  // namespace
