@@ -56,9 +56,7 @@ TEST(CardCommands, Notify) {
          FakeReply::json(408, R"({"error":"request timeout"})"), overlay({{"message", "Hi"}}), "",
          "error: server returned 408: {\"error\":\"request timeout\"}\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 TEST(CardCommands, Ask) {
@@ -105,9 +103,7 @@ TEST(CardCommands, Ask) {
         {"other status", {"ask", "Q"}, FakeReply::json(500, "boom"), chat({{"message", "Q"}}), "",
          "error: server returned 500: boom\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 TEST(CardCommands, Say) {
@@ -135,9 +131,7 @@ TEST(CardCommands, Say) {
          overlay({{"message", "Hi"}, {"name", "You"}, {"accent_hex", "#FFFFFF"}}), "",
          "error: server returned 404: {\"error\":\"unknown route\"}\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 TEST(CardCommands, Listen) {
@@ -161,9 +155,7 @@ TEST(CardCommands, Listen) {
         {"other status", {"listen", "--json"}, FakeReply::json(403, R"({"error":"forbidden"})"), kListen, "",
          "error: server returned 403: {\"error\":\"forbidden\"}\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 }  // namespace

@@ -20,22 +20,46 @@ void expectRequest(const RecordedRequest& actual, const ExpectedRequest& expecte
     EXPECT_EQ(body, *expected.body) << "sent: " << actual.body;
 }
 
+struct CaseOutcome {
+    ZuvRun run;
+    std::vector<RecordedRequest> requests;
+    int port = 0;
+};
+
+CaseOutcome runCase(const CommandCase& testCase) {
+    FakeApiServer server(testCase.reply);
+    CaseOutcome outcome;
+    outcome.run = runZuv(withPort(testCase.arguments, server.port()));
+    outcome.requests = server.requests();
+    outcome.port = server.port();
+    return outcome;
+}
+
+void checkOutcome(const CommandCase& testCase, const CaseOutcome& outcome) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(outcome.run.out, testCase.out);
+    EXPECT_EQ(outcome.run.err, testCase.err);
+    EXPECT_EQ(outcome.run.exitStatus, testCase.exitStatus);
+    if (!testCase.request) {
+        EXPECT_TRUE(outcome.requests.empty());
+        return;
+    }
+    ASSERT_EQ(outcome.requests.size(), 1u);
+    expectRequest(outcome.requests.front(), *testCase.request, outcome.port);
+}
+
 }  // namespace
 
 void expectCommandCase(const CommandCase& testCase) {
-    SCOPED_TRACE(testCase.name);
-    FakeApiServer server(testCase.reply);
-    const ZuvRun run = runZuv(withPort(testCase.arguments, server.port()));
-    EXPECT_EQ(run.out, testCase.out);
-    EXPECT_EQ(run.err, testCase.err);
-    EXPECT_EQ(run.exitStatus, testCase.exitStatus);
-    const auto requests = server.requests();
-    if (!testCase.request) {
-        EXPECT_TRUE(requests.empty());
-        return;
+    checkOutcome(testCase, runCase(testCase));
+}
+
+void expectCommandCases(const std::vector<CommandCase>& cases) {
+    const auto outcomes =
+        runConcurrently<CaseOutcome>(cases.size(), [&](std::size_t i) { return runCase(cases[i]); });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        checkOutcome(cases[i], outcomes[i]);
     }
-    ASSERT_EQ(requests.size(), 1u);
-    expectRequest(requests.front(), *testCase.request, server.port());
 }
 
 FakeReply ok(const std::string& body) {

@@ -32,5 +32,8 @@ struct CommandCase {
 // Runs the case against a fresh fake server and checks every part of it.
 void expectCommandCase(const CommandCase& testCase);
 
+// The same for a table of cases, run a few at a time.
+void expectCommandCases(const std::vector<CommandCase>& cases);
+
 // A reply of the app: status 200 and the JSON body.
 FakeReply ok(const std::string& body);

@@ -56,9 +56,7 @@ TEST(StatusCommands, Game) {
         {"other status", {"game", "snake"}, FakeReply::json(400, R"({"error":"invalid JSON body"})"),
          game({{"game", "snake"}}), "", "error: server returned 400: {\"error\":\"invalid JSON body\"}\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 TEST(StatusCommands, HealthCollapseAndClear) {
@@ -83,9 +81,7 @@ TEST(StatusCommands, HealthCollapseAndClear) {
          0},
         {"clear error", {"clear"}, FakeReply::json(404, "nope"), clear, "", "error: server returned 404: nope\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 TEST(StatusCommands, Characters) {
@@ -111,9 +107,7 @@ TEST(StatusCommands, Characters) {
         {"other status", {"characters"}, FakeReply::json(404, R"({"error":"unknown route"})"), kCharacters, "",
          "error: server returned 404: {\"error\":\"unknown route\"}\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 }  // namespace

@@ -75,16 +75,17 @@ TEST(ZuvArguments, RunsThatNeedNoServer) {
         {{"\xff"}, help, "unknown command: \xef\xbf\xbd\n", 1},
         {{"--json"}, help, "", 0},
     };
-    for (const auto& testCase : cases) {
+    const auto runs =
+        runConcurrently<ZuvRun>(cases.size(), [&](std::size_t i) { return runZuv(cases[i].arguments); });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string trace;
-        for (const auto& argument : testCase.arguments) {
+        for (const auto& argument : cases[i].arguments) {
             trace += "[" + argument + "] ";
         }
         SCOPED_TRACE(trace);
-        const ZuvRun run = runZuv(testCase.arguments);
-        EXPECT_EQ(run.out, testCase.out);
-        EXPECT_EQ(run.err, testCase.err);
-        EXPECT_EQ(run.exitStatus, testCase.exitStatus);
+        EXPECT_EQ(runs[i].out, cases[i].out);
+        EXPECT_EQ(runs[i].err, cases[i].err);
+        EXPECT_EQ(runs[i].exitStatus, cases[i].exitStatus);
     }
 }
 
@@ -122,9 +123,7 @@ TEST(ZuvArguments, FlagsAndPositionalsReachTheRequest) {
         {"--json false is not JSON output", {"notify", "hi", "--json", "false"}, ok(kOverlayUpdated),
          overlay({{"message", "hi"}}), kNotificationSent, "", 0},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 // The long port option wins over the short one whatever their order, and a

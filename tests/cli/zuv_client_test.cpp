@@ -42,12 +42,13 @@ TEST(ZuvClient, EveryRequestCommandReportsARefusedConnection) {
         {"notify", "hi"}, {"ask", "q"}, {"say", "hi"},  {"listen"},     {"game", "snake"},
         {"health"},       {"collapse"}, {"clear"},      {"characters"},
     };
-    for (const auto& command : commands) {
-        SCOPED_TRACE(command.front());
-        const ZuvRun run = runZuv(withPort(command, refusing.port()));
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, cannotConnect(refusing.port()));
-        EXPECT_EQ(run.exitStatus, 1);
+    const auto runs = runConcurrently<ZuvRun>(
+        commands.size(), [&](std::size_t i) { return runZuv(withPort(commands[i], refusing.port())); });
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i].front());
+        EXPECT_EQ(runs[i].out, "");
+        EXPECT_EQ(runs[i].err, cannotConnect(refusing.port()));
+        EXPECT_EQ(runs[i].exitStatus, 1);
     }
 }
 
@@ -95,9 +96,7 @@ TEST(ZuvClient, ReadsRepliesAndReportsBrokenOnes) {
          FakeReply::raw(head + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} "), kCollapse, "",
          "error: network error: reply has an invalid Content-Length\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 // The time-out bounds each silence, not the whole exchange: a reply that
@@ -125,9 +124,7 @@ TEST(ZuvClient, SilentServerTimesOut) {
         {"health waits five seconds whatever the option says", {"health", "--timeout", "0.2"}, FakeReply::silent(),
          ExpectedRequest{"GET", "/health", {}}, "", "error: request timed out after 5s\n", 1},
     };
-    for (const auto& testCase : cases) {
-        expectCommandCase(testCase);
-    }
+    expectCommandCases(cases);
 }
 
 // Bodies go out byte for byte as the app will read them; GET carries none.
