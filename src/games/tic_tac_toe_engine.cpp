@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace TicTacToeEngine {
@@ -90,7 +92,7 @@ std::optional<TicTacToeResult> checkResult(const TicTacToeBoard& board)
 {
     if (const auto line = winningLine(board))
         return TicTacToeResult::win(board[(*line)[0]]);
-    if (!emptyCells(board).isEmpty())
+    if (std::find(board.begin(), board.end(), TicTacToeCell::empty) != board.end())
         return std::nullopt;
     return TicTacToeResult::draw();
 }
