@@ -1,0 +1,90 @@
+#include "llm/model_list_service.h"
+
+#include "core/cancel_token.h"
+#include "llm/llm_http.h"
+#include "llm/llm_provider.h"
+#include "platform/keychain_helper.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLLMProvider)
+
+namespace {
+
+using Error = ModelListService::ModelListError;
+
+QList<QString> decodeIds(const QByteArray& body)
+{
+    const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+    QList<QString> ids;
+    for (const auto& entry : json.at("data"))
+        ids.append(QString::fromStdString(entry.at("id").get<std::string>()));
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    return ids;
+}
+
+} // namespace
+
+ModelListService::ModelListError::ModelListError(Kind kind, int status, QString transportMessage)
+    : kind_(kind)
+    , status_(status)
+    , transportMessage_(std::move(transportMessage))
+    , what_(description().toStdString())
+{
+}
+
+QString ModelListService::ModelListError::description() const
+{
+    switch (kind_) {
+    case Kind::httpError:
+        return QStringLiteral("HTTP %1 error fetching models.").arg(status_);
+    case Kind::noAPIKey:
+        return QStringLiteral("No API key set for this provider.");
+    case Kind::invalidURL:
+        return QStringLiteral("Invalid provider URL.");
+    case Kind::decodingError:
+        return QStringLiteral("Could not parse model list.");
+    case Kind::transportError:
+        return transportMessage_;
+    }
+    return {};
+}
+
+QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* provider)
+{
+    const LLMProvider::ProviderType type = provider->providerType();
+    const QString baseURL = LLMHttp::normalizedBaseURL(provider->apiBaseURL());
+    const std::optional<QString> key = co_await KeychainHelper::loadAsync(provider->apiKeyRef());
+    if (!key || key->isEmpty())
+        throw Error(Error::Kind::noAPIKey);
+    if (type == LLMProvider::ProviderType::azureAnthropic)
+        co_return QList<QString>{QStringLiteral("claude-opus-4-6"), QStringLiteral("claude-sonnet-4-20250514"),
+                                 QStringLiteral("claude-haiku-35-20241022")};
+
+    const auto url = LLMHttp::endpointURL(baseURL, QStringLiteral("/v1/models"));
+    if (!url)
+        throw Error(Error::Kind::invalidURL);
+    LLMHttp::Headers headers;
+    const bool anthropic = type == LLMProvider::ProviderType::anthropic;
+    if (anthropic) {
+        headers.emplace_back("x-api-key", key->toUtf8());
+        headers.emplace_back("anthropic-version", "2023-06-01");
+    } else {
+        headers.emplace_back("Authorization", "Bearer " + key->toUtf8());
+    }
+    const LLMHttp::Reply reply = co_await LLMHttp::exchange(LLMHttp::request(*url, headers, lcLLMProvider()), "GET", {},
+                                                            std::chrono::seconds(timeoutSeconds), CancelToken::none());
+    if (reply.transportFailed)
+        throw Error(Error::Kind::transportError, 0, reply.transportError);
+    if (reply.status != 200)
+        throw Error(Error::Kind::httpError, reply.status);
+    try {
+        co_return decodeIds(reply.body);
+    } catch (const std::exception& error) {
+        qCCritical(lcLLMProvider, anthropic ? "Anthropic model list decode error: %s" : "OpenAI model list decode error: %s",
+                   error.what());
+    }
+    throw Error(Error::Kind::decodingError);
+}

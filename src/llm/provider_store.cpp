@@ -1,0 +1,100 @@
+#include "llm/provider_store.h"
+
+#include "core/atomic_file.h"
+#include "core/data_directory.h"
+#include "core/json.h"
+#include "platform/keychain_helper.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLLMProvider, "com.zuv-notch-ui.LLMProvider")
+
+ProviderStore::ProviderStore(QObject* parent) : QObject(parent)
+{
+    if (!DataDirectory::ensure())
+        qCCritical(lcLLMProvider, "Failed to create .zuvapp directory: %s", qPrintable(DataDirectory::path()));
+    storagePath_ = DataDirectory::filePath(QStringLiteral("providers.json"));
+    load();
+    if (!providers_.isEmpty())
+        return;
+    auto* seeded = new LLMProvider(QStringLiteral("Anthropic"), QString::fromLatin1(LLMProvider::anthropicBaseURL),
+                                   LLMProvider::ProviderType::anthropic);
+    seeded->setParent(this);
+    providers_.append(seeded);
+    save();
+    qCInfo(lcLLMProvider, "Seeded default Anthropic provider %s", qPrintable(LLMProvider::idString(seeded->id())));
+}
+
+void ProviderStore::load()
+{
+    QFile file(storagePath_);
+    if (!file.exists())
+        return;
+    QList<LLMProvider*> loaded;
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const auto json = parseJson(file.readAll());
+        if (!json || !json->is_array())
+            throw std::runtime_error("not a JSON array of providers");
+        for (const auto& record : *json) {
+            loaded.append(LLMProvider::fromJson(record));
+            loaded.last()->setParent(this);
+        }
+    } catch (const std::exception& error) {
+        qDeleteAll(loaded);
+        qCCritical(lcLLMProvider, "Failed to load providers: %s", error.what());
+        // Keep what the user had before the defaults are written over it.
+        AtomicFile::setAsideCorrupt(storagePath_);
+        return;
+    }
+    providers_ = loaded;
+    qCInfo(lcLLMProvider, "Loaded %lld provider(s) from disk", static_cast<long long>(providers_.size()));
+}
+
+LLMProvider* ProviderStore::provider(const QUuid& id) const
+{
+    for (auto* candidate : providers_) {
+        if (candidate->id() == id)
+            return candidate;
+    }
+    return nullptr;
+}
+
+LLMProvider* ProviderStore::addProvider(const QString& name, const QString& baseURL, LLMProvider::ProviderType type)
+{
+    auto* provider = new LLMProvider(name, baseURL, type);
+    provider->setParent(this);
+    providers_.append(provider);
+    save();
+    emit providersChanged();
+    qCInfo(lcLLMProvider, "Added provider %s (%s)", qPrintable(name), qPrintable(LLMProvider::idString(provider->id())));
+    return provider;
+}
+
+void ProviderStore::deleteProvider(LLMProvider* provider)
+{
+    const QUuid id = provider->id();
+    const QString name = provider->name();
+    KeychainHelper::removeAsync(provider->apiKeyRef());
+    emit provider->changed();
+    // Whoever still holds the object may keep using it, so it is not deleted.
+    providers_.removeIf([&id](const LLMProvider* candidate) { return candidate->id() == id; });
+    save();
+    emit providersChanged();
+    qCInfo(lcLLMProvider, "Deleted provider %s (%s)", qPrintable(name), qPrintable(LLMProvider::idString(id)));
+}
+
+void ProviderStore::save()
+{
+    auto array = nlohmann::json::array();
+    for (const auto* provider : providers_)
+        array.push_back(provider->toJson());
+    QString error;
+    if (!AtomicFile::write(storagePath_, dumpDataFile(array), &error)) {
+        qCCritical(lcLLMProvider, "Failed to save providers: %s", qPrintable(error));
+        return;
+    }
+    qCInfo(lcLLMProvider, "Saved %lld provider(s) to disk", static_cast<long long>(providers_.size()));
+}

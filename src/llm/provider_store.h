@@ -1,0 +1,34 @@
+#pragma once
+
+#include "llm/llm_provider.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// The configured providers, kept in ~/.zuvapp/providers.json in list order.
+// Never throws: failures are logged and the list in memory stays usable.
+class ProviderStore : public QObject {
+    Q_OBJECT
+public:
+    explicit ProviderStore(QObject* parent = nullptr);
+
+    const QList<LLMProvider*>& providers() const { return providers_; }
+    QString storagePath() const { return storagePath_; }
+
+    LLMProvider* provider(const QUuid& id) const;
+    LLMProvider* addProvider(const QString& name, const QString& baseURL, LLMProvider::ProviderType type);
+    // Removes the provider's key from the Secret Service and every provider with its id.
+    void deleteProvider(LLMProvider* provider);
+    void save();
+
+signals:
+    void providersChanged();
+
+private:
+    void load();
+
+    QList<LLMProvider*> providers_;
+    QString storagePath_;
+};
