@@ -17,7 +17,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSocketPeer, "com.zuv-notch-ui.SocketPeer")
+Q_LOGGING_CATEGORY(lcSocketPeer, "com.zuv-notch-ui.SocketPeer", QtWarningMsg)
 
 struct Connection {
     SocketPeer::Endpoint local;
@@ -151,7 +151,7 @@ std::optional<uint> SocketPeer::uid(qintptr descriptor) {
         return owner;
     if (const auto owner = uidFromProcFile("/proc/net/tcp6", peerLocal, peerRemote))
         return owner;
-    qCWarning(lcSocketPeer) << "No owner found for the peer of a loopback connection from port" << peerLocal.port;
+    qCDebug(lcSocketPeer) << "No owner found for the peer of a loopback connection from port" << peerLocal.port;
     return std::nullopt;
 }
 

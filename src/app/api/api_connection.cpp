@@ -15,6 +15,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcConnection, "com.zuv-notch-ui.APIConnection")
 
 constexpr qsizetype readChunkSize = 65'536;
+constexpr int readsPerWakeUp = 16;
 
 QByteArray replyText(QByteArrayView status, QByteArrayView body) {
     QByteArray text;
@@ -39,22 +40,18 @@ APIConnection::APIConnection(qintptr descriptor, const APIServerLimits& limits, 
     , descriptor_(descriptor)
     , limits_(limits)
     , framer_(limits.maxRequestSize)
-    , readNotifier_(descriptor, QSocketNotifier::Read)
-    , writeNotifier_(descriptor, QSocketNotifier::Write) {
+    , readNotifier_(descriptor, QSocketNotifier::Read) {
     ::fcntl(int(descriptor), F_SETFL, ::fcntl(int(descriptor), F_GETFL) | O_NONBLOCK);
     readNotifier_.setEnabled(false);
-    writeNotifier_.setEnabled(false);
     deadline_.setSingleShot(true);
     connect(&readNotifier_, &QSocketNotifier::activated, this, &APIConnection::readAvailable);
-    connect(&writeNotifier_, &QSocketNotifier::activated, this, &APIConnection::writePending);
     connect(&deadline_, &QTimer::timeout, this, &APIConnection::deadlinePassed);
 }
 
 APIConnection::~APIConnection() {
     if (phase_ == Phase::closed)
         return;
-    readNotifier_.setEnabled(false);
-    writeNotifier_.setEnabled(false);
+    stopWatching();
     ::close(int(descriptor_));
 }
 
@@ -80,9 +77,11 @@ void APIConnection::respond(QByteArrayView status, QByteArrayView body) {
 }
 
 void APIConnection::readAvailable() {
-    // One notification may carry several chunks; stop as soon as the
-    // connection no longer needs input handled here.
-    while (phase_ != Phase::closed && readOnce()) {
+    // A few chunks per wake-up, then back to the event loop, so a client that
+    // never stops sending cannot hold the main thread.
+    for (int reads = 0; reads < readsPerWakeUp && phase_ != Phase::closed; ++reads) {
+        if (!readOnce())
+            return;
     }
 }
 
@@ -169,15 +168,25 @@ void APIConnection::writePending() {
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            writeNotifier_.setEnabled(true);
+            waitUntilWritable();
             return;
         }
         qCDebug(lcConnection) << "Reply not delivered:" << strerror(errno);
         closeSocket();
         return;
     }
-    writeNotifier_.setEnabled(false);
+    if (writeNotifier_)
+        writeNotifier_->setEnabled(false);
     replySent();
+}
+
+// Most replies fit the socket buffer at once; only the rest waits for room.
+void APIConnection::waitUntilWritable() {
+    if (!writeNotifier_) {
+        writeNotifier_ = std::make_unique<QSocketNotifier>(descriptor_, QSocketNotifier::Write);
+        connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &APIConnection::writePending);
+    }
+    writeNotifier_->setEnabled(true);
 }
 
 void APIConnection::replySent() {
@@ -219,13 +228,18 @@ void APIConnection::giveUp() {
     closeSocket();
 }
 
+void APIConnection::stopWatching() {
+    readNotifier_.setEnabled(false);
+    if (writeNotifier_)
+        writeNotifier_->setEnabled(false);
+}
+
 void APIConnection::closeSocket() {
     if (phase_ == Phase::closed)
         return;
     phase_ = Phase::closed;
     deadline_.stop();
-    readNotifier_.setEnabled(false);
-    writeNotifier_.setEnabled(false);
+    stopWatching();
     ::close(int(descriptor_));
     emit closed();
 }

@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <memory>
+
 // One accepted TCP connection of the local API, driven by the main thread's
 // event loop on a non-blocking socket. It reads one request, hands it over
 // once complete, writes exactly one reply and closes; the first reply wins and
@@ -38,7 +40,8 @@ signals:
     void requestReceived(const QByteArray& request);
     // The reply is on its way (or the client is gone): nothing waits here any more.
     void answered();
-    // The client went away while its request waited for the app.
+    // The client went away while its request waited for the app; comes
+    // before answered().
     void abandoned();
     // The wait set by waitForAnswer has run out without a reply.
     void answerTimedOut();
@@ -53,16 +56,18 @@ private:
     void peerFinished();
     void readFailed();
     void writePending();
+    void waitUntilWritable();
     void replySent();
     void deadlinePassed();
     void giveUp();
+    void stopWatching();
     void closeSocket();
 
     qintptr descriptor_;
     APIServerLimits limits_;
     HTTPRequestFramer framer_;
     QSocketNotifier readNotifier_;
-    QSocketNotifier writeNotifier_;
+    std::unique_ptr<QSocketNotifier> writeNotifier_;
     QTimer deadline_;
     QByteArray outgoing_;
     Phase phase_ = Phase::reading;

@@ -73,10 +73,17 @@ std::optional<QString> LocalOverlayAPIServer::start(quint16 port, Callbacks call
 }
 
 void LocalOverlayAPIServer::accept(qintptr descriptor) {
+    // Answered and refused connections still drain for a moment; a flood of
+    // them is dropped unanswered before it can use up the descriptors.
+    if (openConnections_ >= 2 * limits_.maxConnections) {
+        ::close(int(descriptor));
+        return;
+    }
+    ++openConnections_;
     auto* connection = new APIConnection(descriptor, limits_, this);
     connect(connection, &APIConnection::closed, this, [this, connection] { forget(connection); });
     if (SocketPeer::uid(descriptor) != ownUid_) {
-        qCWarning(lcServer) << "Refused a connection from another user's process";
+        qCWarning(lcServer) << "Refused a connection that no process of this user holds";
         connection->respond("403 Forbidden", errorBody("forbidden"));
         return;
     }
@@ -97,6 +104,7 @@ void LocalOverlayAPIServer::accept(qintptr descriptor) {
 }
 
 void LocalOverlayAPIServer::forget(APIConnection* connection) {
+    --openConnections_;
     activeConnections_.remove(connection);
     longPolls_.remove(connection);
     connection->deleteLater();

@@ -101,6 +101,7 @@ private:
     APIListener* listener_ = nullptr;
     Callbacks callbacks_;
     quint32 ownUid_;
+    int openConnections_ = 0;
     QSet<APIConnection*> activeConnections_;
     QHash<APIConnection*, LongPoll> longPolls_;
     quint64 lastPollId_ = 0;
