@@ -1,0 +1,108 @@
+#include "llm/usage_tracker.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+
+namespace {
+
+using json = nlohmann::json;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class UsageTrackerTest : public ::testing::Test {
+protected:
+    QString usagePath() const { return home.filePath(QStringLiteral(".zuvapp/usage.json")); }
+    QString pricingPath() const { return home.filePath(QStringLiteral(".zuvapp/model_pricing.json")); }
+    TempHome home;
+};
+
+TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices)
+{
+    UsageTracker tracker;
+    const json pricing = json::parse(readFile(pricingPath()).toStdString());
+    EXPECT_EQ(pricing.size(), 5u);
+    EXPECT_EQ(pricing["claude-sonnet-4-20250514"], json({{"inputPerMillion", 3.0}, {"outputPerMillion", 15.0}}));
+
+    tracker.record(QStringLiteral("Zuv"), QStringLiteral("anthropic"), QStringLiteral("m"), 0, 0);
+    EXPECT_TRUE(tracker.records().isEmpty());
+    tracker.record(QStringLiteral("Zuv"), QStringLiteral("anthropic"), QStringLiteral("m"), 0, 12);
+    ASSERT_EQ(tracker.records().size(), 1);
+
+    const QByteArray file = readFile(usagePath());
+    EXPECT_FALSE(file.contains('\n')) << "usage.json is compact";
+    const json records = json::parse(file.toStdString());
+    EXPECT_EQ(records[0]["outputTokens"], 12);
+    EXPECT_TRUE(QString::fromStdString(records[0]["timestamp"].get<std::string>()).endsWith(QLatin1Char('Z')));
+
+    UsageTracker reloaded;
+    EXPECT_EQ(reloaded.records().size(), 1);
+    reloaded.clearAll();
+    EXPECT_EQ(readFile(usagePath()), "[]");
+    EXPECT_EQ(UsageTracker().modelPricing(), UsageTracker::defaultPricing());
+}
+
+TEST_F(UsageTrackerTest, StatsSumPerCharacterDayAndModelWithCosts)
+{
+    qputenv("TZ", "America/New_York");
+    tzset();
+    writeFile(usagePath(), R"([
+      {"characterName":"Zuv","provider":"anthropic","model":"claude-sonnet-4-20250514","inputTokens":600000,"outputTokens":400000,"timestamp":"2026-03-10T03:30:00Z"},
+      {"characterName":"Zuv","provider":"azureAnthropic","model":"claude-sonnet-4-20250514","inputTokens":400000,"outputTokens":600000,"timestamp":"2026-03-10T04:30:00Z"},
+      {"characterName":"Kit","provider":"openAICompatible","model":"local-llama","inputTokens":5,"outputTokens":7,"timestamp":"2026-03-10T04:45:00Z"}])");
+    UsageTracker tracker;
+    const UsageStats stats = tracker.computeStats();
+    qunsetenv("TZ");
+    tzset();
+
+    EXPECT_EQ(stats.recordCount, 3);
+    EXPECT_EQ(stats.totalTokens, 2000012);
+    EXPECT_EQ(stats.perCharacter.at(QStringLiteral("Zuv")).callCount, 2);
+    EXPECT_EQ(stats.perCharacter.at(QStringLiteral("Kit")).totalTokens, 12);
+    // 03:30Z and 04:30Z are 23:30 and 00:30 in New York: two days.
+    EXPECT_EQ(stats.perDay.at(QStringLiteral("2026-03-09")).totalTokens, 1000000);
+    EXPECT_EQ(stats.perDay.at(QStringLiteral("2026-03-10")).totalTokens, 1000012);
+    const ModelUsageStats& sonnet = stats.perModel.at(QStringLiteral("claude-sonnet-4-20250514"));
+    EXPECT_EQ(sonnet.provider, QStringLiteral("anthropic"));
+    EXPECT_EQ(sonnet.callCount, 2);
+    EXPECT_DOUBLE_EQ(sonnet.estimatedCost, 18.0);
+    EXPECT_DOUBLE_EQ(stats.perModel.at(QStringLiteral("local-llama")).estimatedCost, 0.0);
+    EXPECT_DOUBLE_EQ(stats.totalEstimatedCost, 18.0);
+
+    tracker.setPricing(QStringLiteral("local-llama"), 0, 1000000);
+    EXPECT_DOUBLE_EQ(tracker.computeStats().totalEstimatedCost, 18.0 + 7.0);
+}
+
+TEST_F(UsageTrackerTest, UnreadableFilesAreKeptAsideAndNotOverwritten)
+{
+    writeFile(usagePath(), R"([{"characterName":"Zuv"}])");
+    writeFile(pricingPath(), "{broken");
+    UsageTracker tracker;
+    EXPECT_TRUE(tracker.records().isEmpty());
+    EXPECT_EQ(tracker.modelPricing(), UsageTracker::defaultPricing());
+    const QDir data(home.filePath(QStringLiteral(".zuvapp")));
+    ASSERT_EQ(data.entryList({QStringLiteral("usage.json.corrupt-*")}).size(), 1);
+    EXPECT_EQ(readFile(data.filePath(data.entryList({QStringLiteral("usage.json.corrupt-*")}).first())),
+              R"([{"characterName":"Zuv"}])");
+    EXPECT_EQ(data.entryList({QStringLiteral("model_pricing.json.corrupt-*")}).size(), 1);
+    EXPECT_EQ(readFile(pricingPath()), "{broken") << "prices are written only when edited";
+}
+
+} // namespace
