@@ -210,9 +210,14 @@ std::optional<LocalOverlayAPIServer::Reply> LocalOverlayAPIServer::handleGame(co
 
 LocalOverlayAPIServer::Reply LocalOverlayAPIServer::handleCharacters() {
     nlohmann::json list = nlohmann::json::array();
-    if (callbacks_.onCharacters) {
-        for (const nlohmann::json& character : callbacks_.onCharacters())
-            list.push_back(character);
+    try {
+        if (callbacks_.onCharacters) {
+            for (const nlohmann::json& character : callbacks_.onCharacters())
+                list.push_back(character);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcServer) << "The character list failed:" << error.what();
+        return Reply{"500 Internal Server Error", errorBody("internal error")};
     }
     return Reply{ok, dumpCompact(list)};
 }
@@ -263,5 +268,13 @@ void LocalOverlayAPIServer::withdraw(quint64 pollId) {
 }
 
 void LocalOverlayAPIServer::post(std::function<void()> step) {
-    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+    // An exception must not unwind through the event loop.
+    const auto guarded = [step = std::move(step)] {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            qCWarning(lcServer) << "An API callback failed:" << error.what();
+        }
+    };
+    QMetaObject::invokeMethod(this, guarded, Qt::QueuedConnection);
 }

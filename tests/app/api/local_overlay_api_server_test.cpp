@@ -222,6 +222,20 @@ TEST_F(LocalOverlayAPIServerTest, CharacterList) {
     EXPECT_EQ(list, nlohmann::json::parse(R"([{"name":"Zuv","accent_hex":"#7FD6FF","faces":["happy","sad/x"]}])"));
 }
 
+TEST_F(LocalOverlayAPIServerTest, FailingCallbacksDoNotStopTheServer) {
+    LocalOverlayAPIServer::Callbacks failing;
+    failing.onOverlay = [](const OverlayAPIRequest&) { throw std::runtime_error("card failed"); };
+    failing.onCharacters = []() -> QList<nlohmann::json> { throw std::runtime_error("store failed"); };
+    server_ = std::make_unique<LocalOverlayAPIServer>(shortLimits());
+    ASSERT_EQ(server_->start(0, failing), std::nullopt);
+    const quint16 port = server_->port();
+    EXPECT_EQ(Client(port).send(post("/overlay", R"({"message":"m"})")).reply(),
+              replyBytes("200 OK", R"({"status":"updated"})"));
+    EXPECT_EQ(Client(port).send("GET /characters\r\n\r\n").reply(),
+              replyBytes("500 Internal Server Error", R"({"error":"internal error"})"));
+    EXPECT_TRUE(Client(port).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
 TEST_F(LocalOverlayAPIServerTest, LongPollsAnswered) {
     struct Case {
         QByteArray request;
