@@ -1,6 +1,7 @@
 #include "card_commands.h"
 
-#include <initializer_list>
+#include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -13,20 +14,20 @@
 
 namespace {
 
-using FlagKeys = std::initializer_list<std::pair<const char*, const char*>>;
+using FlagKey = std::pair<const char*, const char*>;
 
 constexpr const char* kCheckMark = "✓";
 
 // Keys shared by the notification and the question card.
-const FlagKeys kCardFlagKeys = {
+constexpr FlagKey kCardFlagKeys[] = {
     {"name", "name"},   {"color", "name_color"},         {"accent", "accent_hex"},
     {"title", "title"}, {"image-base64", "image_base64"}, {"image-url", "image_url"},
     {"chara", "character"}, {"face", "face"},
 };
 
-const FlagKeys kSayFlagKeys = {{"color", "name_color"}, {"chara", "character"}, {"face", "face"}};
+constexpr FlagKey kSayFlagKeys[] = {{"color", "name_color"}, {"chara", "character"}, {"face", "face"}};
 
-void addPresentFlags(nlohmann::json& body, const Args& args, FlagKeys flagKeys) {
+void addPresentFlags(nlohmann::json& body, const Args& args, std::span<const FlagKey> flagKeys) {
     for (const auto& [flag, key] : flagKeys) {
         if (auto value = args.flag(flag)) {
             body[key] = *value;
