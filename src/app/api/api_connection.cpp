@@ -129,7 +129,11 @@ void APIConnection::peerFinished() {
         respond("400 Bad Request", R"({"error":"incomplete request"})");
         return;
     case Phase::handedOver:
-        giveUp();
+        // End of input alone does not tell a client that closed from one that
+        // only finished sending and still waits; a socket its process still
+        // holds open is still waiting.
+        if (!SocketPeer::uid(descriptor_))
+            giveUp();
         return;
     case Phase::writing:
         return;

@@ -310,6 +310,16 @@ TEST_F(LocalOverlayAPIServerTest, LongPollWithdrawnWhenClientLeaves) {
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
+TEST_F(LocalOverlayAPIServerTest, LongPollOfAClientThatOnlyFinishedSendingIsAnswered) {
+    Client client(port_);
+    client.send("GET /listen HTTP/1.1\r\n\r\n").finishSending();
+    ASSERT_TRUE(waitForReplies(1));
+    QTest::qWait(50);
+    EXPECT_TRUE(withdrawn_.empty());
+    replies_[0]("still heard");
+    EXPECT_EQ(client.replyJson()["message"], "still heard");
+}
+
 TEST_F(LocalOverlayAPIServerTest, EveryPollTheAppSawIsWithdrawnWhenItsClientLeaves) {
     // Whether the app saw a poll before its client left depends on timing;
     // either way nothing it saw may be left waiting.
