@@ -351,8 +351,10 @@ void NotchOverlayViewModel::submitChatAnswer(const QString& answer, const QList<
     }
     setIsMinimized(false);
     withAnimation(OverlayAnimation::hide(), [&] { setIsChatActive(false); });
-    QTimer::singleShot(dropDelayMs, this, [this] {
-        if (chatResponseHandler_)
+    // A chat shown meanwhile keeps its content, even if it was answered too:
+    // its own answer drops it in its own time.
+    QTimer::singleShot(dropDelayMs, this, [this, chatId = chatId_] {
+        if (chatResponseHandler_ || chatId != chatId_)
             return;
         setChatCard(std::nullopt);
         setChatProposedAnswers({});
@@ -394,13 +396,14 @@ void NotchOverlayViewModel::startGame(GameViewModel* gameVM) {
     cancelCompose(false);
     setIsMinimized(false);
     setGameViewModel(gameVM);
+    ++gameStarts_;
     withAnimation(OverlayAnimation::show(), [&] { setIsGameActive(true); });
 }
 
 void NotchOverlayViewModel::endGame() {
     withAnimation(OverlayAnimation::hide(), [&] { setIsGameActive(false); });
-    QTimer::singleShot(dropDelayMs, this, [this] {
-        if (!isGameActive_)
+    QTimer::singleShot(dropDelayMs, this, [this, gameStart = gameStarts_] {
+        if (!isGameActive_ && gameStart == gameStarts_)
             setGameViewModel(nullptr);
     });
 }

@@ -218,6 +218,7 @@ private:
     bool isMinimized_ = false;
     bool isGameActive_ = false;
     QPointer<GameViewModel> gameViewModel_;
+    quint64 gameStarts_ = 0;
     double interactiveCardHeight_ = 0;
     QList<QByteArray> lastChatImages_;
     std::function<void()> conversationDismissHandler_;

@@ -297,6 +297,18 @@ TEST_F(NotchOverlayViewModelTest, AHandlerThatAsksAgainKeepsTheNewChatOnScreen) 
     EXPECT_TRUE(viewModel.hasChatResponseHandler());
 }
 
+TEST_F(NotchOverlayViewModelTest, AChatAnsweredSoonAfterAnotherKeepsItsContentForItsOwnDelay) {
+    viewModel.applyChat(question("first"), recorder("first"));
+    viewModel.submitChatAnswer("a", {});
+    QTest::qWait(NotchOverlayViewModel::dropDelayMs / 2);
+    viewModel.applyChat(question("second"), recorder("second"));
+    viewModel.submitChatAnswer("b", {});
+    QTest::qWait(NotchOverlayViewModel::dropDelayMs / 2 + settleMs);
+    ASSERT_TRUE(viewModel.chatCard());
+    EXPECT_EQ(viewModel.chatCard()->message, "second");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.chatCard(); }, 2000));
+}
+
 TEST_F(NotchOverlayViewModelTest, AnAnswerWithNobodyWaitingStillHidesTheChat) {
     viewModel.submitChatAnswer("stray", {});
     EXPECT_FALSE(viewModel.isChatActive());
@@ -442,7 +454,13 @@ TEST_F(NotchOverlayViewModelTest, AnEndedGameIsDroppedLaterUnlessANewOneStarts) 
     EXPECT_TRUE(viewModel.isGameActive());
     EXPECT_EQ(viewModel.gameViewModel(), &game);
 
+    // Ended again soon after a restart: held for the second ending's delay.
     viewModel.endGame();
+    QTest::qWait(NotchOverlayViewModel::dropDelayMs / 2);
+    startTicTacToe();
+    viewModel.endGame();
+    QTest::qWait(NotchOverlayViewModel::dropDelayMs / 2 + settleMs);
+    EXPECT_EQ(viewModel.gameViewModel(), &game);
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel.gameViewModel() == nullptr; }, 2000));
 }
 
