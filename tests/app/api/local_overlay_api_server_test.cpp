@@ -90,8 +90,10 @@ protected:
 
     static APIServerLimits shortLimits() {
         APIServerLimits limits;
-        limits.connectionTimeout = 400ms;
-        limits.arrivalTimeout = 400ms;
+        // Long enough never to fire by accident on a loaded machine; the
+        // tests of the time-outs shorten them further.
+        limits.connectionTimeout = 3s;
+        limits.arrivalTimeout = 3s;
         limits.lingerTimeout = 400ms;
         return limits;
     }
@@ -289,6 +291,9 @@ TEST_F(LocalOverlayAPIServerTest, TwoListenersGetTheSameMessage) {
 }
 
 TEST_F(LocalOverlayAPIServerTest, UnansweredLongPollTimesOutAndIsWithdrawn) {
+    APIServerLimits limits = shortLimits();
+    limits.connectionTimeout = 300ms;
+    startServer(limits);
     Client client(port_);
     client.send(post("/game", R"({"game":"snake"})"));
     ASSERT_TRUE(waitForReplies(1));
@@ -358,9 +363,6 @@ TEST_F(LocalOverlayAPIServerTest, Framing) {
         {"bare line feeds", {"GET /health HTTP/1.1\n\n"}, true, "400 Bad Request", R"({"error":"incomplete request"})"},
         {"client stops inside the body", {"POST /overlay\r\nContent-Length: 100\r\n\r\n{"}, true, "400 Bad Request",
          R"({"error":"incomplete request"})"},
-        {"request never completes", {"POST /overlay\r\nContent-Length: 100\r\n\r\n{"}, false, "408 Request Timeout",
-         R"({"error":"request timeout"})"},
-        {"client never sends anything", {}, false, "408 Request Timeout", R"({"error":"request timeout"})"},
     };
     for (const Case& c : cases) {
         Client client(port_);
@@ -376,6 +378,16 @@ TEST_F(LocalOverlayAPIServerTest, Framing) {
         else
             EXPECT_EQ(reply, replyBytes(c.status, c.body)) << c.name;
     }
+}
+
+TEST_F(LocalOverlayAPIServerTest, RequestThatDoesNotArriveInTimeIsAnswered408) {
+    APIServerLimits limits = shortLimits();
+    limits.arrivalTimeout = 300ms;
+    startServer(limits);
+    const QByteArray timeout = replyBytes("408 Request Timeout", R"({"error":"request timeout"})");
+    EXPECT_EQ(Client(port_).send("POST /overlay\r\nContent-Length: 100\r\n\r\n{").reply(), timeout);
+    EXPECT_EQ(Client(port_).reply(), timeout);
+    EXPECT_TRUE(events_.isEmpty());
 }
 
 TEST_F(LocalOverlayAPIServerTest, SizeLimit) {
