@@ -25,8 +25,6 @@ public:
     APIConnection(qintptr descriptor, const APIServerLimits& limits, QObject* parent = nullptr);
     ~APIConnection() override;
 
-    qintptr descriptor() const { return descriptor_; }
-
     // Begins reading; the request must arrive within the arrival limit.
     void start();
 

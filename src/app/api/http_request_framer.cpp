@@ -66,8 +66,12 @@ HTTPRequestFramer::State HTTPRequestFramer::append(QByteArrayView chunk) {
         return state_;
     const qsizetype searchFrom = qMax<qsizetype>(0, data_.size() - (headEnd.size() - 1));
     data_.append(chunk);
-    if (!header_)
+    if (!header_) {
         header_ = findHeader(data_, searchFrom);
+        // A declared body is received into one buffer, not regrown per read.
+        if (header_ && header_->contentLength > 0 && header_->contentLength <= maxRequestSize_)
+            data_.reserve(header_->bodyStartOffset + header_->contentLength);
+    }
     state_ = judge();
     return state_;
 }
@@ -86,7 +90,8 @@ HTTPRequestFramer::State HTTPRequestFramer::judge() {
 QByteArray HTTPRequestFramer::request() const {
     if (!header_ || !header_->hasContentLength)
         return data_;
-    return data_.first(qMin<qint64>(data_.size(), header_->bodyStartOffset + qMax<qint64>(0, header_->contentLength)));
+    const qint64 size = qMin<qint64>(data_.size(), header_->bodyStartOffset + qMax<qint64>(0, header_->contentLength));
+    return size == data_.size() ? data_ : data_.first(size);
 }
 
 std::optional<HTTPRequestFramer::HeaderInfo> HTTPRequestFramer::findHeader(QByteArrayView data, qsizetype searchFrom) {
