@@ -55,12 +55,35 @@ std::optional<uint> ownerOfOpenSocket(uint uid, quint64 inode) {
     return uid;
 }
 
+// What sock_diag said about one socket: whether the kernel answered at all,
+// whether it knows the socket, and its owner while a process holds it open.
+struct DiagAnswer {
+    bool answered = false;
+    bool found = false;
+    std::optional<uint> owner;
+};
+
+DiagAnswer readDiagReply(const char* reply, ssize_t size) {
+    for (auto* header = reinterpret_cast<const nlmsghdr*>(reply); size > 0 && NLMSG_OK(header, size);
+         header = NLMSG_NEXT(header, size)) {
+        if (header->nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            return {true, true, ownerOfOpenSocket(diag->idiag_uid, diag->idiag_inode)};
+        }
+        if (header->nlmsg_type == NLMSG_ERROR) {
+            const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
+            return {error->error == -ENOENT, false, std::nullopt};
+        }
+    }
+    return {};
+}
+
 // Asks the kernel for exactly one socket (no dump of the whole table) in the
 // given family; IPv6 sockets reach our IPv4 listener with mapped addresses.
-std::optional<uint> uidFromSockDiag(int family, SocketPeer::Endpoint local, SocketPeer::Endpoint remote) {
+DiagAnswer askSockDiag(int family, SocketPeer::Endpoint local, SocketPeer::Endpoint remote) {
     const int netlink = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (netlink < 0)
-        return std::nullopt;
+        return {};
     struct {
         nlmsghdr header;
         inet_diag_req_v2 request;
@@ -83,21 +106,12 @@ std::optional<uint> uidFromSockDiag(int family, SocketPeer::Endpoint local, Sock
     message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
     message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
 
-    std::optional<uint> result;
+    DiagAnswer answer;
     alignas(nlmsghdr) std::array<char, 8192> reply{};
-    if (send(netlink, &message, sizeof message, 0) == ssize_t(sizeof message)) {
-        ssize_t size = recv(netlink, reply.data(), reply.size(), 0);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(reply.data()); size > 0 && NLMSG_OK(header, size);
-             header = NLMSG_NEXT(header, size)) {
-            if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
-                break;
-            const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
-            result = ownerOfOpenSocket(diag->idiag_uid, diag->idiag_inode);
-            break;
-        }
-    }
+    if (send(netlink, &message, sizeof message, 0) == ssize_t(sizeof message))
+        answer = readDiagReply(reply.data(), recv(netlink, reply.data(), reply.size(), 0));
     close(netlink);
-    return result;
+    return answer;
 }
 
 bool parseHex(QByteArrayView text, quint64& value) {
@@ -142,11 +156,19 @@ std::optional<uint> SocketPeer::uid(qintptr descriptor) {
         return std::nullopt;
     const Endpoint peerLocal = connection->remote;
     const Endpoint peerRemote = connection->local;
+    bool kernelAnswered = false;
     for (const int family : {AF_INET, AF_INET6}) {
-        if (const auto owner = uidFromSockDiag(family, peerLocal, peerRemote))
-            return owner;
+        const DiagAnswer answer = askSockDiag(family, peerLocal, peerRemote);
+        if (answer.found)
+            return answer.owner;
+        kernelAnswered = kernelAnswered || answer.answered;
     }
-    // Without sock_diag (some sandboxes refuse it) the proc tables say the same, only slower.
+    if (kernelAnswered) {
+        qCDebug(lcSocketPeer) << "No open socket at the far end of a loopback connection from port" << peerLocal.port;
+        return std::nullopt;
+    }
+    // Without sock_diag (some sandboxes refuse it) the proc tables say the
+    // same, only much slower, as they list every socket.
     if (const auto owner = uidFromProcFile("/proc/net/tcp", peerLocal, peerRemote))
         return owner;
     if (const auto owner = uidFromProcFile("/proc/net/tcp6", peerLocal, peerRemote))

@@ -62,6 +62,17 @@ TEST(SocketPeerTest, OwnLoopbackConnectionBelongsToUs) {
     EXPECT_EQ(SocketPeer::uid(accepted->socketDescriptor()), ::getuid());
 }
 
+TEST(SocketPeerTest, ClientThatClosedItsSocketHasNoOwner) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    QTcpSocket* accepted = server.nextPendingConnection();
+    client.abort();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !SocketPeer::uid(accepted->socketDescriptor()); }, 5000));
+}
+
 TEST(SocketPeerTest, NoOwnerForSomethingThatIsNotAConnection) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
