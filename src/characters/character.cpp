@@ -2,8 +2,8 @@
 
 #include "app/state/log_store.h"
 #include "core/atomic_file.h"
-#include "core/json.h"
 #include "core/text.h"
+#include "llm/character_llm_config.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,25 +80,6 @@ QString trimSpacesAndTabs(const QString& text) {
     while (end > start && blank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
-}
-
-// The face named under `key` in the character's "llm.json", read afresh so
-// an edit takes effect at once. A missing or unreadable file names none.
-std::optional<QString> configuredFace(const QString& directory, const char* key) {
-    QFile file(QDir(directory).filePath(QStringLiteral("llm.json")));
-    if (!file.exists())
-        return std::nullopt;
-    const std::optional<nlohmann::json> config =
-        file.open(QIODevice::ReadOnly) ? parseJson(file.readAll()) : std::nullopt;
-    if (!config || !config->is_object()) {
-        qCCritical(lcCharacter).noquote() << QStringLiteral("Failed to load llm.json from %1: %2")
-                                                 .arg(QDir(directory).dirName(), QStringLiteral("not a JSON object"));
-        return std::nullopt;
-    }
-    const auto face = config->find(key);
-    if (face == config->end() || !face->is_string())
-        return std::nullopt;
-    return face->get<QString>();
 }
 
 void postInAppError(const QString& message) {
@@ -238,7 +219,7 @@ std::optional<QString> Character::getFaceBase64(const QString& mood) const {
 }
 
 QString Character::resolvedDefaultFace() const {
-    const std::optional<QString> defaultFace = configuredFace(directoryURL_, "defaultFace");
+    const std::optional<QString> defaultFace = CharacterLLMConfig::load(directoryURL_).defaultFace;
     if (defaultFace && faces_.count(defaultFace->toLower()))
         return *defaultFace;
     if (!faces_.empty())
@@ -247,7 +228,7 @@ QString Character::resolvedDefaultFace() const {
 }
 
 QString Character::resolvedCodingFace() const {
-    const std::optional<QString> codingFace = configuredFace(directoryURL_, "defaultCodingFace");
+    const std::optional<QString> codingFace = CharacterLLMConfig::load(directoryURL_).defaultCodingFace;
     if (codingFace && faces_.count(codingFace->toLower()))
         return *codingFace;
     return resolvedDefaultFace();
