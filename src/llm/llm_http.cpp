@@ -34,9 +34,12 @@ void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit)
 
 // Connection, time-out and proxy failures, as opposed to an HTTP status the
 // server chose; a reply cut off by the time limit counts as a failure even
-// when its status line had arrived.
+// when its status line had arrived. A redirect that was not followed is the
+// server's answer: its status is reported, and it is not worth retrying.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
+    if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError)
+        return false;
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 

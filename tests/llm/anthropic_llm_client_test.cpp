@@ -148,6 +148,7 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
         {"400 with API error", {FakeModelServer::json(400, R"({"type":"error","error":{"type":"invalid_request_error","message":"bad field"}})")}, {}, AnthropicClientError::Kind::serverError, 400, QStringLiteral("bad field")},
         {"404 html", {FakeModelServer::json(404, "<html>nope</html>")}, {}, AnthropicClientError::Kind::serverError, 404, QStringLiteral("<html>nope</html>")},
         {"201 is not success", {FakeModelServer::json(201, textReply())}, {}, AnthropicClientError::Kind::serverError, 201, QString::fromUtf8(textReply())},
+        {"no redirect to another origin", {FakeModelServer::json(307, "moved", Headers{{"Location", "http://localhost:9/v1/messages"}})}, {}, AnthropicClientError::Kind::serverError, 307, QString("")},
         {"200 with bad body", {FakeModelServer::json(200, "{}")}, {}, AnthropicClientError::Kind::decodingError, 0, {}},
     };
     for (const Case& c : cases) {
