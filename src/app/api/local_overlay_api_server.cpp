@@ -61,6 +61,9 @@ std::optional<QString> LocalOverlayAPIServer::start(quint16 port, Callbacks call
     port_ = port;
     callbacks_ = std::move(callbacks);
     auto* listener = new APIListener(this);
+    // A burst of clients waits in the kernel's queue instead of retrying a
+    // dropped connection a second later.
+    listener->setListenBacklogSize(limits_.maxConnections);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         const QString error = listener->errorString();
         delete listener;
