@@ -214,6 +214,19 @@ TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells)
     EXPECT_GT(winning.red(), plain.red() + 10);
 }
 
+TEST_F(GameNotchCardTest, ClicksLandOnTheSquareShownInSmallMode)
+{
+    settings.setSmallMode(true);
+    game.startTicTacToe("Zuv", accentHex, {});
+    auto card = showCard(0.515);
+    auto* board = qobject_cast<TicTacToeView*>(card->board());
+    ASSERT_NE(board, nullptr);
+    const QPoint shown = (board->cellRect(8).center() * 0.515).toPoint();
+    QTest::mouseClick(board, Qt::LeftButton, {}, shown);
+    EXPECT_EQ(game.ticTacToe().board[8], TicTacToeCell::x);
+    keep(*card, "tic_tac_toe_small_mode_move");
+}
+
 TEST_F(GameNotchCardTest, SnakeBoardDrawsHeadBodyAndFood)
 {
     game.startSnake("Zuv", accentHex, {});
