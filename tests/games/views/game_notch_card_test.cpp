@@ -1,4 +1,5 @@
 #include "games/game_view_model.h"
+#include "games/tic_tac_toe_engine.h"
 #include "games/views/game_card_button.h"
 #include "games/views/game_notch_card.h"
 #include "games/views/hangman_view.h"
@@ -212,6 +213,55 @@ TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells)
     const QColor winning = image.pixelColor(board->cellRect((*line)[0]).topLeft().toPoint() + QPoint(4, 4));
     const QColor plain = image.pixelColor(board->cellRect(plainCell).topLeft().toPoint() + QPoint(4, 4));
     EXPECT_GT(winning.red(), plain.red() + 10);
+}
+
+// The user's moves come from the full search too, so every game is decided
+// by the board alone.
+void playPerfectUser(GameViewModel& game, TicTacToeView& board)
+{
+    while (!game.ticTacToe().result) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+        if (game.ticTacToe().result)
+            break;
+        const auto move = TicTacToeEngine::bestMove(game.ticTacToe().board, TicTacToeCell::x, TicTacToeDifficulty::hard);
+        ASSERT_TRUE(move.has_value());
+        QTest::mouseClick(&board, Qt::LeftButton, {}, board.cellRect(*move).center().toPoint());
+    }
+}
+
+TEST_F(GameNotchCardTest, PerfectPlayOnBothSidesIsADraw)
+{
+    QStringList results;
+    game.completionHandler = [&](const GameResult& result) { results.append(result.description()); };
+    game.startTicTacToe("Zuv", accentHex, faceData());
+    auto card = showCard();
+    auto* board = qobject_cast<TicTacToeView*>(card->board());
+    ASSERT_NE(board, nullptr);
+    playPerfectUser(game, *board);
+    EXPECT_EQ(game.ticTacToe().result, TicTacToeResult::draw());
+    EXPECT_FALSE(game.ticTacToe().winningLine.has_value());
+    QTest::qWait(400);
+    keep(*card, "tic_tac_toe_draw");
+    game.dismiss();
+    EXPECT_EQ(results, QStringList{"Tic-tac-toe ended in a draw."});
+}
+
+// Only for the gallery: an easy agent loses to perfect play sooner or later.
+TEST_F(GameNotchCardTest, GalleryUserWin)
+{
+    if (qEnvironmentVariableIsEmpty("ZUV_GAME_GALLERY_DIR"))
+        GTEST_SKIP() << "renders only";
+    settings.setTicTacToeDifficulty(TicTacToeDifficulty::easy);
+    game.settings = &settings;
+    auto card = showCard();
+    for (int round = 0; round < 30; ++round) {
+        game.startTicTacToe("Zuv", accentHex, faceData());
+        playPerfectUser(game, *qobject_cast<TicTacToeView*>(card->board()));
+        if (game.ticTacToe().result == TicTacToeResult::win(TicTacToeCell::x))
+            break;
+    }
+    QTest::qWait(400);
+    keep(*card, "tic_tac_toe_you_win");
 }
 
 TEST_F(GameNotchCardTest, ClicksLandOnTheSquareShownInSmallMode)
