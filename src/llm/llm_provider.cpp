@@ -44,6 +44,29 @@ void LLMProvider::setProviderType(ProviderType type)
     emit changed();
 }
 
+void LLMProvider::changeType(ProviderType type)
+{
+    static const QString azureTail = QStringLiteral(".openai.azure.com/anthropic");
+    const bool isDefault = apiBaseURL_.isEmpty() || apiBaseURL_ == QLatin1String(anthropicBaseURL) ||
+                           apiBaseURL_.endsWith(azureTail);
+    if (isDefault)
+        apiBaseURL_ = defaultBaseURL(type);
+    setProviderType(type);
+}
+
+QString LLMProvider::defaultBaseURL(ProviderType type)
+{
+    switch (type) {
+    case ProviderType::anthropic:
+        return QString::fromLatin1(anthropicBaseURL);
+    case ProviderType::azureAnthropic:
+        return QString::fromLatin1(azureAnthropicBaseURL);
+    case ProviderType::openAICompatible:
+        return {};
+    }
+    return {};
+}
+
 QString LLMProvider::typeString(ProviderType type)
 {
     switch (type) {

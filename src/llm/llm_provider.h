@@ -16,6 +16,7 @@ public:
     enum class ProviderType { anthropic, azureAnthropic, openAICompatible };
 
     static constexpr const char* anthropicBaseURL = "https://api.anthropic.com";
+    static constexpr const char* azureAnthropicBaseURL = "https://<resource>.openai.azure.com/anthropic";
 
     LLMProvider(QString name, QString apiBaseURL, ProviderType providerType);
     LLMProvider(QUuid id, QString name, QString apiBaseURL, QString apiKeyRef, ProviderType providerType);
@@ -29,6 +30,12 @@ public:
     void setName(const QString& name);
     void setApiBaseURL(const QString& url);
     void setProviderType(ProviderType type);
+    // A type change as the settings offer it: a base URL that is empty or
+    // still another type's default becomes the new type's default; one the
+    // user typed stays.
+    void changeType(ProviderType type);
+
+    static QString defaultBaseURL(ProviderType type);
 
     static QString typeString(ProviderType type);
     static std::optional<ProviderType> typeFromString(const QString& value);

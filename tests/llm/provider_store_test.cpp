@@ -75,6 +75,28 @@ TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder)
     EXPECT_EQ(reloaded.providers().first()->id(), seeded->id());
 }
 
+TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs)
+{
+    using Type = LLMProvider::ProviderType;
+    struct Case {
+        const char* before;
+        Type to;
+        QString after;
+    };
+    const std::vector<Case> cases = {
+        {"", Type::azureAnthropic, QString::fromLatin1(LLMProvider::azureAnthropicBaseURL)},
+        {LLMProvider::anthropicBaseURL, Type::openAICompatible, QString()},
+        {"https://myres.openai.azure.com/anthropic", Type::anthropic, QString::fromLatin1(LLMProvider::anthropicBaseURL)},
+        {"http://127.0.0.1:11434", Type::anthropic, QStringLiteral("http://127.0.0.1:11434")},
+    };
+    for (const Case& c : cases) {
+        LLMProvider provider(QStringLiteral("p"), QString::fromLatin1(c.before), Type::anthropic);
+        provider.changeType(c.to);
+        EXPECT_EQ(provider.apiBaseURL(), c.after) << c.before;
+        EXPECT_EQ(provider.providerType(), c.to);
+    }
+}
+
 TEST_F(ProviderStoreTest, UnreadableFilesAreSetAsideAndDefaultsUsed)
 {
     for (const QByteArray& content : {QByteArray("[]"), QByteArray("not json"),
