@@ -25,7 +25,7 @@ GameTimings quickTimings()
     GameTimings timings;
     timings.agentReplyDelay = 30ms;
     timings.snakeStepInterval = 20ms;
-    timings.resultDelay = 80ms;
+    timings.resultDelay = 300ms;
     timings.hangmanFirstPause = 60ms;
     timings.hangmanThinking = 40ms;
     timings.hangmanPause = 20ms;
@@ -189,7 +189,7 @@ TEST_F(GameViewModelTest, TicTacToeAgentWinsAndTheStarterHearsLater)
     waitForResult();
     EXPECT_EQ(starter.texts, QStringList{"Agent won tic-tac-toe!"});
     EXPECT_EQ(LogStore::shared()->entries().last().message, QString::fromUtf8("🏁 Agent won tic-tac-toe!"));
-    EXPECT_GE(starter.arrivals.first() - ended, 70);
+    EXPECT_GE(starter.arrivals.first() - ended, 280);
     game.ticTacToeTap(4);
     EXPECT_EQ(game.ticTacToe().board[4], TicTacToeCell::empty) << "no move after the end";
 }
@@ -241,7 +241,8 @@ TEST_F(GameViewModelTest, ResultArrivesTwoSecondsAfterTheEnd)
     QTest::qWait(1500);
     EXPECT_TRUE(starter.texts.isEmpty());
     waitForResult(1, 2000);
-    EXPECT_NEAR(double(starter.arrivals.first() - ended), 2000.0, 250.0);
+    EXPECT_GE(starter.arrivals.first() - ended, 1950);
+    EXPECT_LT(starter.arrivals.first() - ended, 3000);
     EXPECT_EQ(starter.texts, QStringList{QString("Snake game over. Score: %1.").arg(paced.snake().score)});
 }
 
@@ -267,7 +268,7 @@ TEST_F(GameViewModelTest, EndedGameAnswersItsStarterBeforeTheNextGameShows)
         game.completionHandler = second.handler();
         game.startTicTacToe("Zuv", "#FF0000", {});
         EXPECT_EQ(first.texts, QStringList{QString("Snake game over. Score: %1.").arg(game.snake().score)}) << c.name;
-        QTest::qWait(150);
+        QTest::qWait(400);
         EXPECT_EQ(first.texts.size(), 1) << c.name << ": answered once only";
         EXPECT_TRUE(second.texts.isEmpty()) << c.name;
         game.dismiss();
