@@ -4,13 +4,12 @@
 
 namespace {
 
-// The generic schema that `secret-tool store` writes too, so saving over a
-// key the user stored from a terminal replaces it instead of adding a twin.
-// Lookups ignore the schema name, so any item with our attributes is found.
+// Lookups and deletes ignore the schema name, so any item with our two
+// attributes is found, however it was stored.
 const SecretSchema* apiKeySchema()
 {
     static const SecretSchema schema = {
-        "org.freedesktop.Secret.Generic",
+        "com.zuv-notch-ui.keychain",
         SECRET_SCHEMA_DONT_MATCH_NAME,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -35,12 +34,21 @@ bool LibsecretStore::save(const QString& account, const QString& secret)
     const QByteArray accountUtf8 = account.toUtf8();
     const QByteArray secretUtf8 = secret.toUtf8();
     const QByteArray label = QByteArrayLiteral("Zuv Zeviv UI: ") + accountUtf8;
+    // Stored without a schema attribute, exactly as `secret-tool store` does,
+    // so the Secret Service's replace-on-store matches an item typed in a
+    // terminal as well as our own: one item per account, replaced in one step.
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(serviceName));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(accountUtf8.constData()));
+    SecretValue* value = secret_value_new(secretUtf8.constData(), secretUtf8.size(), "text/plain");
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(apiKeySchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                       secretUtf8.constData(), nullptr, &error, "service",
-                                                       serviceName, "account", accountUtf8.constData(), nullptr);
+    const gboolean stored = secret_service_store_sync(nullptr, nullptr, attributes, SECRET_COLLECTION_DEFAULT,
+                                                      label.constData(), value, nullptr, &error);
+    const bool failed = error != nullptr;
     dropError(error);
-    return stored && !error;
+    secret_value_unref(value);
+    g_hash_table_unref(attributes);
+    return stored && !failed;
 }
 
 std::optional<QString> LibsecretStore::load(const QString& account)

@@ -75,6 +75,8 @@ TEST_F(KeychainHelperTest, KeysStoredFromATerminalAreFoundAndReplaced)
     EXPECT_EQ(KeychainHelper::load(account), QStringLiteral("sk-from-terminal"));
 
     ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-from-app")));
+    const auto listing = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + attributes(account));
+    EXPECT_EQ(listing.output.count("[/"), 1) << "the terminal's item was replaced, not joined by a twin";
     const auto looked = secretTool(QStringList{QStringLiteral("lookup")} + attributes(account));
     EXPECT_EQ(looked.exitCode, 0);
     EXPECT_EQ(looked.output, "sk-from-app");
