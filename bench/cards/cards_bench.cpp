@@ -1,0 +1,112 @@
+// Paint cost of one frame of the card animations, and what an idle root view
+// costs the event loop when no card shows.
+#include "app/cards/content_view.h"
+#include "app/cards/notch_card.h"
+#include "app/overlay/notch_overlay_view_model.h"
+#include "app/state/overlay_settings.h"
+#include "platform/pixel_font.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Scene {
+    QTemporaryDir home;
+    std::unique_ptr<OverlaySettings> settings;
+    NotchOverlayViewModel viewModel;
+    std::unique_ptr<ContentView> view;
+
+    Scene() {
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        settings = std::make_unique<OverlaySettings>();
+        settings->setTextSpeed(1);
+        view = std::make_unique<ContentView>(&viewModel, settings.get());
+        view->resize(1000, 850);
+        view->show();
+    }
+
+    NotchCard* show(const OverlayAPIRequest& request) {
+        viewModel.apply(request, 0, 0.5);
+        (void)QTest::qWaitFor([&] { return qobject_cast<NotchCard*>(view->currentCard()) != nullptr; }, 2000);
+        return qobject_cast<NotchCard*>(view->currentCard());
+    }
+};
+
+QString landscapeBase64() {
+    QImage image(640, 360, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QLinearGradient(0, 0, 0, 360));
+    for (int i = 0; i < 40; ++i)
+        painter.fillRect(i * 16, (i * 37) % 300, 16, 60, QColor::fromHsv(i * 9, 200, 220));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// One typed character: the card re-lays its text out and paints itself.
+void BM_TypewriterFrame(benchmark::State& state) {
+    Scene scene;
+    OverlayAPIRequest request;
+    request.name = "Zuv";
+    request.message = QString("The build finished in four minutes. ").repeated(5);
+    NotchCard* card = scene.show(request);
+    (void)QTest::qWaitFor([&] { return card->visibleChars() > 150; }, 5000);
+    QImage target(card->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        card->update();
+        card->render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+}
+BENCHMARK(BM_TypewriterFrame)->Unit(benchmark::kMicrosecond);
+
+// One step of the pixel reveal: a coarse frame stretched over the image area.
+void BM_PixelRevealFrame(benchmark::State& state) {
+    Scene scene;
+    OverlayAPIRequest request;
+    request.name = "Zuv";
+    request.message = "Look";
+    request.imageBase64 = landscapeBase64();
+    NotchCard* card = scene.show(request);
+    (void)QTest::qWaitFor([&] { return card->showImage() && card->pixelFrameIndex() >= 2; }, 5000);
+    QImage target(card->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        card->render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+}
+BENCHMARK(BM_PixelRevealFrame)->Unit(benchmark::kMicrosecond);
+
+// A turn of the event loop with the root view idle: no card, no timers.
+void BM_IdleEventLoop(benchmark::State& state) {
+    Scene scene;
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        QCoreApplication::processEvents();
+    state.counters["active timers"] = double(scene.view->findChildren<QTimer*>().size());
+}
+BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString buildDir = qEnvironmentVariable("ZUV_BUILD_DIR");
+    PixelFont::registerFont(PixelFont::defaultFontDirectories() << buildDir + "/resources/fonts");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
