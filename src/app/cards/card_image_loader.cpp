@@ -49,7 +49,8 @@ void CardImageLoader::load(const QUrl& url, int timeoutMs) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     reply_ = network().get(request);
     setState(State::Loading);
-    deadline_.start(timeoutMs);
+    // The transfer time-out catches a stall; this one a server that trickles.
+    deadline_.start(timeoutMs * 3);
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (length > sizeCap)

@@ -24,6 +24,7 @@ public:
 
     static bool isFetchable(const QUrl& url);
 
+    // The load fails after timeoutMs without data, or three times that in all.
     void load(const QUrl& url, int timeoutMs = defaultTimeoutMs);
 
     State state() const { return state_; }
