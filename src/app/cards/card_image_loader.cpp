@@ -54,11 +54,11 @@ void CardImageLoader::load(const QUrl& url, int timeoutMs) {
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (length > sizeCap)
-            fail();
+            failSoon();
     });
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > sizeCap)
-            fail();
+            failSoon();
     });
     connect(reply_, &QNetworkReply::finished, this, &CardImageLoader::finish);
 }
@@ -83,6 +83,11 @@ void CardImageLoader::finish() {
     reader.setAllocationLimit(AnimatedImageDecoder::allocationLimitMiB);
     image_ = reader.read();
     setState(image_.isNull() ? State::Failed : State::Loaded);
+}
+
+// Aborting from inside the reply's own signal upsets it; leave it first.
+void CardImageLoader::failSoon() {
+    QMetaObject::invokeMethod(this, &CardImageLoader::fail, Qt::QueuedConnection);
 }
 
 void CardImageLoader::fail() {

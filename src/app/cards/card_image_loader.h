@@ -36,6 +36,7 @@ signals:
 private:
     void finish();
     void fail();
+    void failSoon();
     void setState(State state);
 
     State state_ = State::Idle;

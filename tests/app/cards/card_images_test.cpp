@@ -66,7 +66,7 @@ TEST(AnimatedImagePlayer, StillAndUndecodableData) {
 // reply never answers.
 class ImageServer : public QTcpServer {
 public:
-    explicit ImageServer(QByteArray reply) : reply_(std::move(reply)) {
+    explicit ImageServer(QByteArray reply, bool close = true) : reply_(std::move(reply)), close_(close) {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
@@ -74,7 +74,8 @@ public:
                     if (!socket->readAll().contains("\r\n\r\n") || reply_.isEmpty())
                         return;
                     socket->write(reply_);
-                    socket->disconnectFromHost();
+                    if (close_)
+                        socket->disconnectFromHost();
                 });
             }
         });
@@ -83,6 +84,7 @@ public:
 
 private:
     QByteArray reply_;
+    bool close_;
 };
 
 QByteArray httpReply(const QByteArray& status, const QByteArray& body, qint64 length = -1) {
@@ -111,11 +113,15 @@ TEST(CardImageLoader, FailuresEndTheLoad) {
     EXPECT_EQ(loadFrom(missing.url()), CardImageLoader::State::Failed);
     ImageServer garbage(httpReply("200 OK", "this is no image"));
     EXPECT_EQ(loadFrom(garbage.url()), CardImageLoader::State::Failed);
-    ImageServer oversized(httpReply("200 OK", png(), CardImageLoader::sizeCap + 1));
-    EXPECT_EQ(loadFrom(oversized.url()), CardImageLoader::State::Failed);
-    ImageServer silent{QByteArray()};
+    // Announces more than the cap and then keeps the line open: only the cap
+    // ends this load quickly.
     QElapsedTimer clock;
     clock.start();
+    ImageServer oversized(httpReply("200 OK", png(), CardImageLoader::sizeCap + 1), false);
+    EXPECT_EQ(loadFrom(oversized.url(), 10000), CardImageLoader::State::Failed);
+    EXPECT_LT(clock.elapsed(), 2000);
+    ImageServer silent{QByteArray()};
+    clock.restart();
     EXPECT_EQ(loadFrom(silent.url(), 300), CardImageLoader::State::Failed);
     EXPECT_LT(clock.elapsed(), 2000);
 }
