@@ -1,7 +1,48 @@
+#include "app/app_delegate.h"
+#include "platform/single_instance.h"
+
 #include <QApplication>
 
+namespace {
+
+// Placing the panel at the top of a screen, keeping it above other windows
+// and click-through need X11; on Wayland the app runs through XWayland.
+void preferX11() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// "--compose", "--settings", … from the desktop entry's actions; a plain
+// second launch asks for the settings, as a click on a dock icon would.
+QString requestFromArguments(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1))
+        if (argument.startsWith(QLatin1String("--")))
+            return argument.mid(2);
+    return QStringLiteral("settings");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zuv-notch-ui"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zuv Zeviv"));
+    QApplication::setApplicationVersion(QStringLiteral(ZUV_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("zuv-notch-ui"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString request = requestFromArguments(QApplication::arguments());
+    SingleInstance instance;
+    if (!instance.listen()) {
+        instance.sendToRunning(request);
+        return 0;
+    }
+
+    AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::requestReceived, &delegate, &AppDelegate::handleInstanceRequest);
+    delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -1,0 +1,263 @@
+#include "app/app_delegate.h"
+
+#include "app/panel/display_state_monitor.h"
+#include "app/cards/content_view.h"
+#include "app/panel/notch_panel_controller.h"
+#include "app/state/log_store.h"
+#include "app/status_bar_controller.h"
+#include "games/views/game_notch_card.h"
+#include "platform/global_hot_key.h"
+#include "platform/keychain_helper.h"
+#include "platform/pixel_font.h"
+#include "platform/sleep_watcher.h"
+#include "platform/update_feed_checker.h"
+#include "ui/settings/onboarding_view.h"
+#include "ui/settings/settings_view.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+
+#include <cstdio>
+
+namespace {
+
+// Where newer releases are announced; empty means updates are simply
+// unavailable, which is a normal state.
+const char* const kUpdateFeedURL = ZUV_UPDATE_FEED_URL;
+
+constexpr int kStartupCardDelayMs = 300;
+
+void printLine(const QString& line) {
+    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void centreOnScreen(QWidget* window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    registerPixelFont();
+    updateDockIconVisibility();
+    DisplayStateMonitor::setup();
+    startUpdater();
+    createPanel();
+    startAPIServer();
+    registerHotKey();
+    setupStatusBar();
+    observePresenceSettings();
+    observeInteractionState();
+    observeSleepWake();
+    if (settings_.hasCompletedOnboarding())
+        finishLaunch();
+    else
+        showOnboarding();
+}
+
+void AppDelegate::registerPixelFont() { PixelFont::registerFont(); }
+
+void AppDelegate::startUpdater() {
+    updater_ = std::make_unique<UpdateFeedChecker>(QUrl(QString::fromUtf8(kUpdateFeedURL)),
+                                                   QVersionNumber::fromString(QCoreApplication::applicationVersion()));
+    updaterReady_ = updater_->start();
+}
+
+void AppDelegate::createPanel() {
+    const QImage testImage(QStringLiteral(":/images/DefaultCharacters/Zuv/faces/happy.png"));
+    viewModel_.setTestImage(testImage.isNull() ? std::nullopt : std::optional<QImage>(testImage));
+    panelController_ = std::make_unique<NotchPanelController>(&viewModel_, &settings_);
+    panelController_->contentView()->setGameCardFactory(
+        [](GameViewModel* game, OverlaySettings* settings, double scale, QWidget* parent) -> QWidget* {
+            return new GameNotchCard(game, settings, scale, parent);
+        });
+    panelController_->updateFrame();
+    panelController_->showPanel();
+}
+
+void AppDelegate::startAPIServer() {
+    const quint16 port = LocalOverlayAPIServer::portFromSetting(settings_.apiPort());
+    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks())) {
+        printLine(QStringLiteral("[API Server] Failed to start: ") + *error);
+        LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("API Server"),
+                                   QStringLiteral("Failed to start: ") + *error);
+    }
+}
+
+void AppDelegate::registerHotKey() {
+    hotKey_ = std::make_unique<GlobalHotKey>();
+    QPointer<AppDelegate> self(this);
+    connect(hotKey_.get(), &GlobalHotKey::activated, this, [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->openCompose();
+        });
+    });
+    hotKey_->registerKey();
+}
+
+void AppDelegate::updateDockIconVisibility() {
+    // Without a dock, "shown in the Dock" means the app's windows are listed
+    // in the taskbar and the window switcher.
+    const bool listed = settings_.showDockIcon();
+    for (QWidget* window : {settingsWindow_.data(), onboardingWindow_.data()}) {
+        if (!window)
+            continue;
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::Tool, !listed);
+        if (visible)
+            window->show();
+    }
+    if (!listed && QApplication::activeWindow())
+        QApplication::activeWindow()->activateWindow();
+}
+
+void AppDelegate::finishLaunch() {
+    QPointer<AppDelegate> self(this);
+    viewModel_.setMessageRouter([self](const QString& text, const QList<QByteArray>& images) {
+        if (self)
+            self->routeUserMessage(text, images);
+    });
+    gameViewModel_.settings = &settings_;
+    bool someoneGreets = false;
+    for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
+        const CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
+        if (config.enabled && config.startupGreeting) {
+            someoneGreets = true;
+            break;
+        }
+    }
+    if (!someoneGreets && settings_.startupEnabled()) {
+        QTimer::singleShot(kStartupCardDelayMs, this, [self] {
+            if (!self)
+                return;
+            self->viewModel_.showStartupCard(self->settings_);
+            self->bringPanelForward();
+        });
+    }
+    startAgentsIfEnabled(true);
+}
+
+void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
+    enabledCharacters_.clear();
+    if (!panelController_)
+        return;
+    for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
+        CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
+        if (config.enabled)
+            enabledCharacters_.append({character, config});
+    }
+    if (enabledCharacters_.isEmpty())
+        return;
+    // Characters think once the agent runtime is part of the app; until then
+    // composed messages go to the talk endpoint and triggers stay quiet.
+    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Trigger"),
+                               QStringLiteral("%1 character(s) enabled%2; the agent runtime is not available")
+                                   .arg(enabledCharacters_.size())
+                                   .arg(isInitialLaunch ? QStringLiteral(" at launch") : QString()));
+}
+
+void AppDelegate::showOnboarding() {
+    QPointer<AppDelegate> self(this);
+    auto* view = new OnboardingView(
+        [self] {
+            if (!self)
+                return;
+            self->settings_.setHasCompletedOnboarding(true);
+            if (self->onboardingWindow_)
+                self->onboardingWindow_->deleteLater();
+            self->onboardingWindow_ = nullptr;
+            self->finishLaunch();
+        },
+        [self](const QString& key) {
+            if (self)
+                self->storeOnboardingKey(key);
+        },
+        [self] {
+            if (!self)
+                return;
+            self->showSettingsWindow();
+            if (self->settingsWindow_)
+                self->settingsWindow_->activateWindow();
+        });
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(QStringLiteral("Welcome to Zuv Zeviv"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window->setFixedSize(480, 400);
+    window->setWindowFlag(Qt::Tool, !settings_.showDockIcon());
+    centreOnScreen(window);
+    onboardingWindow_ = window;
+    onboardingView_ = view;
+    window->show();
+    window->activateWindow();
+}
+
+void AppDelegate::storeOnboardingKey(const QString& key) {
+    for (LLMProvider* provider : providerStore_.providers()) {
+        if (provider->providerType() != LLMProvider::ProviderType::anthropic)
+            continue;
+        if (!KeychainHelper::save(provider->apiKeyRef(), key)) {
+            // Never kept anywhere else: the user must know it is not stored.
+            if (onboardingView_)
+                onboardingView_->showKeyStoreFailure(QStringLiteral(
+                    "The key could not be stored: no keyring is available. Add it later in Settings → Providers."));
+            return;
+        }
+        emit provider->changed();
+        return;
+    }
+}
+
+void AppDelegate::showSettingsWindow() {
+    if (settingsWindow_) {
+        settingsWindow_->show();
+        settingsWindow_->raise();
+        settingsWindow_->activateWindow();
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    auto* view = new SettingsView(&settings_, &characterStore_, &providerStore_, updaterReady_ ? updater_.get() : nullptr,
+                                  [self] {
+                                      if (self)
+                                          self->startAgentsIfEnabled(false);
+                                  });
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setWindowTitle(QStringLiteral("Settings"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window->resize(840, 700);
+    window->setMinimumSize(700, 500);
+    window->setWindowFlag(Qt::Tool, !settings_.showDockIcon());
+    centreOnScreen(window);
+    settingsWindow_ = window;
+    window->show();
+}
+
+void AppDelegate::handleInstanceRequest(const QString& request) {
+    static const QHash<QString, void (AppDelegate::*)()> actions = {
+        {QStringLiteral("settings"), &AppDelegate::showSettingsWindow},
+        {QStringLiteral("compose"), &AppDelegate::openCompose},
+        {QStringLiteral("test-payload"), &AppDelegate::sendTestPayload},
+        {QStringLiteral("test-chat"), &AppDelegate::sendTestChat},
+        {QStringLiteral("test-conversation"), &AppDelegate::sendTestConversation},
+        {QStringLiteral("tic-tac-toe"), &AppDelegate::testTicTacToe},
+        {QStringLiteral("snake"), &AppDelegate::testSnake},
+        {QStringLiteral("hangman"), &AppDelegate::testHangman},
+        {QStringLiteral("small-mode"), &AppDelegate::toggleSmallMode},
+    };
+    if (auto action = actions.value(request))
+        (this->*action)();
+}

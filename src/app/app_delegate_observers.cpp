@@ -1,0 +1,183 @@
+// The tray menu, the presence rule and the observers that keep the panel's
+// mode and place in step with the state.
+#include "app/app_delegate.h"
+
+#include "app/panel/display_state_monitor.h"
+#include "app/panel/notch_panel_controller.h"
+#include "app/state/log_store.h"
+#include "app/status_bar_controller.h"
+#include "platform/display_configuration_notifier.h"
+#include "platform/sleep_watcher.h"
+#include "platform/update_feed_checker.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+constexpr double kMinimumCardHeight = 10;
+
+}  // namespace
+
+void AppDelegate::setupStatusBar() {
+    auto controller = std::make_unique<StatusBarController>();
+    controller->settings = &settings_;
+    QPointer<AppDelegate> self(this);
+    auto call = [self](void (AppDelegate::*member)()) {
+        return [self, member] {
+            if (self)
+                (self.data()->*member)();
+        };
+    };
+    controller->onOpenSettings = call(&AppDelegate::showSettingsWindow);
+    controller->isUpdaterAvailable = updaterReady_;
+    controller->onCheckForUpdates = [self] {
+        if (self && self->updaterReady_)
+            self->updater_->checkForUpdates();
+    };
+    controller->onCompose = call(&AppDelegate::openCompose);
+    controller->onTestPayload = call(&AppDelegate::sendTestPayload);
+    controller->onTestChat = call(&AppDelegate::sendTestChat);
+    controller->onTestConversation = call(&AppDelegate::sendTestConversation);
+    controller->isTestConversationEnabled = [self] { return self && self->characterStore_.characters().size() > 1; };
+    controller->onToggleSmallMode = call(&AppDelegate::toggleSmallMode);
+    controller->onToggleDockIcon = call(&AppDelegate::toggleDockIcon);
+    controller->onToggleStatusBar = call(&AppDelegate::toggleStatusBarIcon);
+    statusBarController_ = std::move(controller);
+    if (settings_.showStatusBarIcon())
+        applyStatusBarIconVisibility(true);
+
+    connect(updater_.get(), &UpdateFeedChecker::updateFound, this, [](const QString& version, const QUrl& page) {
+        if (QMessageBox::information(nullptr, QStringLiteral("Zuv Zeviv"),
+                                     QStringLiteral("Version %1 is available.").arg(version),
+                                     QMessageBox::Open | QMessageBox::Close) == QMessageBox::Open)
+            QDesktopServices::openUrl(page);
+    });
+    connect(updater_.get(), &UpdateFeedChecker::upToDate, this, [] {
+        QMessageBox::information(nullptr, QStringLiteral("Zuv Zeviv"), QStringLiteral("Zuv Zeviv is up to date."));
+    });
+}
+
+// The taskbar entry and the tray icon are never both hidden: hiding the last
+// one first turns the other on.
+void AppDelegate::toggleDockIcon() {
+    const bool shown = settings_.showDockIcon();
+    if (shown && !settings_.showStatusBarIcon())
+        settings_.setShowStatusBarIcon(true);
+    settings_.setShowDockIcon(!shown);
+}
+
+void AppDelegate::toggleStatusBarIcon() {
+    const bool shown = settings_.showStatusBarIcon();
+    if (shown && !settings_.showDockIcon())
+        settings_.setShowDockIcon(true);
+    settings_.setShowStatusBarIcon(!shown);
+}
+
+void AppDelegate::applyStatusBarIconVisibility(bool visible) {
+    if (!statusBarController_)
+        return;
+    if (visible && !statusBarController_->statusItem())
+        statusBarController_->setup();
+    if (QSystemTrayIcon* item = statusBarController_->statusItem())
+        item->setVisible(visible);
+}
+
+bool AppDelegate::isSomethingActive() const {
+    return viewModel_.isComposeActive() || viewModel_.isChatActive() || viewModel_.isGameActive();
+}
+
+void AppDelegate::observePresenceSettings() {
+    QPointer<AppDelegate> self(this);
+    auto dockChanged = [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->updateDockIconVisibility();
+        });
+    };
+    auto trayChanged = [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->applyStatusBarIconVisibility(self->settings_.showStatusBarIcon());
+        });
+    };
+    connect(&settings_, &OverlaySettings::showDockIconChanged, this, dockChanged);
+    connect(&settings_, &OverlaySettings::showStatusBarIconChanged, this, trayChanged);
+    dockChanged();
+    trayChanged();
+}
+
+void AppDelegate::observeInteractionState() {
+    lastMinimized_ = viewModel_.isMinimized();
+    lastCardHeight_ = viewModel_.interactiveCardHeight();
+    auto composeOrChatChanged = [this] {
+        if (!viewModel_.isComposeActive() && !viewModel_.isChatActive() && !viewModel_.isGameActive())
+            disablePanelInteraction();
+    };
+    connect(&viewModel_, &NotchOverlayViewModel::isComposeActiveChanged, this, composeOrChatChanged);
+    connect(&viewModel_, &NotchOverlayViewModel::isChatActiveChanged, this, composeOrChatChanged);
+    connect(&viewModel_, &NotchOverlayViewModel::isMinimizedChanged, this, [this] {
+        const bool minimized = viewModel_.isMinimized();
+        if (minimized == lastMinimized_ || !panelController_) {
+            lastMinimized_ = minimized;
+            return;
+        }
+        lastMinimized_ = minimized;
+        if (minimized)
+            panelController_->enableMinimizedInteraction(settings_.notchVisualWidth(), settings_.smallMode(),
+                                                         viewModel_.interactiveCardHeight());
+        else if (isSomethingActive())
+            enablePanelInteraction();
+    });
+    connect(&viewModel_, &NotchOverlayViewModel::interactiveCardHeightChanged, this, [this] {
+        const double height = viewModel_.interactiveCardHeight();
+        if (height == lastCardHeight_)
+            return;
+        lastCardHeight_ = height;
+        if (height <= kMinimumCardHeight || !panelController_)
+            return;
+        if (viewModel_.isMinimized())
+            panelController_->enableMinimizedInteraction(settings_.notchVisualWidth(), settings_.smallMode(), height);
+        else if (isSomethingActive())
+            panelController_->enableInteraction(settings_.smallMode(), height);
+    });
+}
+
+void AppDelegate::observeSleepWake() {
+    sleepWatcher_ = std::make_unique<SleepWatcher>();
+    connect(sleepWatcher_.get(), &SleepWatcher::didWake, this, &AppDelegate::didWake);
+    connect(&DisplayConfigurationNotifier::shared(), &DisplayConfigurationNotifier::displayConfigurationChanged, this,
+            &AppDelegate::displayConfigurationChanged, Qt::QueuedConnection);
+}
+
+void AppDelegate::didWake() {
+    bringPanelForward();
+    if (!reapplyInteraction())
+        disablePanelInteraction();
+}
+
+// Re-placing the panel must keep an open card clickable at its size.
+bool AppDelegate::reapplyInteraction() {
+    if (!panelController_)
+        return false;
+    if (viewModel_.isMinimized()) {
+        panelController_->enableMinimizedInteraction(settings_.notchVisualWidth(), settings_.smallMode(),
+                                                     viewModel_.interactiveCardHeight());
+        return true;
+    }
+    if (!isSomethingActive())
+        return false;
+    enablePanelInteraction();
+    return true;
+}
+
+void AppDelegate::displayConfigurationChanged() {
+    if (DisplayStateMonitor::isLidClosed())
+        return;
+    bringPanelForward();
+    reapplyInteraction();
+    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Display"),
+                               QStringLiteral("Lid opened — panel repositioned to built-in display"));
+}

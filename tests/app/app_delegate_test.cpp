@@ -1,0 +1,165 @@
+#include "app/app_delegate.h"
+
+#include "app/panel/notch_panel_controller.h"
+#include "app/status_bar_controller.h"
+#include "platform/keychain_helper.h"
+#include "support/app_launcher.h"
+#include "support/temp_home.h"
+#include "ui/settings/onboarding_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One delegate per test in a fresh home, with the shipped characters of the
+// build tree and an API port of its own.
+class Delegate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("ZUV_RESOURCE_DIR", AppLauncher::buildPath(QStringLiteral("resources")).toUtf8());
+        writeSettings(QStringLiteral("apiPort=%1\n").arg(AppLauncher::freePort()));
+    }
+
+    void writeSettings(const QString& lines) const {
+        QDir().mkpath(home.filePath(QStringLiteral(".config/zuv-notch-ui")));
+        QFile file(home.filePath(QStringLiteral(".config/zuv-notch-ui/zuv-notch-ui.conf")));
+        file.open(QIODevice::WriteOnly | QIODevice::Append);
+        if (file.size() == 0)
+            file.write("[General]\n");
+        for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            file.write(("overlay." + line + "\n").toUtf8());
+    }
+
+    void click(QWidget* root, const QString& title) {
+        auto* button = root->findChild<QPushButton*>(title);
+        ASSERT_NE(button, nullptr) << title.toStdString();
+        button->click();
+    }
+
+    TempHome home;
+};
+
+TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
+    writeSettings(QStringLiteral("hasCompletedOnboarding=false\nstartupEnabled=true\n"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+    QTest::qWait(500);
+    EXPECT_FALSE(delegate.viewModel()->currentCard().has_value()) << "no startup card before onboarding ends";
+
+    QWidget* window = delegate.onboardingWindow();
+    click(window, QStringLiteral("Get Started →"));
+    window->findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->setText(QStringLiteral("  sk-ant-test-key \n"));
+    click(window, QStringLiteral("Next →"));
+    ASSERT_FALSE(delegate.providerStore()->providers().isEmpty());
+    const QString account = delegate.providerStore()->providers().first()->apiKeyRef();
+    EXPECT_EQ(KeychainHelper::load(account), std::optional<QString>(QStringLiteral("sk-ant-test-key")));
+
+    click(window, QStringLiteral("Let's go! →"));
+    EXPECT_TRUE(delegate.settings()->hasCompletedOnboarding());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000));
+    KeychainHelper::remove(account);
+}
+
+struct GreetingCase {
+    const char* name;
+    const char* triggers;  // nullptr: no triggers.json
+    bool startupEnabled;
+    bool expectCard;
+    bool expectEnabled;
+};
+
+class StartupCard : public Delegate, public ::testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(StartupCard, ShowsOnlyWhenEnabledAndNobodyGreets) {
+    writeSettings(QStringLiteral("hasCompletedOnboarding=true\nstartupEnabled=%1\n")
+                      .arg(GetParam().startupEnabled ? QStringLiteral("true") : QStringLiteral("false")));
+    if (GetParam().triggers) {
+        // The store seeds the default character on first construction.
+        CharacterStore seeding;
+        ASSERT_FALSE(seeding.characters().isEmpty());
+        QFile file(QDir(seeding.characters().first()->directoryURL()).filePath(QStringLiteral("triggers.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().triggers);
+    }
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QTest::qWait(800);
+    EXPECT_EQ(delegate.viewModel()->currentCard().has_value(), GetParam().expectCard);
+    EXPECT_EQ(!delegate.enabledCharacters().isEmpty(), GetParam().expectEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, StartupCard,
+    ::testing::Values(GreetingCase{"no_file", nullptr, true, true, true},
+                      GreetingCase{"greeter", R"({"enabled": true, "startupGreeting": true})", true, false, true},
+                      GreetingCase{"disabled_greeter", R"({"enabled": false, "startupGreeting": true})", true, true,
+                                   false},
+                      GreetingCase{"startup_off", nullptr, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PresenceCase {
+    bool dock;
+    bool tray;
+    bool toggleDock;  // else the tray toggle
+    bool dockAfter;
+    bool trayAfter;
+};
+
+class PresenceRule : public Delegate, public ::testing::WithParamInterface<PresenceCase> {};
+
+TEST_P(PresenceRule, NeverHidesBothIcons) {
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    delegate.settings()->setShowDockIcon(GetParam().dock);
+    delegate.settings()->setShowStatusBarIcon(GetParam().tray);
+    StatusBarController* tray = delegate.statusBarController();
+    ASSERT_NE(tray, nullptr);
+    if (GetParam().toggleDock)
+        tray->onToggleDockIcon();
+    else
+        tray->onToggleStatusBar();
+    EXPECT_EQ(delegate.settings()->showDockIcon(), GetParam().dockAfter);
+    EXPECT_EQ(delegate.settings()->showStatusBarIcon(), GetParam().trayAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggles, PresenceRule,
+                         ::testing::Values(PresenceCase{true, true, true, false, true},
+                                           PresenceCase{true, false, true, false, true},
+                                           PresenceCase{false, true, false, true, false},
+                                           PresenceCase{true, true, false, true, false}));
+
+TEST_F(Delegate, ComposeTogglesAndAnswersListenersWithEmptyText) {
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QStringList received;
+    delegate.viewModel()->addComposeHandler([&](const QString& text) { received.append(text); });
+    delegate.openCompose();
+    EXPECT_TRUE(delegate.viewModel()->isComposeActive());
+    EXPECT_EQ(delegate.viewModel()->composeCharacterName(), QStringLiteral("Zuv"));
+    delegate.openCompose();
+    EXPECT_FALSE(delegate.viewModel()->isComposeActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 1000));
+    EXPECT_EQ(received, QStringList{QString()});
+}
+
+TEST_F(Delegate, SettingsWindowIsReused) {
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    delegate.showSettingsWindow();
+    QWidget* first = delegate.settingsWindow();
+    ASSERT_NE(first, nullptr);
+    first->close();
+    delegate.showSettingsWindow();
+    EXPECT_EQ(delegate.settingsWindow(), first);
+    EXPECT_EQ(first->minimumSize(), QSize(700, 500));
+}
+
+}  // namespace
