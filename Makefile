@@ -1,35 +1,35 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-BUILD_RUN  ?= build-run
-BUILD_TEST ?= build
+BUILD_RUN   ?= build-run
+BUILD_TEST  ?= build
 BUILD_BENCH ?= build-bench
-CMAKE_GEN  := -G Ninja
+CONFIGURE   := cmake -G Ninja -S .
 
-.PHONY: run test bench build install clean
+.PHONY: run test bench app install clean
 
-run:
+# Dependencies, then a release build of the app and `zuv`.
+app:
 	scripts/install-deps $(BUILD_RUN)
-	cmake -S . -B $(BUILD_RUN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_BUILD_TESTS=OFF
+	$(CONFIGURE) -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_BUILD_TESTS=OFF
 	cmake --build $(BUILD_RUN)
+
+run: app
 	scripts/run-app $(BUILD_RUN)
+
+install: app
+	cmake --install $(BUILD_RUN) $(if $(PREFIX),--prefix $(PREFIX),)
 
 test:
 	scripts/install-deps $(BUILD_TEST)
-	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON
+	$(CONFIGURE) -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DZUV_SANITIZE=ON
 	cmake --build $(BUILD_TEST)
 	scripts/run-tests $(BUILD_TEST)
 
 bench:
 	scripts/install-deps $(BUILD_BENCH)
 	scripts/install-bench-deps
-	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=ON -DZUV_BUILD_BENCH=ON
+	$(CONFIGURE) -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_BENCH=ON
 	cmake --build $(BUILD_BENCH)
 	scripts/run-bench $(BUILD_BENCH)
-
-install:
-	scripts/install-deps $(BUILD_RUN)
-	cmake -S . -B $(BUILD_RUN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_BUILD_TESTS=OFF
-	cmake --build $(BUILD_RUN)
-	cmake --install $(BUILD_RUN) $(if $(PREFIX),--prefix $(PREFIX),)
 
 clean:
 	rm -rf $(BUILD_RUN) $(BUILD_TEST) $(BUILD_BENCH)

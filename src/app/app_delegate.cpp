@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
-#include <cstdio>
 
 namespace {
 
@@ -29,11 +28,6 @@ namespace {
 const char* const kUpdateFeedURL = ZUV_UPDATE_FEED_URL;
 
 constexpr int kStartupCardDelayMs = 300;
-
-void printLine(const QString& line) {
-    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
 
 void centreOnScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -87,7 +81,7 @@ void AppDelegate::createPanel() {
 void AppDelegate::startAPIServer() {
     const quint16 port = LocalOverlayAPIServer::portFromSetting(settings_.apiPort());
     if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks())) {
-        printLine(QStringLiteral("[API Server] Failed to start: ") + *error);
+        printConsoleLine(QStringLiteral("[API Server] Failed to start: ") + *error);
         LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("API Server"),
                                    QStringLiteral("Failed to start: ") + *error);
     }

@@ -112,6 +112,7 @@ private:
                                 const std::optional<QString>& message);
 
     // Shared steps.
+    static void printConsoleLine(const QString& line);
     std::shared_ptr<Character> composeCharacter() const;
     void bringPanelForward();
     void enablePanelInteraction();

@@ -10,14 +10,11 @@
 
 #include <cstdio>
 
-namespace {
-
-void printLine(const QString& line) {
+// Start failures and test actions leave one tagged line on the console.
+void AppDelegate::printConsoleLine(const QString& line) {
     std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
-
-}  // namespace
 
 std::shared_ptr<Character> AppDelegate::composeCharacter() const {
     const CharacterStore::CharacterList& characters = characterStore_.characters();
@@ -68,7 +65,7 @@ void AppDelegate::sendTestPayload() {
 void AppDelegate::sendTestChat() {
     QPointer<AppDelegate> self(this);
     viewModel_.showTestChat(settings_, [self](const QString& answer) {
-        printLine(QStringLiteral("[Test Chat] User answered: ") + answer);
+        printConsoleLine(QStringLiteral("[Test Chat] User answered: ") + answer);
         if (!self)
             return;
         if (answer.toLower() == QLatin1String("maybe"))
@@ -90,7 +87,7 @@ void AppDelegate::sendFollowUpChat() {
     viewModel_.applyChat(request, [self](const QString& answer) {
         if (self)
             self->disablePanelInteraction();
-        printLine(QStringLiteral("[Test Chat follow-up] User answered: ") + answer);
+        printConsoleLine(QStringLiteral("[Test Chat follow-up] User answered: ") + answer);
     });
     bringPanelForward();
     enablePanelInteraction();
@@ -99,10 +96,10 @@ void AppDelegate::sendFollowUpChat() {
 void AppDelegate::sendTestConversation() {
     const CharacterStore::CharacterList& characters = characterStore_.characters();
     if (characters.size() < 2) {
-        printLine(QStringLiteral("[Test Conversation] Need at least 2 characters"));
+        printConsoleLine(QStringLiteral("[Test Conversation] Need at least 2 characters"));
         return;
     }
-    printLine(QStringLiteral("[Test Conversation] Starting conversation between ") + characters[0]->name() +
+    printConsoleLine(QStringLiteral("[Test Conversation] Starting conversation between ") + characters[0]->name() +
               QStringLiteral(" & ") + characters[1]->name());
     LogStore::shared()->append(LogEntry::Level::warning, QStringLiteral("Conversation"),
                                QStringLiteral("Conversations cannot run: the agent runtime is not available"));
@@ -123,7 +120,7 @@ void AppDelegate::startTestGame(GameType type) {
     answerEarlierGameStarter();
     QPointer<AppDelegate> self(this);
     gameViewModel_.completionHandler = [self](const GameResult& result) {
-        printLine(QStringLiteral("[Test Game] ") + result.description());
+        printConsoleLine(QStringLiteral("[Test Game] ") + result.description());
         if (!self)
             return;
         self->viewModel_.endGame();
