@@ -16,6 +16,8 @@
 namespace {
 
 constexpr QRgb catcherColor = qRgb(40, 90, 160);
+// The widest card and a margin around it, at full scale.
+constexpr int interactivePanelWidth = 740;
 
 // A plain window filling the screen underneath the panel: a click that the
 // panel lets through lands here and is counted.
@@ -172,7 +174,7 @@ TEST_F(PanelOnScreen, OpenChatTakesTheClickOnAProposedAnswer) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             panel = findPanel();
-            found = panel && panel->frame.width() == 740 ? plates(panel->frame) : QList<QRect>();
+            found = panel && panel->frame.width() == interactivePanelWidth ? plates(panel->frame) : QList<QRect>();
             return found.size() >= 3;
         },
         10000))
