@@ -1,8 +1,16 @@
 # Warnings are errors in our own code only; third-party headers come in as
 # system includes through their imported targets.
 function(zuv_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # A header that cannot be used precompiled is compiled as text instead.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=invalid-pch)
 endfunction()
+
+# Headers nearly every file includes, compiled once per library: Qt's
+# headers dominate the build time otherwise.
+set(ZUV_PCH_CORE <QObject> <QString> <QByteArray> <QList> <QHash> <QTimer> <QPointer>
+    <functional> <memory> <optional> <nlohmann/json.hpp>)
+set(ZUV_PCH_GUI <QColor> <QImage> <QPainter>)
+set(ZUV_CORE_ONLY_LIBS zuv_core Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 
 # One static library per source folder: every .cpp in the folder, headers
 # reached as "<folder path below src>/<file>.h".
@@ -16,6 +24,13 @@ function(zuv_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   zuv_warnings(${name})
+  set(gui_libs ${L_LIBS})
+  list(REMOVE_ITEM gui_libs ${ZUV_CORE_ONLY_LIBS})
+  if(gui_libs)
+    target_precompile_headers(${name} PRIVATE ${ZUV_PCH_CORE} ${ZUV_PCH_GUI})
+  else()
+    target_precompile_headers(${name} PRIVATE ${ZUV_PCH_CORE})
+  endif()
 endfunction()
 
 # A GoogleTest program run by CTest. Widget tests run on the offscreen

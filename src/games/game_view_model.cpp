@@ -46,6 +46,8 @@ GameViewModel::GameViewModel(GameTimings timings, QObject* parent)
     snakeTimer_.setTimerType(Qt::PreciseTimer);
     connect(&snakeTimer_, &QTimer::timeout, this, &GameViewModel::snakeStep);
     resultTimer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the result waits the full delay.
+    resultTimer_.setTimerType(Qt::PreciseTimer);
     connect(&resultTimer_, &QTimer::timeout, this, &GameViewModel::deliverPendingResult);
 }
 
