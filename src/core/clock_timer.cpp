@@ -18,10 +18,10 @@ itimerspec oneShotAfter(std::chrono::nanoseconds duration) {
     // An all-zero it_value would disarm the timer instead of firing it.
     const nanoseconds delay = duration > nanoseconds(0) ? duration : nanoseconds(1);
     const seconds whole = duration_cast<seconds>(delay);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(whole.count());
-    spec.it_value.tv_nsec = static_cast<long>((delay - whole).count());
-    return spec;
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(whole.count());
+    expiry.it_value.tv_nsec = static_cast<long>((delay - whole).count());
+    return expiry;
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ ClockTimer::~ClockTimer() {
 void ClockTimer::start(std::chrono::nanoseconds duration) {
     if (fd_ < 0)
         return;
-    const itimerspec spec = oneShotAfter(duration);
-    if (timerfd_settime(fd_, 0, &spec, nullptr) != 0)
+    const itimerspec expiry = oneShotAfter(duration);
+    if (timerfd_settime(fd_, 0, &expiry, nullptr) != 0)
         qCWarning(lcClockTimer) << "timerfd_settime failed, errno" << errno;
 }
 
