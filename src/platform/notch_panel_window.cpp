@@ -50,7 +50,11 @@ bool NotchPanelWindow::compositorActive() {
 }
 
 NotchPanelWindow::NotchPanelWindow() : QWidget(nullptr, panelFlags) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor an ARGB window ignores its bounding shape and
+    // paints the whole panel black; an opaque window clipped to the card
+    // outline shows only the card.
+    if (compositorActive())
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include "app/cards/card_motion.h"
 #include "app/cards/card_palette.h"
 #include "app/cards/card_symbols.h"
+#include "app/cards/minimize_button.h"
 #include "app/overlay/notch_overlay_view_model.h"
 #include "app/state/overlay_settings.h"
 #include "platform/pixel_font.h"
@@ -38,16 +39,7 @@ ComposeNotchCard::ComposeNotchCard(OverlaySettings* settings, NotchOverlayViewMo
     input_->setImages(viewModel_->composeDraftImages());
     connect(input_, &CardInputRow::submitRequested, this, &ComposeNotchCard::submit);
 
-    minimize_ = new CardButton(
-        scale,
-        [this](QPainter& painter, const QRectF& rect, const CardButton&) {
-            CardSymbols::chevron(painter, rect, CardSymbols::Chevron::Up, 20,
-                                 withOpacity(CardPalette::from(*settings_).text, 0.3));
-        },
-        this);
-    minimize_->setAccessibleName("Minimize");
-    minimize_->setAccessibleDescription("Double-tap to hide this card behind the notch");
-    connect(minimize_, &CardButton::clicked, viewModel_, [this] { viewModel_->toggleMinimize(); });
+    minimize_ = makeMinimizeButton(scale, settings_, viewModel_, this);
 
     connect(input_, &CardInputRow::contentChanged, this, [this] {
         viewModel_->setComposeDraftText(input_->text());

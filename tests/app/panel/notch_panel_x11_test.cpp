@@ -56,7 +56,7 @@ struct PanelX11Test : ::testing::Test {
 TEST_F(PanelX11Test, BypassesTheWindowManagerAndSitsUnderTheTopEdge) {
     EXPECT_TRUE(overrideRedirect(window->winId()));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), NotchPanelWindow::compositorActive());
     viewModel.openCompose(nullptr, "Zuv");
     panel.showPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

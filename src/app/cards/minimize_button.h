@@ -1,0 +1,11 @@
+#pragma once
+
+class CardButton;
+class NotchOverlayViewModel;
+class OverlaySettings;
+class QWidget;
+
+// The up-chevron that folds an interactive card into the strip behind the
+// notch; the chat and compose cards share it.
+CardButton* makeMinimizeButton(double scale, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
+                               QWidget* parent);
