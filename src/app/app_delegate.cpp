@@ -111,8 +111,6 @@ void AppDelegate::updateDockIconVisibility() {
         if (visible)
             window->show();
     }
-    if (!listed && QApplication::activeWindow())
-        QApplication::activeWindow()->activateWindow();
 }
 
 void AppDelegate::finishLaunch() {
@@ -184,7 +182,6 @@ void AppDelegate::showOnboarding() {
                 self->settingsWindow_->activateWindow();
         });
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(QStringLiteral("Welcome to Zuv Zeviv"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

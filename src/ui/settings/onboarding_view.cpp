@@ -106,11 +106,7 @@ QWidget* OnboardingView::welcomeStep() {
     return page;
 }
 
-QWidget* OnboardingView::featureRow(const QString& text) {
-    QLabel* label = textLabel(text, systemFont(13), white(0.65), this);
-    label->setStyleSheet(QStringLiteral("line-height: 4px;"));
-    return label;
-}
+QWidget* OnboardingView::featureRow(const QString& text) { return textLabel(text, systemFont(13), white(0.65), this); }
 
 QWidget* OnboardingView::apiKeyStep() {
     auto* page = new QWidget(this);
