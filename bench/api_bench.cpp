@@ -1,6 +1,6 @@
 // Framing and parsing cost of typical API requests, without sockets.
-#include "app/api/http_request.h"
-#include "app/api/http_request_framer.h"
+#include "api/http_request.h"
+#include "api/http_request_framer.h"
 
 #include <benchmark/benchmark.h>
 

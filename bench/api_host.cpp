@@ -1,6 +1,6 @@
 // Runs the loopback API server alone, with callbacks that do nothing, so a
 // load generator measures the server itself. Usage: api_host PORT
-#include "app/api/local_overlay_api_server.h"
+#include "api/local_overlay_api_server.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // plain text card, a card with a 64 x 64 face sent as Base64 PNG (the
 // common agent card), and a card that also ends a waiting chat and listener.
 
-#include "app/overlay/notch_overlay_view_model.h"
+#include "overlay/notch_overlay_view_model.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

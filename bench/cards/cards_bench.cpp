@@ -1,9 +1,9 @@
 // Paint cost of one frame of the card animations, and what an idle root view
 // costs the event loop when no card shows.
-#include "app/cards/content_view.h"
-#include "app/cards/notch_card.h"
-#include "app/overlay/notch_overlay_view_model.h"
-#include "app/state/overlay_settings.h"
+#include "cards/content_view.h"
+#include "cards/notch_card.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/api/local_overlay_api_server.h"
-#include "app/overlay/notch_overlay_view_model.h"
-#include "app/state/overlay_settings.h"
+#include "api/local_overlay_api_server.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "state/overlay_settings.h"
 #include "characters/character_store.h"
 #include "games/game_view_model.h"
 #include "llm/provider_store.h"

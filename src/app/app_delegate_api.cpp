@@ -1,10 +1,10 @@
 // The local API's callbacks: what a request does inside the app.
 #include "app/app_delegate.h"
 
-#include "app/panel/display_state_monitor.h"
-#include "app/panel/notch_panel_controller.h"
-#include "app/state/color.h"
-#include "app/state/log_store.h"
+#include "panel/display_state_monitor.h"
+#include "panel/notch_panel_controller.h"
+#include "state/color.h"
+#include "state/log_store.h"
 #include "characters/history_store.h"
 #include "core/json.h"
 #include "games/hangman_mode.h"

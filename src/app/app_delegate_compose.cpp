@@ -1,8 +1,8 @@
 // Composed messages, the menus' test actions and the editor's test requests.
 #include "app/app_delegate.h"
 
-#include "app/panel/notch_panel_controller.h"
-#include "app/state/log_store.h"
+#include "panel/notch_panel_controller.h"
+#include "state/log_store.h"
 #include "characters/history_store.h"
 #include "games/hangman_engine.h"
 

@@ -2,9 +2,9 @@
 // mode and place in step with the state.
 #include "app/app_delegate.h"
 
-#include "app/panel/display_state_monitor.h"
-#include "app/panel/notch_panel_controller.h"
-#include "app/state/log_store.h"
+#include "panel/display_state_monitor.h"
+#include "panel/notch_panel_controller.h"
+#include "state/log_store.h"
 #include "app/status_bar_controller.h"
 #include "platform/display_configuration_notifier.h"
 #include "platform/sleep_watcher.h"

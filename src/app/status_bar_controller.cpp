@@ -1,6 +1,6 @@
 #include "app/status_bar_controller.h"
 
-#include "app/state/overlay_settings.h"
+#include "state/overlay_settings.h"
 
 #include <QApplication>
 #include <QIcon>

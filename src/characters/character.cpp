@@ -1,6 +1,6 @@
 #include "characters/character.h"
 
-#include "app/state/log_store.h"
+#include "state/log_store.h"
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "llm/character_llm_config.h"

@@ -1,6 +1,6 @@
 #include "characters/character_store.h"
 
-#include "app/state/log_store.h"
+#include "state/log_store.h"
 #include "characters/app_resources.h"
 #include "characters/path_component.h"
 #include "characters/zuv_app_migration.h"

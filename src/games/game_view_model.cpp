@@ -5,8 +5,8 @@
 #include "games/snake_engine.h"
 #include "games/tic_tac_toe_engine.h"
 
-#include "app/state/log_store.h"
-#include "app/state/overlay_settings.h"
+#include "state/log_store.h"
+#include "state/overlay_settings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

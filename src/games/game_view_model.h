@@ -5,7 +5,7 @@
 #include "games/game_type.h"
 #include "games/hangman_state.h"
 #include "games/snake_state.h"
-#include "app/state/tic_tac_toe_difficulty.h"
+#include "state/tic_tac_toe_difficulty.h"
 #include "games/tic_tac_toe_state.h"
 
 #include <QByteArray>

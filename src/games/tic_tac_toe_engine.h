@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/tic_tac_toe_difficulty.h"
+#include "state/tic_tac_toe_difficulty.h"
 #include "games/tic_tac_toe_state.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "characters/character.h"
 
-#include "app/state/log_store.h"
+#include "state/log_store.h"
 #include "characters/log_capture.h"
 #include "support/temp_home.h"
 

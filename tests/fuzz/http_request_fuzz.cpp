@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the request framer in chunks of a size the input
 // chooses, parses what it frames, and checks that framing in pieces agrees
 // with framing all at once.
-#include "app/api/http_request.h"
-#include "app/api/http_request_framer.h"
+#include "api/http_request.h"
+#include "api/http_request_framer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 #include "games/hangman_engine.h"
 #include "support/temp_home.h"
 
-#include "app/state/log_store.h"
-#include "app/state/overlay_settings.h"
+#include "state/log_store.h"
+#include "state/overlay_settings.h"
 
 #include "games_test_printers.h"
 

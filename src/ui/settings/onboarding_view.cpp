@@ -1,6 +1,6 @@
 #include "ui/settings/onboarding_view.h"
 
-#include "app/state/color.h"
+#include "state/color.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

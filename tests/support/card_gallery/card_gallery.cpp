@@ -2,13 +2,13 @@
 //   card_gallery <out dir>
 #include "gallery_fixtures.h"
 
-#include "app/cards/card_text.h"
-#include "app/cards/chat_notch_card.h"
-#include "app/cards/content_view.h"
-#include "app/cards/notch_card.h"
-#include "app/cards/revealing_card.h"
-#include "app/overlay/notch_overlay_view_model.h"
-#include "app/state/overlay_settings.h"
+#include "cards/card_text.h"
+#include "cards/chat_notch_card.h"
+#include "cards/content_view.h"
+#include "cards/notch_card.h"
+#include "cards/revealing_card.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
 
 #include <QApplication>

@@ -1,0 +1,5 @@
+#include "api/api_listener.h"
+
+void APIListener::incomingConnection(qintptr descriptor) {
+    emit accepted(descriptor);
+}

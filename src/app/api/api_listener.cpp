@@ -1,5 +1,0 @@
-#include "app/api/api_listener.h"
-
-void APIListener::incomingConnection(qintptr descriptor) {
-    emit accepted(descriptor);
-}

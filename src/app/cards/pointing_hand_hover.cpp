@@ -1,7 +1,0 @@
-#include "app/cards/pointing_hand_hover.h"
-
-#include <QWidget>
-
-void pointingHandHover(QWidget* control) {
-    control->setCursor(Qt::PointingHandCursor);
-}

@@ -1,0 +1,165 @@
+#include "cards/chat_notch_card.h"
+
+#include "cards/answer_button.h"
+#include "cards/card_button.h"
+#include "cards/card_input_row.h"
+#include "cards/card_line_edit.h"
+#include "cards/card_motion.h"
+#include "cards/card_palette.h"
+#include "cards/card_symbols.h"
+#include "cards/minimize_button.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "platform/pixel_font.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr double answerSpacing = 10;
+constexpr double answerToRowSpacing = 14;
+constexpr double rowHorizontalPadding = 14;
+constexpr double rowVerticalPadding = 12;
+constexpr double controlRowGap = 4;
+constexpr double controlRowHeight = 32;
+constexpr int focusDelayMs = 100;
+}  // namespace
+
+ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& proposedAnswers, OverlaySettings* settings,
+                             NotchOverlayViewModel* viewModel, double scale, QWidget* parent)
+    : RevealingCard(card, settings, viewModel, scale, parent), proposedAnswers_(proposedAnswers) {
+    const QColor accent = card_.accentColor;
+    for (const QString& answer : proposedAnswers_) {
+        auto* button = new AnswerButton(answer, answerFontSize(), settings_, accent, scale, this);
+        button->hide();
+        connect(button, &CardButton::clicked, this, [this, answer] { submitAnswer(answer); });
+        answers_.append(button);
+    }
+    input_ = new CardInputRow(this, settings_, scale,
+                              {[accent] { return withOpacity(accent, 0.6); }, [accent] { return withOpacity(accent, 0.7); },
+                               [accent] { return accent; }});
+    input_->field()->setAccessibleName("Type your answer");
+    input_->field()->setAccessibleDescription("Press Return to submit. Paste an image with Ctrl+V.");
+    input_->okButton()->setAccessibleName("Submit answer");
+    input_->setText(viewModel_->chatDraftText());
+    input_->setImages(viewModel_->chatDraftImages());
+    input_->setVisible(false);
+    connect(input_, &CardInputRow::submitRequested, this, [this] { submitAnswer(input_->text()); });
+
+    minimize_ = makeMinimizeButton(scale, settings_, viewModel_, this);
+
+    dismiss_ = new CardButton(
+        scale,
+        [this](QPainter& painter, const QRectF& rect, const CardButton&) {
+            painter.setFont(PixelFont::font(dismissFontSize()));
+            painter.setPen(withOpacity(CardPalette::from(*settings_).text, 0.35));
+            painter.drawText(rect, Qt::AlignCenter, "DISMISS");
+        },
+        this);
+    dismiss_->setAccessibleName("Dismiss");
+    dismiss_->setAccessibleDescription("Double-tap to close this chat");
+    connect(dismiss_, &CardButton::clicked, viewModel_, [this] { viewModel_->submitChatAnswer(QString(), {}); });
+    dismiss_->raise();
+    connect(input_, &CardInputRow::contentChanged, this, [this] {
+        saveDraft();
+        relayout();
+        update();
+    });
+
+    setAccessibleName(card_.name + " asks: " + card_.message);
+    relayout();
+}
+
+void ChatNotchCard::saveDraft() {
+    viewModel_->setChatDraftText(input_->text());
+    viewModel_->setChatDraftImages(input_->images());
+}
+
+void ChatNotchCard::submitAnswer(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() && input_->images().isEmpty())
+        return;
+    const QList<QByteArray> images = input_->takeImages();
+    viewModel_->submitChatAnswer(trimmed, images);
+}
+
+void ChatNotchCard::willLeave() {
+    RevealingCard::willLeave();
+    input_->stopWatchingPastes();
+}
+
+void ChatNotchCard::sequenceFinished() {
+    showInput_ = true;
+    for (AnswerButton* button : answers_)
+        button->show();
+    input_->setVisible(true);
+    input_->watchPastes();
+    input_->focusSoon(focusDelayMs);
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(300);
+    fade->setEasingCurve(CardMotion::easeOut());
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        inputOpacity_ = value.toDouble();
+        update();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    relayout();
+    update();
+}
+
+double ChatNotchCard::freeTextRowHeight() const {
+    return input_->layoutHeight() + 2 * rowVerticalPadding;
+}
+
+double ChatNotchCard::answerAreaHeight(double contentWidth) const {
+    double height = 0;
+    for (const QString& answer : proposedAnswers_)
+        height += AnswerButton::layoutHeight(answer, answerFontSize(), contentWidth) + answerSpacing;
+    if (!proposedAnswers_.isEmpty())
+        height += answerToRowSpacing - answerSpacing;
+    return height + freeTextRowHeight();
+}
+
+QList<double> ChatNotchCard::bottomElements(double contentWidth) {
+    QList<double> elements;
+    if (showInput_)
+        elements.append(answerAreaHeight(contentWidth));
+    elements.append(controlRowGap + controlRowHeight);
+    return elements;
+}
+
+void ChatNotchCard::placeBottom(double top, double contentWidth) {
+    const double left = 24;
+    double y = top;
+    if (showInput_) {
+        for (int i = 0; i < answers_.size(); ++i) {
+            const double height = AnswerButton::layoutHeight(proposedAnswers_[i], answerFontSize(), contentWidth);
+            answers_[i]->setLayoutGeometry(QRectF(left, y, contentWidth, height));
+            y += height + (i + 1 < answers_.size() ? answerSpacing : answerToRowSpacing);
+        }
+        freeTextRect_ = QRectF(left, y, contentWidth, freeTextRowHeight());
+        input_->place(freeTextRect_.adjusted(rowHorizontalPadding, rowVerticalPadding, -rowHorizontalPadding,
+                                             -rowVerticalPadding));
+        y += freeTextRect_.height() + 18;
+    }
+    const QRectF controls(left, y + controlRowGap, contentWidth, controlRowHeight);
+    minimize_->setLayoutGeometry(controls);
+    const double dismissWidth = QFontMetricsF(PixelFont::font(dismissFontSize())).horizontalAdvance("DISMISS") + 20;
+    const double dismissHeight = QFontMetricsF(PixelFont::font(dismissFontSize())).height() + 16;
+    dismiss_->setLayoutGeometry(QRectF(controls.right() - dismissWidth,
+                                       controls.center().y() - dismissHeight / 2, dismissWidth, dismissHeight));
+}
+
+void ChatNotchCard::paintBottom(QPainter& painter, double, double) {
+    if (!showInput_)
+        return;
+    painter.save();
+    painter.setOpacity(inputOpacity_);
+    painter.setPen(QPen(withOpacity(CardPalette::from(*settings_).border, 0.6), 1));
+    painter.setBrush(QColor(255, 255, 255, 13));
+    painter.drawRoundedRect(freeTextRect_.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    input_->paint(painter);
+    painter.restore();
+}

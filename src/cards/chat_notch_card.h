@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cards/revealing_card.h"
+
+#include <QStringList>
+
+class AnswerButton;
+class CardButton;
+class CardInputRow;
+
+// The card that asks the user something: it reveals like a notification,
+// then offers the proposed answers, a text field and pasted images, and hands
+// the answer to the overlay state. It never closes by itself.
+class ChatNotchCard : public RevealingCard {
+    Q_OBJECT
+public:
+    ChatNotchCard(const OverlayCard& card, const QStringList& proposedAnswers, OverlaySettings* settings,
+                  NotchOverlayViewModel* viewModel, double scale, QWidget* parent);
+
+    bool showInput() const { return showInput_; }
+    CardInputRow* inputRow() const { return input_; }
+    const QList<AnswerButton*>& answerButtons() const { return answers_; }
+    CardButton* minimizeButton() const { return minimize_; }
+    CardButton* dismissButton() const { return dismiss_; }
+
+    // Return, OK and the answer buttons: the trimmed text with every pasted
+    // image; nothing at all when both are empty.
+    void submitAnswer(const QString& text);
+    void willLeave() override;
+
+protected:
+    void sequenceFinished() override;
+    QList<double> bottomElements(double contentWidth) override;
+    void placeBottom(double top, double contentWidth) override;
+    void paintBottom(QPainter& painter, double top, double contentWidth) override;
+
+private:
+    double answerAreaHeight(double contentWidth) const;
+    double freeTextRowHeight() const;
+    double answerFontSize() const { return sized(12, 18); }
+    double dismissFontSize() const { return sized(10.2, 15.3); }
+    void saveDraft();
+
+    QStringList proposedAnswers_;
+    bool showInput_ = false;
+    double inputOpacity_ = 0;
+    QList<AnswerButton*> answers_;
+    CardInputRow* input_;
+    CardButton* minimize_;
+    CardButton* dismiss_;
+    QRectF freeTextRect_;
+};

@@ -1,0 +1,88 @@
+#include "cards/notch_card.h"
+
+#include "cards/card_button.h"
+#include "cards/card_palette.h"
+#include "cards/pointing_hand_hover.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "platform/pixel_font.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+constexpr int streamPollMs = 30;
+constexpr int streamIdlePollLimit = 16;
+}  // namespace
+
+NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
+                     double scale, QWidget* parent)
+    : RevealingCard(card, settings, viewModel, scale, parent) {
+    dismiss_ = new CardButton(
+        scale,
+        [this](QPainter& painter, const QRectF& rect, const CardButton&) {
+            painter.setFont(PixelFont::font(dismissFontSize()));
+            painter.setPen(withOpacity(CardPalette::from(*settings_).text, 0.35));
+            painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, "DISMISS");
+        },
+        this);
+    dismiss_->setAccessibleName("Dismiss");
+    dismiss_->setAccessibleDescription("Double-tap to close this notification");
+    pointingHandHover(dismiss_);
+    connect(dismiss_, &CardButton::clicked, viewModel_, [this] { viewModel_->collapse(); });
+    connect(viewModel_, &NotchOverlayViewModel::streamingOverlayMessageChanged, this, [this] {
+        relayout();
+        update();
+    });
+    setAccessibleName(card_.name + ": " + card_.message);
+    relayout();
+}
+
+QString NotchCard::typedMessage() const {
+    return viewModel_->streamingOverlayMessage().value_or(card_.message);
+}
+
+void NotchCard::beginTyping() {
+    if (viewModel_->streamingOverlayMessage())
+        typeStreaming(0, 0, 0);
+    else
+        RevealingCard::beginTyping();
+}
+
+// S2 to S5: type what has streamed in so far, poll for more, and end once the
+// stream is cleared or has stopped growing for 17 polls in a row.
+void NotchCard::typeStreaming(int typed, int lastLength, int idlePolls) {
+    const auto streaming = viewModel_->streamingOverlayMessage();
+    if (!streaming) {
+        finishTyping();
+        return;
+    }
+    const int count = GraphemeText(cardFullText(card_.name, *streaming)).count();
+    if (typed < count) {
+        setVisibleChars(typed + 1);
+        after(characterDelayMs(), [this, typed, count] { typeStreaming(typed + 1, count, 0); });
+        return;
+    }
+    if (count == lastLength) {
+        ++idlePolls;
+        if (idlePolls > streamIdlePollLimit && count > 0) {
+            finishTyping();
+            return;
+        }
+    } else {
+        lastLength = count;
+        idlePolls = 0;
+    }
+    after(streamPollMs, [this, typed, lastLength, idlePolls] { typeStreaming(typed, lastLength, idlePolls); });
+}
+
+void NotchCard::sequenceFinished() {
+    viewModel_->sequenceDidComplete();
+}
+
+QList<double> NotchCard::bottomElements(double) {
+    return {QFontMetricsF(PixelFont::font(dismissFontSize())).height() + 16};
+}
+
+void NotchCard::placeBottom(double top, double contentWidth) {
+    dismiss_->setLayoutGeometry(QRectF(24, top, contentWidth, bottomElements(contentWidth).first()));
+}

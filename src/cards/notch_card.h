@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cards/revealing_card.h"
+
+class CardButton;
+
+// The one-way notification card. Its text may still be streaming in from a
+// model while it types; once the text is complete it tells the overlay
+// state, which times the card's stay from there.
+class NotchCard : public RevealingCard {
+    Q_OBJECT
+public:
+    NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+              QWidget* parent);
+
+    CardButton* dismissButton() const { return dismiss_; }
+
+protected:
+    QString typedMessage() const override;
+    void beginTyping() override;
+    void sequenceFinished() override;
+    QList<double> bottomElements(double contentWidth) override;
+    void placeBottom(double top, double contentWidth) override;
+
+private:
+    void typeStreaming(int typed, int lastLength, int idlePolls);
+    double dismissFontSize() const { return sized(9, 13.5); }
+
+    CardButton* dismiss_;
+};

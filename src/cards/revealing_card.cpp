@@ -1,0 +1,303 @@
+#include "cards/revealing_card.h"
+
+#include "cards/animated_image_player.h"
+#include "cards/animated_image_view.h"
+#include "cards/card_motion.h"
+#include "cards/card_palette.h"
+#include "cards/pixel_reveal.h"
+#include "cards/placeholder_art.h"
+#include "state/overlay_settings.h"
+#include "platform/animated_image_decoder.h"
+#include "platform/pixel_font.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+constexpr double columnSpacing = 18;
+constexpr double sidePadding = 24;
+constexpr double topPadding = 8;
+constexpr double bottomPadding = 24;
+constexpr double lineSpacing = 8;
+}  // namespace
+
+RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
+                             double scale, QWidget* parent)
+    : CardFrame(settings, scale, parent), card_(card), viewModel_(viewModel),
+      cardWidth_(settings->notchVisualWidth() / scale) {
+    animatedData_ = card_.imageData && AnimatedImageDecoder::frameCount(*card_.imageData) > 1;
+    if (!card_.image && card_.imageURL) {
+        loader_ = new CardImageLoader(this);
+        connect(loader_, &CardImageLoader::stateChanged, this, [this](CardImageLoader::State state) {
+            if (state == CardImageLoader::State::Loading)
+                spinner_.start();
+            else
+                spinner_.stop();
+            update();
+        });
+        loader_->load(*card_.imageURL);
+    }
+    spinner_.setInterval(50);
+    connect(&spinner_, &QTimer::timeout, this, [this] {
+        spinnerAngle_ = (spinnerAngle_ + 30) % 360;
+        update();
+    });
+}
+
+RevealingCard::~RevealingCard() = default;
+
+void RevealingCard::showEvent(QShowEvent* event) {
+    CardFrame::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    relayout();
+    start();
+}
+
+bool RevealingCard::hasImageArea() const {
+    return card_.image.has_value() || card_.imageURL.has_value();
+}
+
+QString RevealingCard::shownText() const {
+    return GraphemeText(cardFullText(card_.name, typedMessage())).prefix(visibleChars_);
+}
+
+void RevealingCard::willLeave() {
+    stopped_ = true;
+    spinner_.stop();
+}
+
+void RevealingCard::after(int ms, std::function<void()> step) {
+    QTimer::singleShot(std::max(0, ms), Qt::PreciseTimer, this, [this, step = std::move(step)] {
+        if (!stopped_)
+            step();
+    });
+}
+
+int RevealingCard::characterDelayMs() const {
+    const double speed = settings_->textSpeed();
+    if (!std::isfinite(speed) || speed <= 0)
+        return 0;
+    return int(std::min(speed, 60000.0));
+}
+
+void RevealingCard::setVisibleChars(int n) {
+    visibleChars_ = n;
+    relayout();
+    update();
+}
+
+// R1 to R3.
+void RevealingCard::start() {
+    cardWidth_ = settings_->notchVisualWidth() / scale();
+    if (card_.image && !card_.image->isNull())
+        pixelFrames_ = PixelReveal::frames(*card_.image);
+    relayout();
+    after(500, [this] { widen(); });
+}
+
+// R4, R5.
+void RevealingCard::widen() {
+    auto* widthAnimation = new QVariantAnimation(this);
+    widthAnimation->setStartValue(cardWidth_);
+    widthAnimation->setEndValue(widenedWidth);
+    widthAnimation->setDuration(CardMotion::springDurationMs(CardMotion::Spring::Widen));
+    widthAnimation->setEasingCurve(CardMotion::spring(CardMotion::Spring::Widen));
+    connect(widthAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        cardWidth_ = value.toDouble();
+        relayout();
+        update();
+    });
+    widthAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+    after(500, [this] { after(200, [this] { revealImage(); }); });
+}
+
+// R6.
+void RevealingCard::revealImage() {
+    if (!pixelFrames_.isEmpty()) {
+        showImage_ = true;
+        revealFrame(0);
+        return;
+    }
+    if (card_.imageURL) {
+        revealUrlImage();
+        return;
+    }
+    beginTyping();
+}
+
+void RevealingCard::revealFrame(int index) {
+    const int count = int(pixelFrames_.size());
+    if (index == count) {
+        after(60, [this] {
+            revealComplete_ = true;
+            if (animatedData_) {
+                player_ = new AnimatedImagePlayer(this);
+                connect(player_, &AnimatedImagePlayer::frameChanged, this, qOverload<>(&QWidget::update));
+                player_->loadData(*card_.imageData);
+            }
+            update();
+            beginTyping();
+        });
+        return;
+    }
+    pixelFrameIndex_ = index;
+    animateOpacity(double(index + 1) / count, 70, QEasingCurve(QEasingCurve::Linear));
+    after(85, [this, index] { revealFrame(index + 1); });
+}
+
+void RevealingCard::revealUrlImage() {
+    showImage_ = true;
+    animateOpacity(1, 400, CardMotion::easeIn());
+    after(450, [this] { beginTyping(); });
+}
+
+void RevealingCard::animateOpacity(double to, int ms, const QEasingCurve& curve) {
+    if (opacityAnimation_)
+        opacityAnimation_->stop();
+    opacityAnimation_ = new QVariantAnimation(this);
+    opacityAnimation_->setStartValue(imageOpacity_);
+    opacityAnimation_->setEndValue(to);
+    opacityAnimation_->setDuration(ms);
+    opacityAnimation_->setEasingCurve(curve);
+    connect(opacityAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        imageOpacity_ = value.toDouble();
+        update();
+    });
+    opacityAnimation_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// F1 to F4.
+void RevealingCard::beginTyping() {
+    const GraphemeText text(cardFullText(card_.name, card_.message));
+    if (text.count() == 0) {
+        finishTyping();
+        return;
+    }
+    typeFixed(0, text);
+}
+
+void RevealingCard::typeFixed(int index, const GraphemeText& text) {
+    if (index == text.count()) {
+        finishTyping();
+        return;
+    }
+    setVisibleChars(index + 1);
+    after(characterDelayMs(), [this, index, text] { typeFixed(index + 1, text); });
+}
+
+void RevealingCard::rebuildTextLayout(double width) {
+    textLayout_.reset();
+    textHeight_ = 0;
+    if (visibleChars_ < 1)
+        return;
+    const CardPalette palette = CardPalette::from(*settings_);
+    const GraphemeText full(cardFullText(card_.name, typedMessage()));
+    const QString shown = full.prefix(visibleChars_);
+    const int nameChars = card_.name.isEmpty() ? 0 : GraphemeText(card_.name).count() + 2;
+    const int nameLength = std::min<int>(full.prefixLength(nameChars), int(shown.size()));
+
+    textLayout_ = std::make_unique<QTextLayout>(shown, PixelFont::font(textFontSize()));
+    QTextCharFormat nameFormat;
+    nameFormat.setForeground(card_.nameColor);
+    QTextCharFormat textFormat;
+    textFormat.setForeground(withOpacity(palette.text, 0.88));
+    QList<QTextLayout::FormatRange> formats;
+    if (nameLength > 0)
+        formats.append({0, nameLength, nameFormat});
+    if (shown.size() > nameLength)
+        formats.append({nameLength, int(shown.size()) - nameLength, textFormat});
+    textLayout_->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    textLayout_->setTextOption(option);
+    textLayout_->beginLayout();
+    double y = 0;
+    for (QTextLine line = textLayout_->createLine(); line.isValid(); line = textLayout_->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + lineSpacing;
+    }
+    textLayout_->endLayout();
+    textHeight_ = y - lineSpacing;
+}
+
+void RevealingCard::relayout() {
+    const double width = contentWidth();
+    double y = spacerHeight() + topPadding;
+    bool first = true;
+    auto place = [&](double height) {
+        if (!first)
+            y += columnSpacing;
+        first = false;
+        const double top = y;
+        y += height;
+        return top;
+    };
+    imageRect_ = hasImageArea() ? QRectF(sidePadding, place(imageHeight), width, imageHeight) : QRectF();
+    rebuildTextLayout(width);
+    textOrigin_ = textLayout_ ? QPointF(sidePadding, place(textHeight_)) : QPointF();
+    const QList<double> bottom = bottomElements(width);
+    double bottomHeight = 0;
+    for (int i = 0; i < bottom.size(); ++i)
+        bottomHeight += bottom[i] + (i > 0 ? columnSpacing : 0);
+    bottomTop_ = bottom.isEmpty() ? y : place(bottomHeight);
+    placeBottom(bottomTop_, width);
+    setLayoutSize(QSizeF(cardWidth_, y + bottomPadding));
+}
+
+void RevealingCard::paintContent(QPainter& painter) {
+    if (!imageRect_.isNull())
+        paintImageArea(painter, imageRect_);
+    if (textLayout_)
+        textLayout_->draw(&painter, textOrigin_);
+    paintBottom(painter, bottomTop_, contentWidth());
+}
+
+void RevealingCard::paintImageArea(QPainter& painter, const QRectF& area) {
+    if (!showImage_)
+        return;
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(area, 12, 12);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    if (!pixelFrames_.isEmpty()) {
+        const QSizeF aspect = card_.image->size();
+        if (player_ && !player_->currentImage().isNull()) {
+            const QImage frame = player_->currentImage();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(aspectFit(frame.size(), area), frame);
+        } else {
+            const QImage& frame = pixelFrames_[std::min<int>(pixelFrameIndex_, int(pixelFrames_.size()) - 1)];
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.setOpacity(imageOpacity_);
+            painter.drawImage(aspectFit(aspect, area), frame);
+        }
+    } else if (loader_) {
+        switch (loader_->state()) {
+        case CardImageLoader::State::Loaded:
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setOpacity(imageOpacity_);
+            painter.drawImage(aspectFit(loader_->image().size(), area), loader_->image());
+            break;
+        case CardImageLoader::State::Failed:
+            PlaceholderArt::paint(painter, area);
+            break;
+        case CardImageLoader::State::Loading:
+            PlaceholderArt::paint(painter, area);
+            PlaceholderArt::paintSpinner(painter, area, spinnerAngle_);
+            break;
+        case CardImageLoader::State::Idle:
+            break;
+        }
+    }
+    painter.restore();
+    painter.save();
+    QPen pen(withOpacity(CardPalette::from(*settings_).border, 0.5), 1.2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(area.adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+    painter.restore();
+}

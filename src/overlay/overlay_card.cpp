@@ -1,0 +1,84 @@
+#include "overlay/overlay_card.h"
+
+#include "overlay/chat_api_request.h"
+#include "overlay/overlay_api_request.h"
+#include "state/color.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+// A face or a screenshot is far below this; a crafted header is not.
+constexpr qint64 maxImagePixels = 8192LL * 8192LL;
+
+std::optional<QUrl> webURL(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+template <typename Request>
+OverlayCard cardFromRequest(const Request& request, double imagePosition) {
+    OverlayCard card;
+    card.id = QUuid::createUuid();
+    card.name = request.name.value_or(request.title.value_or(QString()));
+    card.nameColor = Color::fromHex(request.nameColor.value_or(request.accentHex.value_or(QStringLiteral("#E8E8E8"))));
+    card.message = request.message;
+    if (request.imageBase64)
+        card.imageData = OverlayCard::decodeBase64(*request.imageBase64);
+    card.imageURL = webURL(request.imageURL);
+    if (card.imageData)
+        card.image = OverlayCard::decodeImage(*card.imageData);
+    card.accentColor = Color::fromHex(request.accentHex.value_or(QString::fromLatin1(Color::defaultAccentHex)));
+    card.imagePosition = imagePosition;
+    return card;
+}
+
+}  // namespace
+
+OverlayCard OverlayCard::fromRequest(const OverlayAPIRequest& request, double imagePosition) {
+    return cardFromRequest(request, imagePosition);
+}
+
+OverlayCard OverlayCard::fromRequest(const ChatAPIRequest& request, double imagePosition) {
+    return cardFromRequest(request, imagePosition);
+}
+
+OverlayCard OverlayCard::fromSettings(const QString& name, const QString& colorHex, const QString& message,
+                                      const std::optional<QImage>& image) {
+    OverlayCard card;
+    card.id = QUuid::createUuid();
+    card.name = name;
+    card.nameColor = Color::fromHex(colorHex);
+    card.message = message;
+    card.image = image;
+    card.accentColor = card.nameColor;
+    return card;
+}
+
+std::optional<QByteArray> OverlayCard::decodeBase64(const QString& text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    const QByteArray::FromBase64Result result =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return result.decoded;
+}
+
+std::optional<QImage> OverlayCard::decodeImage(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > maxImagePixels)
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}

@@ -1,0 +1,299 @@
+#include "state/overlay_settings.h"
+
+#include <QDir>
+
+namespace {
+
+namespace Defaults {
+constexpr double appearanceDuration = 6.0;
+const QString bgColorHex = QStringLiteral("#000000");
+const QString borderColorHex = QStringLiteral("#3A3A3A");
+const QString textColorHex = QStringLiteral("#E8E8E8");
+constexpr double notchOffset = 38.0;
+constexpr double horizontalOffset = 0.0;
+constexpr double notchVisualWidth = 185.0;
+constexpr double cornerRadius = 20.0;
+constexpr double borderWidth = 1.5;
+constexpr double textSpeed = 28.0;
+constexpr bool smallMode = false;
+constexpr bool suppressOnMicActive = true;
+constexpr bool suppressOnCameraActive = true;
+constexpr bool startupEnabled = true;
+const QString startupName = QStringLiteral("Zuv");
+const QString startupNameColorHex = QStringLiteral("#7FD6FF");
+const QString startupMessage = QStringLiteral("Systems online.\nAwaiting orders.");
+constexpr bool showDockIcon = true;
+constexpr bool showStatusBarIcon = true;
+constexpr bool hasCompletedOnboarding = false;
+const QString talkEndpointURL = QStringLiteral("http://127.0.0.1:8787/talk");
+constexpr bool hardDismiss = false;
+constexpr bool allowCLIExecution = false;
+constexpr bool datasetLogging = false;
+constexpr qint64 sessionMaxMessages = 50;
+constexpr qint64 sessionMaxAgeDays = 5;
+constexpr TicTacToeDifficulty ticTacToeDifficulty = TicTacToeDifficulty::hard;
+const QString testName = QStringLiteral("Zuv");
+const QString testNameColorHex = QStringLiteral("#7FD6FF");
+const QString testMessage = QStringLiteral("Hi dolmo!\nHow are you?");
+}  // namespace Defaults
+
+QString key(const char* property) {
+    return QStringLiteral("overlay.") + QLatin1String(property);
+}
+
+QString configHome() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral(".config"));
+}
+
+// The INI file keeps no types: a Boolean comes back as the text it was
+// written as, so read it the way a typed store reads a string.
+bool textAsBool(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    if (text == u"true" || text == u"yes")
+        return true;
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    return isNumber && number != 0;
+}
+
+qint64 textAsInteger(const QVariant& value) {
+    bool ok = false;
+    const qint64 integer = value.toLongLong(&ok);
+    if (ok)
+        return integer;
+    const double number = value.toDouble(&ok);
+    return ok ? qint64(number) : 0;
+}
+
+}  // namespace
+
+OverlaySettings::OverlaySettings(QObject* parent)
+    : QObject(parent), store_(filePath(), QSettings::IniFormat) {
+    load();
+}
+
+QString OverlaySettings::filePath() {
+    return QDir(configHome()).filePath(QStringLiteral("zuv-notch-ui/zuv-notch-ui.conf"));
+}
+
+void OverlaySettings::load() {
+    appearanceDuration_ = loadNumber("appearanceDuration", Defaults::appearanceDuration);
+    bgColorHex_ = loadString("bgColorHex", Defaults::bgColorHex);
+    borderColorHex_ = loadString("borderColorHex", Defaults::borderColorHex);
+    textColorHex_ = loadString("textColorHex", Defaults::textColorHex);
+    notchOffset_ = loadNumber("notchOffset", Defaults::notchOffset);
+    horizontalOffset_ = loadNumber("horizontalOffset", Defaults::horizontalOffset);
+    notchVisualWidth_ = loadNumber("notchVisualWidth", Defaults::notchVisualWidth);
+    cornerRadius_ = loadNumber("cornerRadius", Defaults::cornerRadius);
+    borderWidth_ = loadNumber("borderWidth", Defaults::borderWidth);
+    textSpeed_ = loadNumber("textSpeed", Defaults::textSpeed);
+    smallMode_ = loadBool("smallMode", Defaults::smallMode);
+    suppressOnMicActive_ = loadBool("suppressOnMicActive", Defaults::suppressOnMicActive);
+    suppressOnCameraActive_ = loadBool("suppressOnCameraActive", Defaults::suppressOnCameraActive);
+    startupEnabled_ = loadBool("startupEnabled", Defaults::startupEnabled);
+    startupName_ = loadString("startupName", Defaults::startupName);
+    startupNameColorHex_ = loadString("startupNameColorHex", Defaults::startupNameColorHex);
+    startupMessage_ = loadString("startupMessage", Defaults::startupMessage);
+    showDockIcon_ = loadBool("showDockIcon", Defaults::showDockIcon);
+    showStatusBarIcon_ = loadBool("showStatusBarIcon", Defaults::showStatusBarIcon);
+    hasCompletedOnboarding_ = loadBool("hasCompletedOnboarding", Defaults::hasCompletedOnboarding);
+    talkEndpointURL_ = loadString("talkEndpointURL", Defaults::talkEndpointURL);
+    apiPort_ = loadInteger("apiPort", defaultApiPort);
+    if (apiPort_ == 0)
+        apiPort_ = defaultApiPort;
+    hardDismiss_ = loadBool("hardDismiss", Defaults::hardDismiss);
+    allowCLIExecution_ = loadBool("allowCLIExecution", Defaults::allowCLIExecution);
+    cliTrustedPrefixes_ = loadStringList("cliTrustedPrefixes", defaultCLITrustedPrefixes);
+    datasetLogging_ = loadBool("datasetLogging", Defaults::datasetLogging);
+    sessionMaxMessages_ = loadInteger("sessionMaxMessages", Defaults::sessionMaxMessages);
+    if (sessionMaxMessages_ < 1)
+        sessionMaxMessages_ = Defaults::sessionMaxMessages;
+    sessionMaxAgeDays_ = loadInteger("sessionMaxAgeDays", Defaults::sessionMaxAgeDays);
+    if (sessionMaxAgeDays_ < 1)
+        sessionMaxAgeDays_ = Defaults::sessionMaxAgeDays;
+    const QString difficulty = loadString("ticTacToeDifficulty", QStringLiteral("hard"));
+    ticTacToeDifficulty_ = ticTacToeDifficultyFromRawValue(difficulty).value_or(Defaults::ticTacToeDifficulty);
+    testName_ = loadString("testName", Defaults::testName);
+    testNameColorHex_ = loadString("testNameColorHex", Defaults::testNameColorHex);
+    testMessage_ = loadString("testMessage", Defaults::testMessage);
+}
+
+double OverlaySettings::loadNumber(const char* property, double fallback) const {
+    const QVariant value = store_.value(key(property));
+    return value.isValid() ? value.toDouble() : fallback;
+}
+
+bool OverlaySettings::loadBool(const char* property, bool fallback) const {
+    const QVariant value = store_.value(key(property));
+    return value.isValid() ? textAsBool(value) : fallback;
+}
+
+qint64 OverlaySettings::loadInteger(const char* property, qint64 fallback) const {
+    const QVariant value = store_.value(key(property));
+    return value.isValid() ? textAsInteger(value) : fallback;
+}
+
+// A value written as a list (text with unquoted commas) is not a string.
+QString OverlaySettings::loadString(const char* property, const QString& fallback) const {
+    const QVariant value = store_.value(key(property));
+    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
+}
+
+// The INI form of a one-element list is that element as plain text, and an
+// empty list reads back as no value at all.
+QStringList OverlaySettings::loadStringList(const char* property, const QStringList& fallback) const {
+    const QVariant value = store_.value(key(property));
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    if (value.typeId() == QMetaType::QString)
+        return {value.toString()};
+    return fallback;
+}
+
+template <typename T>
+void OverlaySettings::assign(T& field, const T& value, void (OverlaySettings::*changed)(), const char* property,
+                             const QVariant& stored) {
+    field = value;
+    emit(this->*changed)();
+    store_.setValue(key(property), stored);
+    store_.sync();
+}
+
+void OverlaySettings::resetToDefaults() {
+    setAppearanceDuration(Defaults::appearanceDuration);
+    setBgColorHex(Defaults::bgColorHex);
+    setBorderColorHex(Defaults::borderColorHex);
+    setTextColorHex(Defaults::textColorHex);
+    setNotchOffset(Defaults::notchOffset);
+    setHorizontalOffset(Defaults::horizontalOffset);
+    setNotchVisualWidth(Defaults::notchVisualWidth);
+    setCornerRadius(Defaults::cornerRadius);
+    setBorderWidth(Defaults::borderWidth);
+    setTextSpeed(Defaults::textSpeed);
+    setSmallMode(Defaults::smallMode);
+    setSuppressOnMicActive(Defaults::suppressOnMicActive);
+    setSuppressOnCameraActive(Defaults::suppressOnCameraActive);
+    setStartupEnabled(Defaults::startupEnabled);
+    setStartupName(Defaults::startupName);
+    setStartupNameColorHex(Defaults::startupNameColorHex);
+    setStartupMessage(Defaults::startupMessage);
+    setShowDockIcon(Defaults::showDockIcon);
+    setShowStatusBarIcon(Defaults::showStatusBarIcon);
+    setTalkEndpointURL(Defaults::talkEndpointURL);
+    setApiPort(defaultApiPort);
+    setTestName(Defaults::testName);
+    setTestNameColorHex(Defaults::testNameColorHex);
+    setTestMessage(Defaults::testMessage);
+    setHardDismiss(Defaults::hardDismiss);
+    setAllowCLIExecution(Defaults::allowCLIExecution);
+    setCliTrustedPrefixes(defaultCLITrustedPrefixes);
+    setDatasetLogging(Defaults::datasetLogging);
+    setSessionMaxMessages(Defaults::sessionMaxMessages);
+    setSessionMaxAgeDays(Defaults::sessionMaxAgeDays);
+    setTicTacToeDifficulty(Defaults::ticTacToeDifficulty);
+}
+
+void OverlaySettings::setAppearanceDuration(double value) {
+    assign(appearanceDuration_, value, &OverlaySettings::appearanceDurationChanged, "appearanceDuration", value);
+}
+void OverlaySettings::setBgColorHex(const QString& value) {
+    assign(bgColorHex_, value, &OverlaySettings::bgColorHexChanged, "bgColorHex", value);
+}
+void OverlaySettings::setBorderColorHex(const QString& value) {
+    assign(borderColorHex_, value, &OverlaySettings::borderColorHexChanged, "borderColorHex", value);
+}
+void OverlaySettings::setTextColorHex(const QString& value) {
+    assign(textColorHex_, value, &OverlaySettings::textColorHexChanged, "textColorHex", value);
+}
+void OverlaySettings::setNotchOffset(double value) {
+    assign(notchOffset_, value, &OverlaySettings::notchOffsetChanged, "notchOffset", value);
+}
+void OverlaySettings::setHorizontalOffset(double value) {
+    assign(horizontalOffset_, value, &OverlaySettings::horizontalOffsetChanged, "horizontalOffset", value);
+}
+void OverlaySettings::setNotchVisualWidth(double value) {
+    assign(notchVisualWidth_, value, &OverlaySettings::notchVisualWidthChanged, "notchVisualWidth", value);
+}
+void OverlaySettings::setCornerRadius(double value) {
+    assign(cornerRadius_, value, &OverlaySettings::cornerRadiusChanged, "cornerRadius", value);
+}
+void OverlaySettings::setBorderWidth(double value) {
+    assign(borderWidth_, value, &OverlaySettings::borderWidthChanged, "borderWidth", value);
+}
+void OverlaySettings::setTextSpeed(double value) {
+    assign(textSpeed_, value, &OverlaySettings::textSpeedChanged, "textSpeed", value);
+}
+void OverlaySettings::setSmallMode(bool value) {
+    assign(smallMode_, value, &OverlaySettings::smallModeChanged, "smallMode", value);
+}
+void OverlaySettings::setSuppressOnMicActive(bool value) {
+    assign(suppressOnMicActive_, value, &OverlaySettings::suppressOnMicActiveChanged, "suppressOnMicActive", value);
+}
+void OverlaySettings::setSuppressOnCameraActive(bool value) {
+    assign(suppressOnCameraActive_, value, &OverlaySettings::suppressOnCameraActiveChanged, "suppressOnCameraActive",
+           value);
+}
+void OverlaySettings::setStartupEnabled(bool value) {
+    assign(startupEnabled_, value, &OverlaySettings::startupEnabledChanged, "startupEnabled", value);
+}
+void OverlaySettings::setStartupName(const QString& value) {
+    assign(startupName_, value, &OverlaySettings::startupNameChanged, "startupName", value);
+}
+void OverlaySettings::setStartupNameColorHex(const QString& value) {
+    assign(startupNameColorHex_, value, &OverlaySettings::startupNameColorHexChanged, "startupNameColorHex", value);
+}
+void OverlaySettings::setStartupMessage(const QString& value) {
+    assign(startupMessage_, value, &OverlaySettings::startupMessageChanged, "startupMessage", value);
+}
+void OverlaySettings::setShowDockIcon(bool value) {
+    assign(showDockIcon_, value, &OverlaySettings::showDockIconChanged, "showDockIcon", value);
+}
+void OverlaySettings::setShowStatusBarIcon(bool value) {
+    assign(showStatusBarIcon_, value, &OverlaySettings::showStatusBarIconChanged, "showStatusBarIcon", value);
+}
+void OverlaySettings::setHasCompletedOnboarding(bool value) {
+    assign(hasCompletedOnboarding_, value, &OverlaySettings::hasCompletedOnboardingChanged, "hasCompletedOnboarding",
+           value);
+}
+void OverlaySettings::setTalkEndpointURL(const QString& value) {
+    assign(talkEndpointURL_, value, &OverlaySettings::talkEndpointURLChanged, "talkEndpointURL", value);
+}
+void OverlaySettings::setApiPort(qint64 value) {
+    assign(apiPort_, value, &OverlaySettings::apiPortChanged, "apiPort", value);
+}
+void OverlaySettings::setHardDismiss(bool value) {
+    assign(hardDismiss_, value, &OverlaySettings::hardDismissChanged, "hardDismiss", value);
+}
+void OverlaySettings::setAllowCLIExecution(bool value) {
+    assign(allowCLIExecution_, value, &OverlaySettings::allowCLIExecutionChanged, "allowCLIExecution", value);
+}
+void OverlaySettings::setCliTrustedPrefixes(const QStringList& value) {
+    assign(cliTrustedPrefixes_, value, &OverlaySettings::cliTrustedPrefixesChanged, "cliTrustedPrefixes", value);
+}
+void OverlaySettings::setDatasetLogging(bool value) {
+    assign(datasetLogging_, value, &OverlaySettings::datasetLoggingChanged, "datasetLogging", value);
+}
+void OverlaySettings::setSessionMaxMessages(qint64 value) {
+    assign(sessionMaxMessages_, value, &OverlaySettings::sessionMaxMessagesChanged, "sessionMaxMessages", value);
+}
+void OverlaySettings::setSessionMaxAgeDays(qint64 value) {
+    assign(sessionMaxAgeDays_, value, &OverlaySettings::sessionMaxAgeDaysChanged, "sessionMaxAgeDays", value);
+}
+void OverlaySettings::setTicTacToeDifficulty(TicTacToeDifficulty value) {
+    assign(ticTacToeDifficulty_, value, &OverlaySettings::ticTacToeDifficultyChanged, "ticTacToeDifficulty",
+           ticTacToeDifficultyRawValue(value));
+}
+void OverlaySettings::setTestName(const QString& value) {
+    assign(testName_, value, &OverlaySettings::testNameChanged, "testName", value);
+}
+void OverlaySettings::setTestNameColorHex(const QString& value) {
+    assign(testNameColorHex_, value, &OverlaySettings::testNameColorHexChanged, "testNameColorHex", value);
+}
+void OverlaySettings::setTestMessage(const QString& value) {
+    assign(testMessage_, value, &OverlaySettings::testMessageChanged, "testMessage", value);
+}

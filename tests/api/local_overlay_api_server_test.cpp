@@ -1,0 +1,561 @@
+#include "api/local_overlay_api_server.h"
+
+#include "core/json.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+constexpr int waitLimit = 5000;
+
+QByteArray replyBytes(const QByteArray& status, const QByteArray& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n" + body;
+}
+
+// A client on a real loopback socket that collects everything the server
+// sends until the server closes.
+class Client {
+public:
+    explicit Client(quint16 port) {
+        socket_.connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { received_ += socket_.readAll(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isOpen(); }, waitLimit));
+    }
+
+    Client& send(const QByteArray& bytes) {
+        socket_.write(bytes);
+        socket_.flush();
+        return *this;
+    }
+
+    // The client has said everything, but still reads.
+    Client& finishSending() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_.bytesToWrite() == 0; }, waitLimit));
+        ::shutdown(int(socket_.socketDescriptor()), SHUT_WR);
+        return *this;
+    }
+
+    QByteArray reply() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }, waitLimit))
+            << "no reply; received so far: " << received_.constData();
+        received_ += socket_.readAll();
+        return received_;
+    }
+
+    nlohmann::json replyJson() {
+        const QByteArray whole = reply();
+        const auto body = parseJson(whole.mid(whole.indexOf("\r\n\r\n") + 4));
+        EXPECT_TRUE(body) << whole.constData();
+        return body.value_or(nlohmann::json());
+    }
+
+    bool isOpen() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    void close() { socket_.abort(); }
+
+private:
+    QTcpSocket socket_;
+    QByteArray received_;
+};
+
+QByteArray post(const QByteArray& path, const QByteArray& body) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Records what reaches the app, in order, and keeps the long polls' reply
+// functions so a test can answer them.
+class LocalOverlayAPIServerTest : public testing::Test {
+protected:
+    void startServer(APIServerLimits limits = shortLimits()) {
+        server_ = std::make_unique<LocalOverlayAPIServer>(limits);
+        const auto error = server_->start(0, callbacks());
+        ASSERT_EQ(error, std::nullopt) << error->toStdString();
+        port_ = server_->port();
+    }
+
+    void SetUp() override { startServer(); }
+
+    static APIServerLimits shortLimits() {
+        APIServerLimits limits;
+        // Long enough never to fire by accident on a loaded machine; the
+        // tests of the time-outs shorten them further.
+        limits.connectionTimeout = 3s;
+        limits.arrivalTimeout = 3s;
+        limits.lingerTimeout = 400ms;
+        return limits;
+    }
+
+    LocalOverlayAPIServer::Callbacks callbacks() {
+        return {
+            .onOverlay = [this](const OverlayAPIRequest& r) { events_ << "overlay " + r.message; },
+            .onCollapse = [this] { events_ << "collapse"; },
+            .onClear = [this] { events_ << "clear"; },
+            .onChat =
+                [this](const ChatAPIRequest& r, APIReply reply) {
+                    events_ << "chat " + r.message;
+                    replies_.push_back(reply);
+                },
+            .onListen =
+                [this](APIReply reply) {
+                    events_ << "listen";
+                    replies_.push_back(reply);
+                },
+            .onGame =
+                [this](const GameAPIRequest& r, APIReply reply) {
+                    events_ << "game " + r.game;
+                    replies_.push_back(reply);
+                },
+            .onCharacters = [this] { return characters_; },
+            .onWithdraw = [this](quint64 pollId) { withdrawn_.push_back(pollId); },
+        };
+    }
+
+    bool waitForReplies(size_t count) {
+        return QTest::qWaitFor([&] { return replies_.size() >= count; }, waitLimit);
+    }
+
+    std::unique_ptr<LocalOverlayAPIServer> server_;
+    quint16 port_ = 0;
+    QStringList events_;
+    std::vector<APIReply> replies_;
+    std::vector<quint64> withdrawn_;
+    QList<nlohmann::json> characters_;
+};
+
+TEST_F(LocalOverlayAPIServerTest, HealthReplyBytes) {
+    const QByteArray body = R"({"status":"ok","port":)" + QByteArray::number(port_)
+                            + R"(,"games":["tic_tac_toe","snake","hangman"]})";
+    EXPECT_EQ(Client(port_).send("GET /health HTTP/1.1\r\nHost: localhost:47037\r\n\r\n").reply(),
+              replyBytes("200 OK", body));
+}
+
+TEST_F(LocalOverlayAPIServerTest, OptionsOnAnyPathReplyBytes) {
+    for (const char* path : {"/health", "/nowhere"}) {
+        EXPECT_EQ(Client(port_).send(QByteArray("OPTIONS ") + path + " HTTP/1.1\r\n\r\n").reply(),
+                  "HTTP/1.1 204 No Content\r\nContent-Type: application/json\r\nContent-Length: 0\r\n"
+                  "Connection: close\r\nAccess-Control-Allow-Origin: *\r\n"
+                  "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n"
+                  "Access-Control-Allow-Headers: Content-Type\r\n\r\n");
+    }
+}
+
+TEST_F(LocalOverlayAPIServerTest, ImmediateRoutes) {
+    struct Case {
+        QByteArray request;
+        QByteArray status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {post("/overlay", R"({"message":"hi","name_color":"#FFFFFF"})"), "200 OK", R"({"status":"updated"})"},
+        {post("/overlay", ""), "400 Bad Request", R"({"error":"invalid JSON body"})"},
+        {post("/overlay", R"({"title":"no message"})"), "400 Bad Request", R"({"error":"invalid JSON body"})"},
+        {post("/chat", "[1,2]"), "400 Bad Request", R"({"error":"invalid JSON body"})"},
+        {post("/game", R"({"hangman_mode":"x"})"), "400 Bad Request", R"({"error":"invalid JSON body"})"},
+        {post("/collapse", "not json"), "200 OK", R"({"status":"collapsed"})"},
+        {post("/clear", ""), "200 OK", R"({"status":"cleared"})"},
+        {"GET /characters HTTP/1.1\r\n\r\n", "200 OK", "[]"},
+        {"GET /overlay HTTP/1.1\r\n\r\n", "404 Not Found", R"({"error":"unknown route"})"},
+        {post("/health", ""), "404 Not Found", R"({"error":"unknown route"})"},
+        {"get /health HTTP/1.1\r\n\r\n", "404 Not Found", R"({"error":"unknown route"})"},
+        {"GET /health?verbose=1 HTTP/1.1\r\n\r\n", "404 Not Found", R"({"error":"unknown route"})"},
+        {"GET /health/ HTTP/1.1\r\n\r\n", "404 Not Found", R"({"error":"unknown route"})"},
+        {"GET\r\n\r\n", "400 Bad Request", R"({"error":"malformed request line"})"},
+        {"GET /he\xffllo HTTP/1.1\r\n\r\n", "400 Bad Request", R"({"error":"invalid request"})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Client(port_).send(c.request).reply(), replyBytes(c.status, c.body)) << c.request.constData();
+    // Refused bodies never reach the app.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 3; }, waitLimit));
+    EXPECT_EQ(events_, (QStringList{"overlay hi", "collapse", "clear"}));
+}
+
+TEST_F(LocalOverlayAPIServerTest, RequestWithoutVersionIsServed) {
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST_F(LocalOverlayAPIServerTest, CallbacksRunAfterTheReplyInArrivalOrder) {
+    // A plain socket, so the check inside the callback sees what the kernel
+    // holds for the client rather than what a client object has read.
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::optional<bool> replyWrittenFirst;
+    LocalOverlayAPIServer::Callbacks checking = callbacks();
+    checking.onOverlay = [&](const OverlayAPIRequest& request) {
+        char byte;
+        if (!replyWrittenFirst)
+            replyWrittenFirst = ::recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+        events_ << "overlay " + request.message;
+    };
+    server_ = std::make_unique<LocalOverlayAPIServer>(shortLimits());
+    ASSERT_EQ(server_->start(port_, checking), std::nullopt);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const QByteArray request = post("/overlay", R"({"message":"first"})");
+    ASSERT_EQ(::send(client, request.constData(), size_t(request.size()), 0), request.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_EQ(replyWrittenFirst, true);
+    ::close(client);
+
+    Client(port_).send(post("/collapse", "")).reply();
+    Client(port_).send(post("/overlay", R"({"message":"second"})")).reply();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 3; }, waitLimit));
+    EXPECT_EQ(events_, (QStringList{"overlay first", "collapse", "overlay second"}));
+}
+
+TEST_F(LocalOverlayAPIServerTest, CharacterList) {
+    characters_ = {{{"name", "Zuv"}, {"accent_hex", "#7FD6FF"}, {"faces", {"happy", "sad/x"}}}};
+    const auto list = Client(port_).send("GET /characters HTTP/1.1\r\n\r\n").replyJson();
+    EXPECT_EQ(list, nlohmann::json::parse(R"([{"name":"Zuv","accent_hex":"#7FD6FF","faces":["happy","sad/x"]}])"));
+}
+
+TEST_F(LocalOverlayAPIServerTest, FailingCallbacksDoNotStopTheServer) {
+    LocalOverlayAPIServer::Callbacks failing;
+    failing.onOverlay = [](const OverlayAPIRequest&) { throw std::runtime_error("card failed"); };
+    failing.onCharacters = []() -> QList<nlohmann::json> { throw std::runtime_error("store failed"); };
+    server_ = std::make_unique<LocalOverlayAPIServer>(shortLimits());
+    ASSERT_EQ(server_->start(0, failing), std::nullopt);
+    const quint16 port = server_->port();
+    EXPECT_EQ(Client(port).send(post("/overlay", R"({"message":"m"})")).reply(),
+              replyBytes("200 OK", R"({"status":"updated"})"));
+    EXPECT_EQ(Client(port).send("GET /characters\r\n\r\n").reply(),
+              replyBytes("500 Internal Server Error", R"({"error":"internal error"})"));
+    EXPECT_TRUE(Client(port).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST_F(LocalOverlayAPIServerTest, LongPollsAnswered) {
+    struct Case {
+        QByteArray request;
+        QString event;
+        QString answer;
+        nlohmann::json reply;
+    };
+    const Case cases[] = {
+        {post("/chat", R"({"message":"pick one","proposed_answers":["a","b"]})"), "chat pick one", "a",
+         {{"status", "answered"}, {"answer", "a"}}},
+        {post("/chat", R"({"message":"dismiss me"})"), "chat dismiss me", "", {{"status", "answered"}, {"answer", ""}}},
+        {"GET /listen HTTP/1.1\r\n\r\n", "listen", "hello \"there\" / ✓", {{"status", "received"}, {"message", "hello \"there\" / ✓"}}},
+        {post("/game", R"({"game":"chess"})"), "game chess", "Error: unknown game",
+         {{"status", "completed"}, {"result", "Error: unknown game"}}},
+    };
+    for (const Case& c : cases) {
+        events_.clear();
+        replies_.clear();
+        Client client(port_);
+        client.send(c.request);
+        ASSERT_TRUE(waitForReplies(1)) << c.request.constData();
+        EXPECT_EQ(events_, QStringList{c.event});
+        EXPECT_TRUE(client.isOpen());
+        replies_[0](c.answer);
+        replies_[0]("a later answer is dropped");
+        EXPECT_EQ(client.replyJson(), c.reply);
+    }
+    EXPECT_TRUE(withdrawn_.empty());
+}
+
+TEST_F(LocalOverlayAPIServerTest, ReplyLengthCountsBytes) {
+    Client client(port_);
+    client.send("GET /listen HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitForReplies(1));
+    replies_[0](QStringLiteral("héllo ✓"));
+    const QByteArray body = R"({"message":"héllo ✓","status":"received"})";
+    EXPECT_EQ(client.reply(), replyBytes("200 OK", body));
+}
+
+TEST_F(LocalOverlayAPIServerTest, TwoListenersGetTheSameMessage) {
+    Client first(port_);
+    Client second(port_);
+    first.send("GET /listen HTTP/1.1\r\n\r\n");
+    second.send("GET /listen HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitForReplies(2));
+    EXPECT_NE(replies_[0].pollId(), replies_[1].pollId());
+    for (const APIReply& reply : replies_)
+        reply("typed text");
+    EXPECT_EQ(first.replyJson()["message"], "typed text");
+    EXPECT_EQ(second.replyJson()["message"], "typed text");
+}
+
+TEST_F(LocalOverlayAPIServerTest, UnansweredLongPollTimesOutAndIsWithdrawn) {
+    APIServerLimits limits = shortLimits();
+    limits.connectionTimeout = 300ms;
+    startServer(limits);
+    Client client(port_);
+    client.send(post("/game", R"({"game":"snake"})"));
+    ASSERT_TRUE(waitForReplies(1));
+    EXPECT_EQ(client.reply(), replyBytes("408 Request Timeout", R"({"error":"request timeout"})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawn_.empty(); }, waitLimit));
+    EXPECT_THAT(withdrawn_, ElementsAre(replies_[0].pollId()));
+    replies_[0]("too late");
+}
+
+TEST_F(LocalOverlayAPIServerTest, LongPollWithdrawnWhenClientLeaves) {
+    auto client = std::make_unique<Client>(port_);
+    client->send(post("/chat", R"({"message":"still there?"})"));
+    ASSERT_TRUE(waitForReplies(1));
+    client->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawn_.empty(); }, waitLimit));
+    EXPECT_THAT(withdrawn_, ElementsAre(replies_[0].pollId()));
+    replies_[0]("nobody reads this");
+    // The server goes on serving.
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST_F(LocalOverlayAPIServerTest, LongPollOfAClientThatOnlyFinishedSendingIsAnswered) {
+    Client client(port_);
+    client.send("GET /listen HTTP/1.1\r\n\r\n").finishSending();
+    ASSERT_TRUE(waitForReplies(1));
+    QTest::qWait(50);
+    EXPECT_TRUE(withdrawn_.empty());
+    replies_[0]("still heard");
+    EXPECT_EQ(client.replyJson()["message"], "still heard");
+}
+
+TEST_F(LocalOverlayAPIServerTest, EveryPollTheAppSawIsWithdrawnWhenItsClientLeaves) {
+    // Whether the app saw a poll before its client left depends on timing;
+    // either way nothing it saw may be left waiting.
+    for (int i = 0; i < 5; ++i) {
+        Client client(port_);
+        client.send("GET /listen HTTP/1.1\r\n\r\n");
+        QTest::qWait(i);
+        client.close();
+    }
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return replies_.size() == withdrawn_.size(); }, waitLimit));
+    std::vector<quint64> handed;
+    for (const APIReply& reply : replies_)
+        handed.push_back(reply.pollId());
+    EXPECT_EQ(handed, withdrawn_);
+}
+
+TEST_F(LocalOverlayAPIServerTest, Framing) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> chunks;
+        bool finishSending;
+        QByteArray status;
+        QByteArray body;
+    };
+    const QByteArray overlay = R"({"message":"in pieces"})";
+    const Case cases[] = {
+        {"body in small writes", {"POST /overlay HTTP/1.1\r\nContent-Length: 23\r\n\r\n", overlay.left(5), overlay.mid(5, 9), overlay.mid(14)},
+         false, "200 OK", R"({"status":"updated"})"},
+        {"blank line split across writes", {"GET /health HTTP/1.1\r\n\r", "\n"}, false, "200 OK", {}},
+        {"bytes past Content-Length are not the body", {"POST /overlay\r\nContent-Length: 23\r\n\r\n" + overlay + "trailing junk"},
+         false, "200 OK", R"({"status":"updated"})"},
+        {"complete request, then the client stops sending", {"GET /health\r\n\r\n"}, true, "200 OK", {}},
+        {"client stops before the blank line", {"GET /health HTTP/1.1\r\n"}, true, "400 Bad Request",
+         R"({"error":"incomplete request"})"},
+        {"bare line feeds", {"GET /health HTTP/1.1\n\n"}, true, "400 Bad Request", R"({"error":"incomplete request"})"},
+        {"client stops inside the body", {"POST /overlay\r\nContent-Length: 100\r\n\r\n{"}, true, "400 Bad Request",
+         R"({"error":"incomplete request"})"},
+    };
+    for (const Case& c : cases) {
+        Client client(port_);
+        for (const QByteArray& chunk : c.chunks) {
+            client.send(chunk);
+            QTest::qWait(20);
+        }
+        if (c.finishSending)
+            client.finishSending();
+        const QByteArray reply = client.reply();
+        if (c.body.isEmpty())
+            EXPECT_TRUE(reply.startsWith("HTTP/1.1 " + c.status + "\r\n")) << c.name << ": " << reply.constData();
+        else
+            EXPECT_EQ(reply, replyBytes(c.status, c.body)) << c.name;
+    }
+}
+
+TEST_F(LocalOverlayAPIServerTest, RequestThatDoesNotArriveInTimeIsAnswered408) {
+    APIServerLimits limits = shortLimits();
+    limits.arrivalTimeout = 300ms;
+    startServer(limits);
+    const QByteArray timeout = replyBytes("408 Request Timeout", R"({"error":"request timeout"})");
+    EXPECT_EQ(Client(port_).send("POST /overlay\r\nContent-Length: 100\r\n\r\n{").reply(), timeout);
+    EXPECT_EQ(Client(port_).reply(), timeout);
+    EXPECT_TRUE(events_.isEmpty());
+}
+
+TEST_F(LocalOverlayAPIServerTest, SizeLimit) {
+    const auto requestOfSize = [](qsizetype size) {
+        const QByteArray head = "POST /collapse HTTP/1.1\r\nContent-Length: 1048500\r\n\r\n";
+        const QByteArray body(size - head.size(), 'x');
+        return QByteArray(head).replace("1048500", QByteArray::number(body.size())) + body;
+    };
+    const QByteArray tooLarge = replyBytes("413 Payload Too Large", R"({"error":"request too large"})");
+    EXPECT_TRUE(Client(port_).send(requestOfSize(1'048'576)).reply().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(Client(port_).send(requestOfSize(1'048'577)).reply(), tooLarge);
+
+    // A declared body that cannot fit is refused before it is sent, and the
+    // reply still reaches a client that goes on uploading.
+    Client uploader(port_);
+    uploader.send("POST /overlay HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n");
+    for (int i = 0; i < 8 && uploader.isOpen(); ++i) {
+        uploader.send(QByteArray(65'536, 'x'));
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(uploader.reply(), tooLarge);
+}
+
+TEST_F(LocalOverlayAPIServerTest, RequestsThatAPageCouldSendAreForbidden) {
+    struct Case {
+        QByteArray headers;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"Host: localhost\r\n", true},
+        {"Host: 127.0.0.1:47037\r\n", true},
+        {"Host: [::1]:47037\r\nOrigin: http://localhost:5173\r\n", true},
+        {"Origin: https://127.0.0.1\r\n", true},
+        {"Host: attacker.example:47037\r\n", false},
+        {"Host: localhost\r\nHost: attacker.example\r\n", false},
+        {"Host: localhost\r\nOrigin: https://attacker.example\r\n", false},
+        {"Origin: null\r\n", false},
+    };
+    const QByteArray forbidden = replyBytes("403 Forbidden", R"({"error":"forbidden"})");
+    for (const Case& c : cases) {
+        for (const QByteArray& method : {QByteArray("POST /overlay"), QByteArray("OPTIONS /overlay")}) {
+            const QByteArray body = R"({"message":"m"})";
+            const QByteArray reply = Client(port_)
+                                         .send(method + " HTTP/1.1\r\n" + c.headers + "Content-Length: "
+                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+                                         .reply();
+            if (c.allowed)
+                EXPECT_FALSE(reply.startsWith("HTTP/1.1 403")) << method.constData() << " " << c.headers.constData();
+            else
+                EXPECT_EQ(reply, forbidden) << method.constData() << " " << c.headers.constData();
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 5; }, waitLimit));
+    QTest::qWait(20);
+    EXPECT_EQ(events_.size(), 5);
+}
+
+TEST_F(LocalOverlayAPIServerTest, TooManyLongPollsAreBusy) {
+    APIServerLimits limits = shortLimits();
+    limits.connectionTimeout = 5s;
+    limits.maxLongPolls = 2;
+    startServer(limits);
+    Client first(port_);
+    Client second(port_);
+    first.send("GET /listen\r\n\r\n");
+    second.send(post("/chat", R"({"message":"m"})"));
+    ASSERT_TRUE(waitForReplies(2));
+    EXPECT_EQ(Client(port_).send("GET /listen\r\n\r\n").reply(), replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
+    replies_[0]("done");
+    first.reply();
+    Client third(port_);
+    third.send("GET /listen\r\n\r\n");
+    EXPECT_TRUE(waitForReplies(3));
+}
+
+TEST_F(LocalOverlayAPIServerTest, TooManyConnectionsAreBusy) {
+    APIServerLimits limits = shortLimits();
+    limits.arrivalTimeout = 5s;
+    limits.maxConnections = 2;
+    startServer(limits);
+    Client idle1(port_);
+    Client idle2(port_);
+    idle1.send("GET /hea");
+    idle2.send("GET /hea");
+    QTest::qWait(50);
+    EXPECT_EQ(Client(port_).send("GET /health\r\n\r\n").reply(), replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
+    idle1.send("lth\r\n\r\n").reply();
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+// Runs a client in a child process under another uid; only the raw system
+// calls are used after fork, so the child never touches Qt.
+QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
+    int output[2];
+    if (::pipe(output) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(output[0]);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The kernel records the socket's owner when the socket is made.
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(1);
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(1);
+        ::send(client, request.constData(), size_t(request.size()), 0);
+        char buffer[4096];
+        ssize_t size;
+        while ((size = ::recv(client, buffer, sizeof buffer, 0)) > 0)
+            ::write(output[1], buffer, size_t(size));
+        ::_exit(0);
+    }
+    ::close(output[1]);
+    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+    QByteArray reply;
+    const bool finished = QTest::qWaitFor([&] {
+        char buffer[4096];
+        const ssize_t size = ::read(output[0], buffer, sizeof buffer);
+        if (size > 0)
+            reply.append(buffer, size);
+        return size == 0;
+    }, waitLimit);
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(finished);
+    return reply;
+}
+
+TEST_F(LocalOverlayAPIServerTest, AnotherUsersProcessIsRefused) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    const QByteArray request = post("/overlay", R"({"message":"from a stranger"})");
+    EXPECT_EQ(exchangeAsUser(65534, port_, request), replyBytes("403 Forbidden", R"({"error":"forbidden"})"));
+    EXPECT_EQ(exchangeAsUser(0, port_, request), replyBytes("200 OK", R"({"status":"updated"})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_EQ(events_, QStringList{"overlay from a stranger"});
+}
+
+TEST(LocalOverlayAPIServerStartTest, PortSettingsAndSecondStart) {
+    struct Case {
+        qint64 setting;
+        quint16 port;
+    };
+    for (const Case c : {Case{0, 47037}, Case{-1, 47037}, Case{70000, 47037}, Case{1, 1}, Case{65535, 65535}, Case{8080, 8080}})
+        EXPECT_EQ(LocalOverlayAPIServer::portFromSetting(c.setting), c.port) << c.setting;
+
+    LocalOverlayAPIServer server;
+    int overlays = 0;
+    ASSERT_EQ(server.start(0, {.onOverlay = [&](const OverlayAPIRequest&) { ++overlays; }}), std::nullopt);
+    const quint16 port = server.port();
+    int replaced = 0;
+    EXPECT_EQ(server.start(0, {.onOverlay = [&](const OverlayAPIRequest&) { ++replaced; }}), std::nullopt);
+    EXPECT_EQ(server.port(), port);
+    Client(port).send(post("/overlay", R"({"message":"m"})")).reply();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays == 1; }, waitLimit));
+    EXPECT_EQ(replaced, 0);
+
+    LocalOverlayAPIServer taken;
+    const auto error = taken.start(port, {});
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_FALSE(taken.isListening());
+}
+
+} // namespace

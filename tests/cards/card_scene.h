@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cards/content_view.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "state/overlay_settings.h"
+#include "support/temp_home.h"
+
+#include <QApplication>
+#include <QTest>
+
+// The overlay state, the settings and a shown root view over a private
+// HOME, as the notch panel holds them. Text types without delay unless a
+// test asks for a speed.
+struct CardScene {
+    TempHome home;
+    OverlaySettings settings;
+    NotchOverlayViewModel viewModel;
+    ContentView view{&viewModel, &settings};
+
+    CardScene() {
+        settings.setTextSpeed(0);
+        view.resize(1000, 850);
+        view.show();
+    }
+
+    template <typename Card>
+    Card* card() const {
+        return qobject_cast<Card*>(view.currentCard());
+    }
+
+    template <typename Card>
+    Card* waitForCard(int timeoutMs = 3000) const {
+        (void)QTest::qWaitFor([this] { return card<Card>() != nullptr; }, timeoutMs);
+        return card<Card>();
+    }
+};
+
+inline OverlayAPIRequest overlayRequest(const QString& name, const QString& message) {
+    OverlayAPIRequest request;
+    request.name = name;
+    request.message = message;
+    return request;
+}
+
+inline ChatAPIRequest chatRequest(const QString& message, const QStringList& answers = {}) {
+    ChatAPIRequest request;
+    request.name = "Mika";
+    request.message = message;
+    if (!answers.isEmpty())
+        request.proposedAnswers = answers;
+    return request;
+}

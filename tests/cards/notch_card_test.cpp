@@ -1,0 +1,157 @@
+#include "card_scene.h"
+
+#include "cards/card_button.h"
+#include "cards/notch_card.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString pngBase64(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+struct NotchCardTest : ::testing::Test {
+    CardScene scene;
+
+    NotchCard* show(const OverlayAPIRequest& request, double appearance = 5) {
+        scene.viewModel.apply(request, appearance, 0.5);
+        return scene.waitForCard<NotchCard>();
+    }
+};
+
+TEST_F(NotchCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
+    scene.settings.setTextSpeed(5);
+    OverlayAPIRequest request = overlayRequest("Zuv", "Hello");
+    request.imageBase64 = pngBase64(40, 20);
+    NotchCard* card = show(request);
+    ASSERT_TRUE(card);
+    EXPECT_DOUBLE_EQ(card->cardWidth(), 185);
+    EXPECT_EQ(card->visibleChars(), 0);
+    EXPECT_FALSE(card->showImage());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showImage(); }, 3000));
+    EXPECT_NEAR(card->cardWidth(), 660, 10) << "widened before the image";
+    EXPECT_EQ(card->pixelFrames().size(), 7);
+    EXPECT_EQ(card->visibleChars(), 0) << "no text while the image reveals";
+
+    QList<int> frameIndexes;
+    for (QElapsedTimer clock; !card->revealComplete() && (clock.isValid() || (clock.start(), true)) &&
+                              clock.elapsed() < 3000;
+         QTest::qWait(5)) {
+        if (frameIndexes.isEmpty() || frameIndexes.last() != card->pixelFrameIndex())
+            frameIndexes.append(card->pixelFrameIndex());
+    }
+    EXPECT_EQ(frameIndexes.last(), 6);
+    EXPECT_TRUE(std::is_sorted(frameIndexes.begin(), frameIndexes.end()));
+    EXPECT_DOUBLE_EQ(card->imageOpacity(), 1.0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    EXPECT_EQ(card->shownText(), "Zuv : Hello");
+    EXPECT_EQ(card->visibleChars(), 11);
+    EXPECT_DOUBLE_EQ(card->cardWidth(), 660);
+}
+
+TEST_F(NotchCardTest, TypesOneCharacterAtATimeAtTheTextSpeed) {
+    scene.settings.setTextSpeed(40.9);
+    NotchCard* card = show(overlayRequest("", "abcdefghij"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->visibleChars() == 1; }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->visibleChars() == 10; }, 3000));
+    // Nine waits of 40 ms (the fraction is dropped).
+    EXPECT_GE(clock.elapsed(), 9 * 40 - 20);
+    EXPECT_LT(clock.elapsed(), 9 * 41 + 300);
+    EXPECT_EQ(card->shownText(), "abcdefghij");
+}
+
+TEST_F(NotchCardTest, EmptyCardCompletesRightAfterTheReveal) {
+    QElapsedTimer clock;
+    clock.start();
+    NotchCard* card = show(overlayRequest("", ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 1200 - 20);
+    EXPECT_EQ(card->visibleChars(), 0);
+}
+
+TEST_F(NotchCardTest, ImageDataAloneShowsNoImageArea) {
+    OverlayAPIRequest request = overlayRequest("", "x");
+    request.imageBase64 = QString::fromLatin1(QByteArray("not an image").toBase64());
+    NotchCard* card = show(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    EXPECT_TRUE(card->pixelFrames().isEmpty());
+    EXPECT_FALSE(card->showImage());
+}
+
+TEST_F(NotchCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
+    scene.viewModel.setStreamingOverlayMessage(QString("Hel"));
+    NotchCard* card = show(overlayRequest("Zuv", "placeholder"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hel"; }, 3000));
+    scene.viewModel.setStreamingOverlayMessage(QString("Hello there"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hello there"; }, 3000));
+    QTest::qWait(100);
+    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "still streaming";
+    scene.viewModel.setStreamingOverlayMessage(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 1000));
+    EXPECT_EQ(card->shownText(), "Zuv : placeholder") << "the card's own message, as far as it was typed";
+}
+
+TEST_F(NotchCardTest, StalledStreamEndsAfterSeventeenIdlePolls) {
+    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
+    NotchCard* card = show(overlayRequest("", "x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 2000));
+    EXPECT_GE(clock.elapsed(), 17 * 30 - 60);
+}
+
+TEST_F(NotchCardTest, EmptyStreamWaitsForText) {
+    scene.viewModel.setStreamingOverlayMessage(QString());
+    show(overlayRequest("", ""));
+    QTest::qWait(2000);
+    EXPECT_FALSE(scene.viewModel.isCollapseScheduled());
+}
+
+TEST_F(NotchCardTest, DismissCollapsesAndStopsTheSequence) {
+    QSignalSpy completions(&scene.viewModel, &NotchOverlayViewModel::isExpandedChanged);
+    NotchCard* card = show(overlayRequest("Zuv", "Bye"));
+    QPointer<NotchCard> watched = card;
+    QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
+    EXPECT_FALSE(scene.viewModel.isExpanded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000)) << "slides away and goes";
+    QTest::qWait(1500);
+    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "a removed card never completes";
+}
+
+TEST_F(NotchCardTest, ANewCardStartsOverInPlace) {
+    NotchCard* first = show(overlayRequest("A", "first"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->visibleChars() > 0; }, 3000));
+    QPointer<NotchCard> old = first;
+    scene.viewModel.apply(overlayRequest("B", "second"), 5, 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card<NotchCard>() && scene.card<NotchCard>() != first; }, 1000));
+    NotchCard* second = scene.card<NotchCard>();
+    EXPECT_EQ(second->visibleChars(), 0);
+    EXPECT_EQ(second->pos().y(), 0) << "swapped in place, no slide";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 500));
+}
+
+TEST_F(NotchCardTest, SmallModeScalesTheWholeCard) {
+    scene.settings.setSmallMode(true);
+    NotchCard* card = show(overlayRequest("Zuv", "Hi"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 4000));
+    EXPECT_DOUBLE_EQ(card->screenWidth(), 660 * 0.515);
+    EXPECT_EQ(card->width(), 340);
+    EXPECT_DOUBLE_EQ(card->scale(), 0.515);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "overlay/overlay_card.h"
+
+#include "overlay/chat_api_request.h"
+#include "overlay/overlay_api_request.h"
+#include "state/color.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pngBytes(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(OverlayCardTest, NameAndColoursFollowTheRequestsFallbacks) {
+    const QColor fallback = Color::fallback();
+    const struct {
+        OverlayAPIRequest request;
+        QString name;
+        QColor nameColor;
+        QColor accent;
+    } cases[] = {
+        {{.message = "m"}, "", QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{.title = "Title", .message = "m"}, "Title", QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{.title = "Title", .name = "Zuv", .message = "m"}, "Zuv", QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{.message = "m", .accentHex = "#112233"}, "", QColor("#112233"), QColor("#112233")},
+        {{.nameColor = "#445566", .message = "m", .accentHex = "#112233"}, "", QColor("#445566"), QColor("#112233")},
+        // A present but bad colour does not fall through to the next one.
+        {{.nameColor = "#FFF", .message = "m", .accentHex = "#112233"}, "", fallback, QColor("#112233")},
+        {{.message = "m", .accentHex = "nope"}, "", fallback, fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " " + c.nameColor.name().toStdString());
+        const OverlayCard card = OverlayCard::fromRequest(c.request, 0.5);
+        EXPECT_EQ(card.name, c.name);
+        EXPECT_EQ(card.nameColor, c.nameColor);
+        EXPECT_EQ(card.accentColor, c.accent);
+        EXPECT_EQ(card.message, "m");
+    }
+}
+
+TEST(OverlayCardTest, EveryCardHasItsOwnIdentity) {
+    const OverlayAPIRequest request{.message = "same"};
+    EXPECT_NE(OverlayCard::fromRequest(request, 0.5).id, OverlayCard::fromRequest(request, 0.5).id);
+}
+
+TEST(OverlayCardTest, ImageDataIsDecodedStrictly) {
+    const QByteArray png = pngBytes({4, 3});
+    const QString base64 = QString::fromLatin1(png.toBase64());
+    const struct {
+        QString text;
+        bool hasData;
+        bool hasImage;
+    } cases[] = {
+        {base64, true, true},
+        {QString::fromLatin1(QByteArray("not an image").toBase64()), true, false},
+        {base64.left(base64.size() - 1), false, false},
+        {base64.left(8) + "\n" + base64.mid(8), false, false},
+        {base64.left(8) + " " + base64.mid(8), false, false},
+        {"@@@@", false, false},
+        {"", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{.message = "m", .imageBase64 = c.text}, 0.5);
+        EXPECT_EQ(card.imageData.has_value(), c.hasData);
+        EXPECT_EQ(card.image.has_value(), c.hasImage);
+    }
+    const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{.message = "m", .imageBase64 = base64}, 0.5);
+    EXPECT_EQ(card.imageData, png);
+    EXPECT_EQ(card.image->size(), QSize(4, 3));
+}
+
+TEST(OverlayCardTest, OversizedImagesAreRefusedBeforeDecoding) {
+    // A tiny file whose header claims 30000 x 30000 pixels.
+    QByteArray data("P6\n30000 30000\n255\n\x01\x02\x03");
+    QBuffer buffer(&data);
+    ASSERT_EQ(QImageReader(&buffer).size(), QSize(30000, 30000));
+    EXPECT_FALSE(OverlayCard::decodeImage(data));
+}
+
+TEST(OverlayCardTest, OnlyWebImageURLsAreKept) {
+    const struct {
+        QString url;
+        bool kept;
+    } cases[] = {
+        {"https://example.com/face.png", true},
+        {"http://127.0.0.1:8080/a.gif", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/tmp/face.png", false},
+        {"http://", false},
+        {"ht tp://bad", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const OverlayCard card = OverlayCard::fromRequest(ChatAPIRequest{.message = "m", .imageURL = c.url}, 0.5);
+        EXPECT_EQ(card.imageURL.has_value(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(card.imageURL->toString(), c.url);
+        }
+    }
+}
+
+TEST(OverlayCardTest, SettingsCardsUseOneColourForNameAndAccent) {
+    const QImage image(2, 2, QImage::Format_RGB32);
+    const OverlayCard card = OverlayCard::fromSettings("Zuv", "#7FD6FF", "Hi", image);
+    EXPECT_EQ(card.nameColor, QColor("#7FD6FF"));
+    EXPECT_EQ(card.accentColor, QColor("#7FD6FF"));
+    EXPECT_EQ(card.image->size(), QSize(2, 2));
+    EXPECT_FALSE(card.imageData);
+    EXPECT_FALSE(card.imageURL);
+    EXPECT_EQ(card.imagePosition, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "cards/content_view.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "panel/display_state_monitor.h"
+#include "panel/notch_panel_controller.h"
+#include "state/overlay_settings.h"
+#include "platform/notch_panel_window.h"
+#include "support/temp_home.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NotchPanelGeometry, InteractiveSizes) {
+    const struct {
+        bool small;
+        double contentHeight;
+        double width;
+        double height;
+    } cases[] = {{false, 0, 740, 850}, {false, 10, 740, 850}, {false, 10.5, 740, 30.5}, {true, 300, 419.9, 320}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(NotchPanelController::interactiveWidth(c.small), c.width, 1e-9);
+        EXPECT_DOUBLE_EQ(NotchPanelController::interactiveHeight(c.contentHeight), c.height) << c.contentHeight;
+    }
+    EXPECT_DOUBLE_EQ(NotchPanelController::minimizedWidth(185), 225) << "the strip stays whole in small mode";
+    EXPECT_DOUBLE_EQ(NotchPanelController::minimizedWidth(100), 160) << "the strip is never below 120";
+}
+
+TEST(NotchPanelGeometry, FramesHangFromTheTopCentreOfTheScreen) {
+    EXPECT_EQ(NotchPanelController::frameOn(QRect(0, 0, 1920, 1080), 1000, 850), QRectF(460, 0, 1000, 850));
+    EXPECT_EQ(NotchPanelController::frameOn(QRect(1920, 100, 2560, 1440), 419.9, 320),
+              QRectF(1920 + 1280 - 209.95, 100, 419.9, 320));
+}
+
+struct PanelTest : ::testing::Test {
+    TempHome home;
+    OverlaySettings settings;
+    NotchOverlayViewModel viewModel;
+    NotchPanelController panel{&viewModel, &settings};
+
+    QRect screen() const { return QGuiApplication::primaryScreen()->geometry(); }
+    QRect expected(int width, int height) const {
+        return NotchPanelController::frameOn(screen(), width, height).toRect();
+    }
+};
+
+TEST_F(PanelTest, StartsIdleAndClickThrough) {
+    EXPECT_EQ(panel.window()->geometry(), expected(1000, 850));
+    EXPECT_TRUE(panel.window()->isClickThrough());
+    EXPECT_FALSE(panel.isInteractive());
+}
+
+TEST_F(PanelTest, DisableRestoresTheIdleFrameUnlessReEnabledMeanwhile) {
+    panel.enableInteraction(false, 300);
+    EXPECT_EQ(panel.window()->geometry(), expected(740, 320));
+    EXPECT_FALSE(panel.window()->isClickThrough());
+
+    panel.disableInteraction();
+    EXPECT_TRUE(panel.window()->isClickThrough()) << "click-through at once";
+    EXPECT_EQ(panel.window()->geometry(), expected(740, 320)) << "the frame waits";
+    QTest::qWait(200);
+    panel.enableInteraction(false, 400);
+    QTest::qWait(400);
+    EXPECT_EQ(panel.window()->geometry(), expected(740, 420)) << "the stale restore was skipped";
+    EXPECT_FALSE(panel.window()->isClickThrough());
+
+    panel.disableInteraction();
+    panel.disableInteraction();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.window()->geometry() == expected(1000, 850); }, 1000));
+    EXPECT_FALSE(panel.isInteractive());
+}
+
+TEST_F(PanelTest, ReplacingKeepsAnOpenCardClickableAtItsSize) {
+    panel.enableMinimizedInteraction(185, true, 82);
+    EXPECT_EQ(panel.window()->geometry(), expected(225, 102));
+    panel.showPanel();
+    EXPECT_EQ(panel.window()->geometry(), expected(225, 102));
+    EXPECT_FALSE(panel.window()->isClickThrough());
+}
+
+TEST_F(PanelTest, WindowShowsOnlyWhileACardIsDrawn) {
+    panel.showPanel();
+    EXPECT_FALSE(panel.window()->isVisible()) << "nothing to draw";
+    viewModel.openCompose(nullptr, "Zuv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.window()->isVisible(); }, 1000));
+    EXPECT_FALSE(panel.window()->visibleRegion().isEmpty());
+    viewModel.cancelCompose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.window()->isVisible(); }, 1000));
+}
+
+TEST(DisplayStateMonitor, LidRule) {
+    const struct {
+        bool hadBuiltIn;
+        QStringList screens;
+        bool closed;
+    } cases[] = {
+        {false, {"HDMI-1"}, false}, {false, {}, false},          {true, {"eDP-1"}, false},
+        {true, {"HDMI-1"}, true},   {true, {}, true},            {true, {"HDMI-1", "eDP-1"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayStateMonitor::lidClosed(c.hadBuiltIn, c.screens), c.closed) << c.screens.join(",").toStdString();
+}
+
+TEST(DisplayStateMonitor, SetupOnceOnADesktopNeverReportsTheLidClosed) {
+    DisplayStateMonitor::setup();
+    DisplayStateMonitor::setup();
+    EXPECT_FALSE(DisplayStateMonitor::hasBuiltInDisplay());
+    EXPECT_FALSE(DisplayStateMonitor::isLidClosed());
+}
+
+}  // namespace
