@@ -25,8 +25,7 @@ QString facePngBase64() {
 }
 
 OverlayAPIRequest textCard() {
-    return OverlayAPIRequest{.name = "Zuv", .nameColor = "#7FD6FF", .message = "Build finished in 42 s.",
-                             .accentHex = "#7FD6FF"};
+    return OverlayAPIRequest{{.name = "Zuv", .nameColor = "#7FD6FF", .message = "Build finished in 42 s.", .accentHex = "#7FD6FF"}};
 }
 
 void applyTextCard(benchmark::State& state) {
@@ -49,7 +48,7 @@ BENCHMARK(applyCardWithFace)->Unit(benchmark::kMicrosecond);
 void applyOverWaitingChatAndListener(benchmark::State& state) {
     NotchOverlayViewModel viewModel;
     const OverlayAPIRequest request = textCard();
-    const ChatAPIRequest chat{.message = "Ship it?", .proposedAnswers = QStringList{"Yes", "No"}};
+    const ChatAPIRequest chat{{.message = "Ship it?"}, QStringList{"Yes", "No"}};
     for (auto _ : state) {
         state.PauseTiming();
         viewModel.applyChat(chat, [](const QString&) {});

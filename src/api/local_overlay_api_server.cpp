@@ -4,6 +4,7 @@
 #include "api/api_listener.h"
 #include "api/http_request.h"
 #include "core/json.h"
+#include "games/game_type.h"
 #include "platform/socket_peer.h"
 
 #include <QHostAddress>
@@ -17,6 +18,13 @@ Q_LOGGING_CATEGORY(lcServer, "com.zuv-notch-ui.LocalOverlayAPIServer")
 
 const QByteArray ok = "200 OK";
 const QByteArray badRequest = "400 Bad Request";
+
+QByteArray healthBody(quint16 port) {
+    QByteArrayList games;
+    for (GameType type : allGameTypes)
+        games.append('"' + gameTypeRawValue(type).toUtf8() + '"');
+    return R"({"status":"ok","port":)" + QByteArray::number(port) + R"(,"games":[)" + games.join(',') + "]}";
+}
 
 QByteArray errorBody(const char* message) {
     return QByteArray(R"({"error":")") + message + R"("})";
@@ -140,8 +148,7 @@ std::optional<LocalOverlayAPIServer::Reply> LocalOverlayAPIServer::routeRequest(
     if (method == u"OPTIONS")
         return Reply{"204 No Content", {}};
     if (method == u"GET" && path == u"/health")
-        return Reply{ok, R"({"status":"ok","port":)" + QByteArray::number(port_)
-                             + R"(,"games":["tic_tac_toe","snake","hangman"]})"};
+        return Reply{ok, healthBody(port_)};
     if (method == u"POST" && path == u"/overlay")
         return handleOverlay(request.body);
     if (method == u"POST" && path == u"/chat")

@@ -1,11 +1,17 @@
 #include "app/app_delegate.h"
 
-#include "panel/display_state_monitor.h"
+#include "app/api_callbacks.h"
+#include "app/console_line.h"
+#include "app/game_presenter.h"
+#include "app/message_router.h"
+#include "app/panel_interaction.h"
+#include "app/status_bar_controller.h"
+#include "app/test_actions.h"
 #include "cards/content_view.h"
+#include "cards/games/game_notch_card.h"
+#include "panel/display_state_monitor.h"
 #include "panel/notch_panel_controller.h"
 #include "state/log_store.h"
-#include "app/status_bar_controller.h"
-#include "cards/games/game_notch_card.h"
 #include "platform/global_hot_key.h"
 #include "platform/keychain_helper.h"
 #include "platform/pixel_font.h"
@@ -36,7 +42,17 @@ void centreOnScreen(QWidget* window) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent),
+      panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
+      gamePresenter_(
+          std::make_unique<GamePresenter>(&viewModel_, &gameViewModel_, &settings_, panelInteraction_.get())),
+      apiCallbacks_(std::make_unique<APICallbacks>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
+                                                   panelInteraction_.get())),
+      messageRouter_(
+          std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
+      testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
+                                                 panelInteraction_.get())) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -50,7 +66,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     registerHotKey();
     setupStatusBar();
     observePresenceSettings();
-    observeInteractionState();
     observeSleepWake();
     if (settings_.hasCompletedOnboarding())
         finishLaunch();
@@ -76,11 +91,12 @@ void AppDelegate::createPanel() {
         });
     panelController_->updateFrame();
     panelController_->showPanel();
+    panelInteraction_->setPanelController(panelController_.get());
 }
 
 void AppDelegate::startAPIServer() {
     const quint16 port = LocalOverlayAPIServer::portFromSetting(settings_.apiPort());
-    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks())) {
+    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks_->callbacks())) {
         printConsoleLine(QStringLiteral("[API Server] Failed to start: ") + *error);
         LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("API Server"),
                                    QStringLiteral("Failed to start: ") + *error);
@@ -89,13 +105,8 @@ void AppDelegate::startAPIServer() {
 
 void AppDelegate::registerHotKey() {
     hotKey_ = std::make_unique<GlobalHotKey>();
-    QPointer<AppDelegate> self(this);
-    connect(hotKey_.get(), &GlobalHotKey::activated, this, [self] {
-        QTimer::singleShot(0, self, [self] {
-            if (self)
-                self->openCompose();
-        });
-    });
+    connect(hotKey_.get(), &GlobalHotKey::activated, messageRouter_.get(), &MessageRouter::openCompose,
+            Qt::QueuedConnection);
     hotKey_->registerKey();
 }
 
@@ -114,10 +125,10 @@ void AppDelegate::updateDockIconVisibility() {
 }
 
 void AppDelegate::finishLaunch() {
-    QPointer<AppDelegate> self(this);
-    viewModel_.setMessageRouter([self](const QString& text, const QList<QByteArray>& images) {
-        if (self)
-            self->routeUserMessage(text, images);
+    QPointer<MessageRouter> router(messageRouter_.get());
+    viewModel_.setMessageRouter([router](const QString& text, const QList<QByteArray>& images) {
+        if (router)
+            router->routeUserMessage(text, images);
     });
     gameViewModel_.settings = &settings_;
     bool someoneGreets = false;
@@ -129,11 +140,9 @@ void AppDelegate::finishLaunch() {
         }
     }
     if (!someoneGreets && settings_.startupEnabled()) {
-        QTimer::singleShot(kStartupCardDelayMs, this, [self] {
-            if (!self)
-                return;
-            self->viewModel_.showStartupCard(self->settings_);
-            self->bringPanelForward();
+        QTimer::singleShot(kStartupCardDelayMs, this, [this] {
+            viewModel_.showStartupCard(settings_);
+            panelInteraction_->bringPanelForward();
         });
     }
     startAgentsIfEnabled(true);
@@ -238,17 +247,21 @@ void AppDelegate::showSettingsWindow() {
 }
 
 void AppDelegate::handleInstanceRequest(const QString& request) {
-    static const QHash<QString, void (AppDelegate::*)()> actions = {
-        {QStringLiteral("settings"), &AppDelegate::showSettingsWindow},
-        {QStringLiteral("compose"), &AppDelegate::openCompose},
-        {QStringLiteral("test-payload"), &AppDelegate::sendTestPayload},
-        {QStringLiteral("test-chat"), &AppDelegate::sendTestChat},
-        {QStringLiteral("test-conversation"), &AppDelegate::sendTestConversation},
-        {QStringLiteral("tic-tac-toe"), &AppDelegate::testTicTacToe},
-        {QStringLiteral("snake"), &AppDelegate::testSnake},
-        {QStringLiteral("hangman"), &AppDelegate::testHangman},
-        {QStringLiteral("small-mode"), &AppDelegate::toggleSmallMode},
+    MessageRouter* router = messageRouter_.get();
+    TestActions* tests = testActions_.get();
+    const QHash<QString, std::function<void()>> actions = {
+        {QStringLiteral("settings"), [this] { showSettingsWindow(); }},
+        {QStringLiteral("compose"), [router] { router->openCompose(); }},
+        {QStringLiteral("test-payload"), [tests] { tests->sendTestPayload(); }},
+        {QStringLiteral("test-chat"), [tests] { tests->sendTestChat(); }},
+        {QStringLiteral("test-conversation"), [tests] { tests->sendTestConversation(); }},
+        {QStringLiteral("tic-tac-toe"), [tests] { tests->testTicTacToe(); }},
+        {QStringLiteral("snake"), [tests] { tests->testSnake(); }},
+        {QStringLiteral("hangman"), [tests] { tests->testHangman(); }},
+        {QStringLiteral("small-mode"), [this] { toggleSmallMode(); }},
     };
-    if (auto action = actions.value(request))
-        (this->*action)();
+    if (const std::function<void()> action = actions.value(request))
+        action();
 }
+
+void AppDelegate::toggleSmallMode() { settings_.setSmallMode(!settings_.smallMode()); }

@@ -2,10 +2,12 @@
 // mode and place in step with the state.
 #include "app/app_delegate.h"
 
-#include "panel/display_state_monitor.h"
-#include "panel/notch_panel_controller.h"
-#include "state/log_store.h"
+#include "app/message_router.h"
+#include "app/panel_interaction.h"
 #include "app/status_bar_controller.h"
+#include "app/test_actions.h"
+#include "panel/display_state_monitor.h"
+#include "state/log_store.h"
 #include "platform/display_configuration_notifier.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
@@ -14,12 +16,6 @@
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
-
-namespace {
-
-constexpr double kMinimumCardHeight = 10;
-
-}  // namespace
 
 void AppDelegate::setupStatusBar() {
     auto controller = std::make_unique<StatusBarController>();
@@ -37,10 +33,12 @@ void AppDelegate::setupStatusBar() {
         if (self && self->updaterReady_)
             self->updater_->checkForUpdates();
     };
-    controller->onCompose = call(&AppDelegate::openCompose);
-    controller->onTestPayload = call(&AppDelegate::sendTestPayload);
-    controller->onTestChat = call(&AppDelegate::sendTestChat);
-    controller->onTestConversation = call(&AppDelegate::sendTestConversation);
+    // The tray goes before the router and the test actions it calls.
+    controller->onCompose = [router = messageRouter_.get()] { router->openCompose(); };
+    TestActions* tests = testActions_.get();
+    controller->onTestPayload = [tests] { tests->sendTestPayload(); };
+    controller->onTestChat = [tests] { tests->sendTestChat(); };
+    controller->onTestConversation = [tests] { tests->sendTestConversation(); };
     controller->isTestConversationEnabled = [self] { return self && self->characterStore_.characters().size() > 1; };
     controller->onToggleSmallMode = call(&AppDelegate::toggleSmallMode);
     controller->onToggleDockIcon = call(&AppDelegate::toggleDockIcon);
@@ -85,10 +83,6 @@ void AppDelegate::applyStatusBarIconVisibility(bool visible) {
         item->setVisible(visible);
 }
 
-bool AppDelegate::isSomethingActive() const {
-    return viewModel_.isComposeActive() || viewModel_.isChatActive() || viewModel_.isGameActive();
-}
-
 void AppDelegate::observePresenceSettings() {
     QPointer<AppDelegate> self(this);
     auto dockChanged = [self] {
@@ -109,42 +103,6 @@ void AppDelegate::observePresenceSettings() {
     trayChanged();
 }
 
-void AppDelegate::observeInteractionState() {
-    lastMinimized_ = viewModel_.isMinimized();
-    lastCardHeight_ = viewModel_.interactiveCardHeight();
-    auto composeOrChatChanged = [this] {
-        if (!viewModel_.isComposeActive() && !viewModel_.isChatActive() && !viewModel_.isGameActive())
-            disablePanelInteraction();
-    };
-    connect(&viewModel_, &NotchOverlayViewModel::isComposeActiveChanged, this, composeOrChatChanged);
-    connect(&viewModel_, &NotchOverlayViewModel::isChatActiveChanged, this, composeOrChatChanged);
-    connect(&viewModel_, &NotchOverlayViewModel::isMinimizedChanged, this, [this] {
-        const bool minimized = viewModel_.isMinimized();
-        if (minimized == lastMinimized_ || !panelController_) {
-            lastMinimized_ = minimized;
-            return;
-        }
-        lastMinimized_ = minimized;
-        if (minimized)
-            panelController_->enableMinimizedInteraction(settings_.notchVisualWidth(), settings_.smallMode(),
-                                                         viewModel_.interactiveCardHeight());
-        else if (isSomethingActive())
-            enablePanelInteraction();
-    });
-    connect(&viewModel_, &NotchOverlayViewModel::interactiveCardHeightChanged, this, [this] {
-        const double height = viewModel_.interactiveCardHeight();
-        if (height == lastCardHeight_)
-            return;
-        lastCardHeight_ = height;
-        if (height <= kMinimumCardHeight || !panelController_)
-            return;
-        if (viewModel_.isMinimized())
-            panelController_->enableMinimizedInteraction(settings_.notchVisualWidth(), settings_.smallMode(), height);
-        else if (isSomethingActive())
-            panelController_->enableInteraction(settings_.smallMode(), height);
-    });
-}
-
 void AppDelegate::observeSleepWake() {
     sleepWatcher_ = std::make_unique<SleepWatcher>();
     connect(sleepWatcher_.get(), &SleepWatcher::didWake, this, &AppDelegate::didWake);
@@ -153,31 +111,16 @@ void AppDelegate::observeSleepWake() {
 }
 
 void AppDelegate::didWake() {
-    bringPanelForward();
-    if (!reapplyInteraction())
-        disablePanelInteraction();
-}
-
-// Re-placing the panel must keep an open card clickable at its size.
-bool AppDelegate::reapplyInteraction() {
-    if (!panelController_)
-        return false;
-    if (viewModel_.isMinimized()) {
-        panelController_->enableMinimizedInteraction(settings_.notchVisualWidth(), settings_.smallMode(),
-                                                     viewModel_.interactiveCardHeight());
-        return true;
-    }
-    if (!isSomethingActive())
-        return false;
-    enablePanelInteraction();
-    return true;
+    panelInteraction_->bringPanelForward();
+    if (!panelInteraction_->reapply())
+        panelInteraction_->disable();
 }
 
 void AppDelegate::displayConfigurationChanged() {
     if (DisplayStateMonitor::isLidClosed())
         return;
-    bringPanelForward();
-    reapplyInteraction();
+    panelInteraction_->bringPanelForward();
+    panelInteraction_->reapply();
     LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Display"),
                                QStringLiteral("Lid opened — panel repositioned to built-in display"));
 }

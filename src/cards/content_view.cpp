@@ -63,7 +63,7 @@ void ContentView::setShadowsVisible(bool visible) {
 }
 
 double ContentView::scale() const {
-    return settings_->smallMode() ? smallScale : 1.0;
+    return settings_->cardScale();
 }
 
 ContentView::CardKind ContentView::select(const NotchOverlayViewModel& viewModel) {

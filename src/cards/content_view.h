@@ -30,8 +30,6 @@ public:
 
     enum class CardKind { None, MinimizedStrip, Compose, Game, Chat, Notification };
 
-    static constexpr double smallScale = 0.515;
-
     ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QWidget* parent = nullptr);
     ~ContentView() override;
 

@@ -1,5 +1,6 @@
 #include "characters/character.h"
 
+#include "state/color.h"
 #include "state/log_store.h"
 #include "core/atomic_file.h"
 #include "core/text.h"
@@ -15,7 +16,6 @@
 
 Q_LOGGING_CATEGORY(lcCharacter, "com.zuv-notch-ui.Character")
 
-const QString Character::defaultAccentHex = QStringLiteral("#7FD6FF");
 const QString Character::fallbackFaceName = QStringLiteral("default");
 const QStringList Character::faceExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                                QStringLiteral("webp"), QStringLiteral("gif")};
@@ -90,7 +90,7 @@ void postInAppError(const QString& message) {
 
 Character::Character(const QString& directory)
     : name_(QDir(directory).dirName()),
-      accentHex_(defaultAccentHex),
+      accentHex_(Color::defaultAccentHex),
       memoriesURL_(QDir(directory).filePath(memoriesFile)),
       directoryURL_(QDir::cleanPath(directory)) {}
 

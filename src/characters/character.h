@@ -32,7 +32,6 @@ public:
         bool failed = false;
     };
 
-    static const QString defaultAccentHex;
     static const QString fallbackFaceName;
     // Tried in this order wherever a face file is looked for.
     static const QStringList faceExtensions;

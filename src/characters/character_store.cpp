@@ -1,5 +1,6 @@
 #include "characters/character_store.h"
 
+#include "state/color.h"
 #include "state/log_store.h"
 #include "characters/app_resources.h"
 #include "characters/path_component.h"
@@ -184,7 +185,7 @@ std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name) 
     const std::pair<QString, QByteArray> files[] = {
         {QStringLiteral("personality.md"), QByteArray()},
         {QStringLiteral("memories.md"), QByteArray()},
-        {QStringLiteral("accent.txt"), Character::defaultAccentHex.toUtf8()},
+        {QStringLiteral("accent.txt"), QByteArray(Color::defaultAccentHex.data())},
     };
     for (const auto& [fileName, content] : files) {
         QString error;

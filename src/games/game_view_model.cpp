@@ -84,6 +84,21 @@ void GameViewModel::startTicTacToe(const QString& characterName, const QString& 
     logForUser(QStringLiteral("🎮 Tic-tac-toe started vs ") + characterName);
 }
 
+void GameViewModel::start(const GameStart& game)
+{
+    switch (game.type) {
+    case GameType::ticTacToe:
+        startTicTacToe(game.characterName, game.accentHex, game.faceData);
+        return;
+    case GameType::snake:
+        startSnake(game.characterName, game.accentHex, game.faceData);
+        return;
+    case GameType::hangman:
+        startHangman(game.hangmanWord, game.hangmanMode, game.characterName, game.accentHex, game.faceData);
+        return;
+    }
+}
+
 void GameViewModel::startSnake(const QString& characterName, const QString& accentHex, const QByteArray& faceData)
 {
     cleanup();

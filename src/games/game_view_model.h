@@ -1,12 +1,14 @@
 #pragma once
 
 #include "games/game_result.h"
+#include "games/game_start.h"
 #include "games/game_timings.h"
 #include "games/game_type.h"
 #include "games/hangman_state.h"
 #include "games/snake_state.h"
-#include "state/tic_tac_toe_difficulty.h"
 #include "games/tic_tac_toe_state.h"
+#include "state/color.h"
+#include "state/tic_tac_toe_difficulty.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -50,6 +52,8 @@ public:
     void startSnake(const QString& characterName, const QString& accentHex, const QByteArray& faceData);
     void startHangman(const QString& word, HangmanMode mode, const QString& characterName, const QString& accentHex,
                       const QByteArray& faceData);
+    // The one of the three above that `game.type` names.
+    void start(const GameStart& game);
 
     void ticTacToeTap(int index);
     void snakeChangeDirection(SnakeDirection direction);
@@ -102,7 +106,7 @@ private:
     quint64 generation_ = 0;
     std::optional<GameType> activeGame_;
     QString characterName_;
-    QString characterAccentHex_ = QStringLiteral("#7FD6FF");
+    QString characterAccentHex_ = Color::defaultAccentHex;
     QByteArray characterFaceData_;
     TicTacToeState ticTacToe_;
     SnakeState snake_;

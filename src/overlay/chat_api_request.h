@@ -1,7 +1,8 @@
 #pragma once
 
+#include "overlay/card_fields.h"
+
 #include <QByteArray>
-#include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
@@ -10,18 +11,9 @@
 
 // A chat card that waits for the user's answer: the body of POST /chat, and
 // what the agent's chat tool and the test actions build in-process.
-struct ChatAPIRequest {
-    std::optional<QString> title{};
-    std::optional<QString> name{};
-    std::optional<QString> nameColor{};
-    QString message{};
-    std::optional<QString> imageURL{};
-    std::optional<QString> imageBase64{};
-    std::optional<QString> accentHex{};
+struct ChatAPIRequest : CardFields {
     // Absent or empty: the card offers free text only.
     std::optional<QStringList> proposedAnswers{};
-    std::optional<QString> character{};
-    std::optional<QString> face{};
 
     bool operator==(const ChatAPIRequest&) const = default;
 

@@ -4,32 +4,16 @@
 
 namespace {
 
-std::optional<OverlayAPIRequest> fromDecoder(std::optional<RequestBodyDecoder> decoder) {
-    if (!decoder)
-        return std::nullopt;
-    OverlayAPIRequest request{
-        .title = decoder->optionalString({"title"}),
-        .name = decoder->optionalString({"name"}),
-        .nameColor = decoder->optionalString({"nameColor"}),
-        .message = decoder->requiredString("message"),
-        .imageURL = decoder->optionalString({"imageURL", "imageUrl"}),
-        .imageBase64 = decoder->optionalString({"imageBase64"}),
-        .accentHex = decoder->optionalString({"accentHex"}),
-        .expanded = decoder->optionalBool("expanded"),
-        .character = decoder->optionalString({"character"}),
-        .face = decoder->optionalString({"face"}),
-    };
-    if (decoder->failed())
-        return std::nullopt;
-    return request;
+OverlayAPIRequest readOverlayRequest(RequestBodyDecoder& decoder) {
+    return OverlayAPIRequest{CardFields::decode(decoder), decoder.optionalBool("expanded")};
 }
 
 }  // namespace
 
 std::optional<OverlayAPIRequest> OverlayAPIRequest::decode(const QByteArray& body) {
-    return fromDecoder(RequestBodyDecoder::fromBody(body));
+    return decodeRequest(RequestBodyDecoder::fromBody(body), readOverlayRequest);
 }
 
 std::optional<OverlayAPIRequest> OverlayAPIRequest::fromJson(const nlohmann::json& value) {
-    return fromDecoder(RequestBodyDecoder::fromJson(value));
+    return decodeRequest(RequestBodyDecoder::fromJson(value), readOverlayRequest);
 }

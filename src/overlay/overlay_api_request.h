@@ -1,7 +1,8 @@
 #pragma once
 
+#include "overlay/card_fields.h"
+
 #include <QByteArray>
-#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -9,18 +10,9 @@
 
 // A one-way notification card somebody asks the notch to show: the body of
 // POST /overlay, and what the agent and conversation tools build in-process.
-struct OverlayAPIRequest {
-    std::optional<QString> title{};
-    std::optional<QString> name{};
-    std::optional<QString> nameColor{};
-    QString message{};
-    std::optional<QString> imageURL{};
-    std::optional<QString> imageBase64{};
-    std::optional<QString> accentHex{};
+struct OverlayAPIRequest : CardFields {
     // Absent means the card opens.
     std::optional<bool> expanded{};
-    std::optional<QString> character{};
-    std::optional<QString> face{};
 
     bool operator==(const OverlayAPIRequest&) const = default;
 

@@ -1,5 +1,7 @@
 #include "overlay/overlay_card.h"
 
+#include "core/base64.h"
+
 #include "overlay/chat_api_request.h"
 #include "overlay/overlay_api_request.h"
 #include "state/color.h"
@@ -29,11 +31,11 @@ OverlayCard cardFromRequest(const Request& request, double imagePosition) {
     card.nameColor = Color::fromHex(request.nameColor.value_or(request.accentHex.value_or(QStringLiteral("#E8E8E8"))));
     card.message = request.message;
     if (request.imageBase64)
-        card.imageData = OverlayCard::decodeBase64(*request.imageBase64);
+        card.imageData = decodeBase64(*request.imageBase64);
     card.imageURL = webURL(request.imageURL);
     if (card.imageData)
         card.image = OverlayCard::decodeImage(*card.imageData);
-    card.accentColor = Color::fromHex(request.accentHex.value_or(QString::fromLatin1(Color::defaultAccentHex)));
+    card.accentColor = Color::fromHex(request.accentHex.value_or(Color::defaultAccentHex));
     card.imagePosition = imagePosition;
     return card;
 }
@@ -58,16 +60,6 @@ OverlayCard OverlayCard::fromSettings(const QString& name, const QString& colorH
     card.image = image;
     card.accentColor = card.nameColor;
     return card;
-}
-
-std::optional<QByteArray> OverlayCard::decodeBase64(const QString& text) {
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    const QByteArray::FromBase64Result result =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return std::nullopt;
-    return result.decoded;
 }
 
 std::optional<QImage> OverlayCard::decodeImage(const QByteArray& data) {

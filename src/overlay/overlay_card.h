@@ -38,9 +38,6 @@ struct OverlayCard {
     static OverlayCard fromSettings(const QString& name, const QString& colorHex, const QString& message,
                                     const std::optional<QImage>& image);
 
-    // Standard Base64 with padding; any other character, a line break
-    // included, gives no data.
-    static std::optional<QByteArray> decodeBase64(const QString& text);
     // The first frame, refusing images too large to hold.
     static std::optional<QImage> decodeImage(const QByteArray& data);
 };

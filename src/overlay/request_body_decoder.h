@@ -46,3 +46,15 @@ private:
     nlohmann::json object_;
     bool failed_ = false;
 };
+
+// The request `read` makes of the body, or none when there is no body or a
+// field failed.
+template <typename Read>
+auto decodeRequest(std::optional<RequestBodyDecoder> decoder, Read read) -> std::optional<decltype(read(*decoder))> {
+    if (!decoder)
+        return std::nullopt;
+    auto request = read(*decoder);
+    if (decoder->failed())
+        return std::nullopt;
+    return request;
+}

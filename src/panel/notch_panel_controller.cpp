@@ -1,6 +1,7 @@
 #include "panel/notch_panel_controller.h"
 
 #include "cards/content_view.h"
+#include "state/overlay_settings.h"
 #include "platform/notch_panel_window.h"
 #include "platform/notch_screens.h"
 
@@ -33,7 +34,7 @@ QRectF NotchPanelController::frameOn(const QRect& screen, double width, double h
 }
 
 double NotchPanelController::interactiveWidth(bool smallMode) {
-    return widestCard * (smallMode ? smallScale : 1.0) + 80;
+    return widestCard * (smallMode ? OverlaySettings::smallModeScale : 1.0) + 80;
 }
 
 double NotchPanelController::minimizedWidth(double stripWidth) {

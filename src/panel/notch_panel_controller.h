@@ -22,7 +22,6 @@ public:
     static constexpr double idleWidth = 1000;
     static constexpr double idleHeight = 850;
     static constexpr double widestCard = 660;
-    static constexpr double smallScale = 0.515;
     static constexpr int restoreDelayMs = 450;
 
     NotchPanelController(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent = nullptr);

@@ -7,7 +7,7 @@
 // strings; these two conversions are the only way between text and QColor.
 namespace Color {
 
-inline constexpr const char* defaultAccentHex = "#7FD6FF";
+inline constexpr QLatin1String defaultAccentHex{"#7FD6FF"};
 
 // The colour given for any text that is not six characters once trimmed and
 // stripped of "#": sRGB (0.5, 0.84, 1.0), close to but not the default accent.

@@ -1,5 +1,7 @@
 #include "state/overlay_settings.h"
 
+#include "state/color.h"
+
 #include <QDir>
 
 namespace {
@@ -20,7 +22,7 @@ constexpr bool suppressOnMicActive = true;
 constexpr bool suppressOnCameraActive = true;
 constexpr bool startupEnabled = true;
 const QString startupName = QStringLiteral("Zuv");
-const QString startupNameColorHex = QStringLiteral("#7FD6FF");
+const QString startupNameColorHex = Color::defaultAccentHex;
 const QString startupMessage = QStringLiteral("Systems online.\nAwaiting orders.");
 constexpr bool showDockIcon = true;
 constexpr bool showStatusBarIcon = true;
@@ -33,7 +35,7 @@ constexpr qint64 sessionMaxMessages = 50;
 constexpr qint64 sessionMaxAgeDays = 5;
 constexpr TicTacToeDifficulty ticTacToeDifficulty = TicTacToeDifficulty::hard;
 const QString testName = QStringLiteral("Zuv");
-const QString testNameColorHex = QStringLiteral("#7FD6FF");
+const QString testNameColorHex = Color::defaultAccentHex;
 const QString testMessage = QStringLiteral("Hi dolmo!\nHow are you?");
 }  // namespace Defaults
 

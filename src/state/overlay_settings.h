@@ -72,6 +72,9 @@ public:
     double borderWidth() const { return borderWidth_; }
     double textSpeed() const { return textSpeed_; }
     bool smallMode() const { return smallMode_; }
+    // Small mode draws every card at this fraction of its size.
+    static constexpr double smallModeScale = 0.515;
+    double cardScale() const { return smallMode_ ? smallModeScale : 1.0; }
     bool suppressOnMicActive() const { return suppressOnMicActive_; }
     bool suppressOnCameraActive() const { return suppressOnCameraActive_; }
     bool startupEnabled() const { return startupEnabled_; }

@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/message_router.h"
 
 #include "panel/notch_panel_controller.h"
 #include "app/status_bar_controller.h"
@@ -141,10 +142,10 @@ TEST_F(Delegate, ComposeTogglesAndAnswersListenersWithEmptyText) {
     delegate.applicationDidFinishLaunching();
     QStringList received;
     delegate.viewModel()->addComposeHandler([&](const QString& text) { received.append(text); });
-    delegate.openCompose();
+    delegate.messageRouter()->openCompose();
     EXPECT_TRUE(delegate.viewModel()->isComposeActive());
     EXPECT_EQ(delegate.viewModel()->composeCharacterName(), QStringLiteral("Zuv"));
-    delegate.openCompose();
+    delegate.messageRouter()->openCompose();
     EXPECT_FALSE(delegate.viewModel()->isComposeActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 1000));
     EXPECT_EQ(received, QStringList{QString()});

@@ -18,11 +18,11 @@ constexpr double shortDuration = 0.15;
 constexpr int settleMs = 60;
 
 OverlayAPIRequest card(const QString& message) {
-    return OverlayAPIRequest{.message = message};
+    return OverlayAPIRequest{{.message = message}};
 }
 
 ChatAPIRequest question(const QString& message) {
-    return ChatAPIRequest{.message = message};
+    return ChatAPIRequest{{.message = message}};
 }
 
 class NotchOverlayViewModelTest : public ::testing::Test {
@@ -247,7 +247,7 @@ TEST_F(NotchOverlayViewModelTest, ChangesCarryTheirAnimation) {
 TEST_F(NotchOverlayViewModelTest, TwoChatsInARowReplaceTheFirst) {
     viewModel.apply(card("one-way"), 1, 0.5);
     viewModel.sequenceDidComplete();
-    viewModel.applyChat(ChatAPIRequest{.message = "first", .proposedAnswers = QStringList{"A", "B"}}, recorder("first"));
+    viewModel.applyChat(ChatAPIRequest{{.message = "first"}, QStringList{"A", "B"}}, recorder("first"));
     EXPECT_FALSE(viewModel.isExpanded());
     EXPECT_FALSE(viewModel.currentCard());
     EXPECT_FALSE(viewModel.isCollapseScheduled());

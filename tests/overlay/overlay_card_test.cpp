@@ -28,14 +28,14 @@ TEST(OverlayCardTest, NameAndColoursFollowTheRequestsFallbacks) {
         QColor nameColor;
         QColor accent;
     } cases[] = {
-        {{.message = "m"}, "", QColor("#E8E8E8"), QColor("#7FD6FF")},
-        {{.title = "Title", .message = "m"}, "Title", QColor("#E8E8E8"), QColor("#7FD6FF")},
-        {{.title = "Title", .name = "Zuv", .message = "m"}, "Zuv", QColor("#E8E8E8"), QColor("#7FD6FF")},
-        {{.message = "m", .accentHex = "#112233"}, "", QColor("#112233"), QColor("#112233")},
-        {{.nameColor = "#445566", .message = "m", .accentHex = "#112233"}, "", QColor("#445566"), QColor("#112233")},
+        {{{.message = "m"}}, "", QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{{.title = "Title", .message = "m"}}, "Title", QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{{.title = "Title", .name = "Zuv", .message = "m"}}, "Zuv", QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{{.message = "m", .accentHex = "#112233"}}, "", QColor("#112233"), QColor("#112233")},
+        {{{.nameColor = "#445566", .message = "m", .accentHex = "#112233"}}, "", QColor("#445566"), QColor("#112233")},
         // A present but bad colour does not fall through to the next one.
-        {{.nameColor = "#FFF", .message = "m", .accentHex = "#112233"}, "", fallback, QColor("#112233")},
-        {{.message = "m", .accentHex = "nope"}, "", fallback, fallback},
+        {{{.nameColor = "#FFF", .message = "m", .accentHex = "#112233"}}, "", fallback, QColor("#112233")},
+        {{{.message = "m", .accentHex = "nope"}}, "", fallback, fallback},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " " + c.nameColor.name().toStdString());
@@ -48,7 +48,7 @@ TEST(OverlayCardTest, NameAndColoursFollowTheRequestsFallbacks) {
 }
 
 TEST(OverlayCardTest, EveryCardHasItsOwnIdentity) {
-    const OverlayAPIRequest request{.message = "same"};
+    const OverlayAPIRequest request{{.message = "same"}};
     EXPECT_NE(OverlayCard::fromRequest(request, 0.5).id, OverlayCard::fromRequest(request, 0.5).id);
 }
 
@@ -70,11 +70,11 @@ TEST(OverlayCardTest, ImageDataIsDecodedStrictly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());
-        const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{.message = "m", .imageBase64 = c.text}, 0.5);
+        const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = c.text}}, 0.5);
         EXPECT_EQ(card.imageData.has_value(), c.hasData);
         EXPECT_EQ(card.image.has_value(), c.hasImage);
     }
-    const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{.message = "m", .imageBase64 = base64}, 0.5);
+    const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = base64}}, 0.5);
     EXPECT_EQ(card.imageData, png);
     EXPECT_EQ(card.image->size(), QSize(4, 3));
 }
@@ -102,7 +102,7 @@ TEST(OverlayCardTest, OnlyWebImageURLsAreKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        const OverlayCard card = OverlayCard::fromRequest(ChatAPIRequest{.message = "m", .imageURL = c.url}, 0.5);
+        const OverlayCard card = OverlayCard::fromRequest(ChatAPIRequest{{.message = "m", .imageURL = c.url}}, 0.5);
         EXPECT_EQ(card.imageURL.has_value(), c.kept);
         if (c.kept) {
             EXPECT_EQ(card.imageURL->toString(), c.url);

@@ -38,29 +38,30 @@ struct OverlayCase {
 };
 
 TEST(RequestBodyDecoderTest, DecodesOverlayBodies) {
-    const OverlayAPIRequest full{
-        .title = "T", .name = "Zuv", .nameColor = "#112233", .message = "hi", .imageURL = "https://x/y.png",
-        .imageBase64 = "AAAA", .accentHex = "#445566", .expanded = false, .character = "Zuv", .face = "happy"};
+    const OverlayAPIRequest full{{.title = "T", .name = "Zuv", .nameColor = "#112233", .message = "hi",
+                                  .imageURL = "https://x/y.png", .imageBase64 = "AAAA", .accentHex = "#445566",
+                                  .character = "Zuv", .face = "happy"},
+                                 false};
     const OverlayCase cases[] = {
-        {R"({"message":"hi"})", OverlayAPIRequest{.message = "hi"}},
-        {R"({"message":""})", OverlayAPIRequest{.message = ""}},
+        {R"({"message":"hi"})", OverlayAPIRequest{{.message = "hi"}}},
+        {R"({"message":""})", OverlayAPIRequest{{.message = ""}}},
         {R"({"title":"T","name":"Zuv","name_color":"#112233","message":"hi","image_url":"https://x/y.png",
             "image_base64":"AAAA","accent_hex":"#445566","expanded":false,"character":"Zuv","face":"happy"})",
          full},
         {R"({"title":"T","name":"Zuv","nameColor":"#112233","message":"hi","imageURL":"https://x/y.png",
             "imageBase64":"AAAA","accentHex":"#445566","expanded":false,"character":"Zuv","face":"happy"})",
          full},
-        {R"({"message":"hi","IMAGE_URL":"u"})", OverlayAPIRequest{.message = "hi", .imageURL = "u"}},
-        {R"({"message":"hi","imageUrl":"u"})", OverlayAPIRequest{.message = "hi", .imageURL = "u"}},
-        {R"({"message":"hi","accent__hex":"#000000"})", OverlayAPIRequest{.message = "hi", .accentHex = "#000000"}},
+        {R"({"message":"hi","IMAGE_URL":"u"})", OverlayAPIRequest{{.message = "hi", .imageURL = "u"}}},
+        {R"({"message":"hi","imageUrl":"u"})", OverlayAPIRequest{{.message = "hi", .imageURL = "u"}}},
+        {R"({"message":"hi","accent__hex":"#000000"})", OverlayAPIRequest{{.message = "hi", .accentHex = "#000000"}}},
         // The exact field spelling wins over a converted one, whatever the key order.
         {R"({"name_color":"#111111","nameColor":"#222222","message":"m"})",
-         OverlayAPIRequest{.nameColor = "#222222", .message = "m"}},
+         OverlayAPIRequest{{.nameColor = "#222222", .message = "m"}}},
         {R"({"nameColor":"#222222","NAME_COLOR":"#111111","message":"m"})",
-         OverlayAPIRequest{.nameColor = "#222222", .message = "m"}},
+         OverlayAPIRequest{{.nameColor = "#222222", .message = "m"}}},
         // Null is absent; unknown keys and keys of the chat body are ignored.
-        {R"({"message":"hi","expanded":null,"name":null})", OverlayAPIRequest{.message = "hi"}},
-        {R"({"message":"hi","extra":{"a":[1,2]},"proposed_answers":7,"_message":5})", OverlayAPIRequest{.message = "hi"}},
+        {R"({"message":"hi","expanded":null,"name":null})", OverlayAPIRequest{{.message = "hi"}}},
+        {R"({"message":"hi","extra":{"a":[1,2]},"proposed_answers":7,"_message":5})", OverlayAPIRequest{{.message = "hi"}}},
         {R"({"Message":"hi"})", std::nullopt},
         {R"({"message":5})", std::nullopt},
         {R"({"message":null})", std::nullopt},
@@ -88,11 +89,11 @@ TEST(RequestBodyDecoderTest, DecodesChatBodies) {
         std::optional<ChatAPIRequest> expected;
     } cases[] = {
         {R"({"message":"q?","proposed_answers":["Yes","No"]})",
-         ChatAPIRequest{.message = "q?", .proposedAnswers = QStringList{"Yes", "No"}}},
-        {R"({"message":"q?","proposedAnswers":[]})", ChatAPIRequest{.message = "q?", .proposedAnswers = QStringList{}}},
-        {R"({"message":"q?","proposed_answers":null,"expanded":3})", ChatAPIRequest{.message = "q?"}},
+         ChatAPIRequest{{.message = "q?"}, QStringList{"Yes", "No"}}},
+        {R"({"message":"q?","proposedAnswers":[]})", ChatAPIRequest{{.message = "q?"}, QStringList{}}},
+        {R"({"message":"q?","proposed_answers":null,"expanded":3})", ChatAPIRequest{{.message = "q?"}}},
         {R"({"message":"q?","image_url":"u","accent_hex":"#7FD6FF"})",
-         ChatAPIRequest{.message = "q?", .imageURL = "u", .accentHex = "#7FD6FF"}},
+         ChatAPIRequest{{.message = "q?", .imageURL = "u", .accentHex = "#7FD6FF"}}},
         {R"({"message":"q?","proposed_answers":["Yes",1]})", std::nullopt},
         {R"({"message":"q?","proposed_answers":["Yes",null]})", std::nullopt},
         {R"({"message":"q?","proposed_answers":"Yes"})", std::nullopt},
@@ -129,7 +130,7 @@ TEST(RequestBodyDecoderTest, DecodesGameBodies) {
 
 TEST(RequestBodyDecoderTest, DecodesParsedJsonValues) {
     EXPECT_EQ(OverlayAPIRequest::fromJson(nlohmann::json{{"message", "hi"}, {"expanded", true}}),
-              (OverlayAPIRequest{.message = "hi", .expanded = true}));
+              (OverlayAPIRequest{{.message = "hi"}, true}));
     EXPECT_EQ(OverlayAPIRequest::fromJson(nlohmann::json::array()), std::nullopt);
 }
 

@@ -65,7 +65,7 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, std::function<v
       onComplete_(std::move(onComplete)),
       onAPIKeyProvided_(std::move(onAPIKeyProvided)),
       onOpenSettings_(std::move(onOpenSettings)),
-      accentColor_(Color::fromHex(QStringLiteral("#7FD6FF"))),
+      accentColor_(Color::fromHex(Color::defaultAccentHex)),
       bgColor_(Color::fromHex(QStringLiteral("#0A0A0A"))),
       subtleGray_(Color::fromHex(QStringLiteral("#888888"))),
       borderColor_(Color::fromHex(QStringLiteral("#2A2A2A"))) {

@@ -1,0 +1,229 @@
+#include "app/api_callbacks.h"
+
+#include "app/game_presenter.h"
+#include "app/panel_interaction.h"
+#include "characters/character_store.h"
+#include "characters/history_store.h"
+#include "core/base64.h"
+#include "core/json.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "panel/display_state_monitor.h"
+#include "state/color.h"
+#include "state/log_store.h"
+#include "state/overlay_settings.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+
+namespace {
+
+void logInfo(const QString& message) {
+    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("API"), message);
+}
+
+void recordCharacterMessage(const CardFields& card) {
+    if (!card.name || card.message.isEmpty())
+        return;
+    HistoryStore::shared()->recordCharacterMessage(*card.name, card.accentHex.value_or(Color::defaultAccentHex),
+                                                   card.message, std::nullopt);
+}
+
+// Calls `member` on the callbacks object while it lives.
+template <typename... Args>
+auto whileAlive(QPointer<APICallbacks> self, void (APICallbacks::*member)(Args...)) {
+    return [self, member](Args... args) {
+        if (self)
+            (self.data()->*member)(std::forward<Args>(args)...);
+    };
+}
+
+}  // namespace
+
+APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
+                           GamePresenter* games, PanelInteraction* interaction, QObject* parent)
+    : QObject(parent),
+      viewModel_(viewModel),
+      settings_(settings),
+      characterStore_(characterStore),
+      games_(games),
+      interaction_(interaction) {}
+
+LocalOverlayAPIServer::Callbacks APICallbacks::callbacks() {
+    const QPointer<APICallbacks> self(this);
+    return LocalOverlayAPIServer::Callbacks{
+        .onOverlay = whileAlive(self, &APICallbacks::onOverlay),
+        .onCollapse = whileAlive(self, &APICallbacks::onCollapse),
+        .onClear = whileAlive(self, &APICallbacks::onClear),
+        .onChat = whileAlive(self, &APICallbacks::onChat),
+        .onListen = whileAlive(self, &APICallbacks::onListen),
+        .onGame = whileAlive(self, &APICallbacks::onGame),
+        .onCharacters = [self] { return self ? self->onCharacters() : QList<nlohmann::json>(); },
+        .onWithdraw = whileAlive(self, &APICallbacks::onWithdraw),
+    };
+}
+
+std::optional<APICallbacks::ResolvedCharacter> APICallbacks::resolveCharacter(const QString& name,
+                                                                             const std::optional<QString>& face) const {
+    const QString wanted = name.toLower();
+    for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
+        if (character->name().toLower() != wanted)
+            continue;
+        std::optional<QString> image;
+        if (face) {
+            image = character->getFaceBase64(face->toLower());
+        } else if (!character->faces().empty()) {
+            auto it = character->faces().begin();
+            std::advance(it, QRandomGenerator::global()->bounded(int(character->faces().size())));
+            image = character->getFaceBase64(it->first);
+        }
+        return ResolvedCharacter{character->name(), character->accentHex(), image};
+    }
+    return std::nullopt;
+}
+
+// Only the fields the request leaves absent are filled.
+void APICallbacks::completeFromCharacter(CardFields& card) const {
+    if (!card.character)
+        return;
+    const std::optional<ResolvedCharacter> resolved = resolveCharacter(*card.character, card.face);
+    if (!resolved)
+        return;
+    if (!card.name)
+        card.name = resolved->name;
+    if (!card.nameColor)
+        card.nameColor = resolved->accentHex;
+    if (!card.accentHex)
+        card.accentHex = resolved->accentHex;
+    if (!card.imageBase64)
+        card.imageBase64 = resolved->imageBase64;
+}
+
+void APICallbacks::onOverlay(const OverlayAPIRequest& request) {
+    if (DisplayStateMonitor::isLidClosed()) {
+        logInfo(QStringLiteral("Suppressed overlay — lid closed"));
+        return;
+    }
+    OverlayAPIRequest completed = request;
+    completeFromCharacter(completed);
+    viewModel_->apply(completed, settings_->appearanceDuration(), 0.5);
+    interaction_->bringPanelForward();
+    recordCharacterMessage(completed);
+}
+
+void APICallbacks::onCollapse() {
+    viewModel_->collapse();
+    // A chat still waiting for its answer stays clickable.
+    if (!interaction_->isSomethingActive())
+        interaction_->disable();
+}
+
+void APICallbacks::onClear() {
+    viewModel_->clear();
+    if (!interaction_->isSomethingActive())
+        interaction_->disable();
+}
+
+void APICallbacks::onChat(const ChatAPIRequest& request, APIReply reply) {
+    if (DisplayStateMonitor::isLidClosed()) {
+        logInfo(QStringLiteral("Auto-dismissed chat — lid closed"));
+        reply(QString());
+        return;
+    }
+    ChatAPIRequest completed = request;
+    completeFromCharacter(completed);
+    recordCharacterMessage(completed);
+    QPointer<APICallbacks> self(this);
+    const quint64 pollId = reply.pollId();
+    const quint64 chatId = viewModel_->applyChat(completed, [self, reply, pollId](const QString& answer) {
+        if (self) {
+            self->pollWork_.remove(pollId);
+            self->interaction_->disable();
+        }
+        if (!answer.isEmpty())
+            HistoryStore::shared()->recordUserMessage(answer);
+        reply(answer);
+    });
+    pollWork_.insert(pollId, ChatPoll{chatId});
+    interaction_->bringPanelForward();
+    interaction_->enable();
+}
+
+void APICallbacks::onListen(APIReply reply) {
+    QPointer<APICallbacks> self(this);
+    const quint64 pollId = reply.pollId();
+    const quint64 handlerId = viewModel_->addComposeHandler([self, reply, pollId](const QString& text) {
+        if (self) {
+            self->pollWork_.remove(pollId);
+            self->interaction_->disable();
+        }
+        reply(text);
+    });
+    pollWork_.insert(pollId, ListenPoll{handlerId});
+}
+
+void APICallbacks::onGame(const GameAPIRequest& request, APIReply reply) {
+    const std::optional<GameType> type = gameTypeFromRawValue(request.game);
+    if (!type) {
+        reply(QStringLiteral("Error: unknown game '") + request.game + QLatin1Char('\''));
+        return;
+    }
+    if (DisplayStateMonitor::isLidClosed()) {
+        logInfo(QStringLiteral("Suppressed game — lid closed"));
+        reply(QStringLiteral("Error: lid closed"));
+        return;
+    }
+    std::optional<QString> accent = request.accentHex;
+    QByteArray faceData;
+    if (request.character) {
+        if (const std::optional<ResolvedCharacter> resolved = resolveCharacter(*request.character, request.face)) {
+            if (!accent)
+                accent = resolved->accentHex;
+            faceData = decodeBase64(resolved->imageBase64.value_or(QString())).value_or(QByteArray());
+        }
+    }
+    // The player's name is the character as the request spells it.
+    const GameStart start{
+        .type = *type,
+        .characterName = request.character.value_or(defaultPlayerName(*type)),
+        .accentHex = accent.value_or(defaultAccentHex(*type)),
+        .faceData = faceData,
+        .hangmanWord = request.hangmanWord.value_or(QString()),
+        .hangmanMode = hangmanModeFromArgument(request.hangmanMode.value_or(QStringLiteral("user_guesses"))),
+    };
+    QPointer<APICallbacks> self(this);
+    const quint64 pollId = reply.pollId();
+    pollWork_.insert(pollId, GamePoll{});
+    games_->present(
+        start,
+        [self, reply, pollId](const GameResult& result) {
+            reply(result.description());
+            if (self)
+                self->pollWork_.remove(pollId);
+        },
+        pollId);
+}
+
+QList<nlohmann::json> APICallbacks::onCharacters() const {
+    QList<nlohmann::json> list;
+    for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
+        nlohmann::json faces = nlohmann::json::array();
+        for (const auto& face : character->faces())
+            faces.push_back(face.first);
+        list.append(nlohmann::json{{"name", character->name()}, {"accent_hex", character->accentHex()}, {"faces", faces}});
+    }
+    return list;
+}
+
+void APICallbacks::onWithdraw(quint64 pollId) {
+    const auto work = pollWork_.constFind(pollId);
+    if (work == pollWork_.constEnd())
+        return;
+    const PollWork started = *work;
+    pollWork_.erase(work);
+    if (const auto* listen = std::get_if<ListenPoll>(&started))
+        viewModel_->removeComposeHandler(listen->handlerId);
+    else if (const auto* chat = std::get_if<ChatPoll>(&started))
+        viewModel_->withdrawChat(chat->chatId);
+    else
+        games_->withdraw(pollId);
+}

@@ -1,0 +1,8 @@
+#include "app/console_line.h"
+
+#include <cstdio>
+
+void printConsoleLine(const QString& line) {
+    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,94 @@
+#include "app/panel_interaction.h"
+
+#include "overlay/notch_overlay_view_model.h"
+#include "panel/notch_panel_controller.h"
+#include "state/overlay_settings.h"
+
+namespace {
+
+// Heights up to this are a card still being laid out.
+constexpr double kMinimumCardHeight = 10;
+
+}  // namespace
+
+PanelInteraction::PanelInteraction(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent)
+    : QObject(parent), viewModel_(viewModel), settings_(settings) {}
+
+void PanelInteraction::setPanelController(NotchPanelController* controller) {
+    panelController_ = controller;
+    observeViewModel();
+}
+
+void PanelInteraction::bringPanelForward() {
+    if (panelController_)
+        panelController_->showPanel();
+}
+
+void PanelInteraction::enable() {
+    if (panelController_)
+        panelController_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
+}
+
+void PanelInteraction::disable() {
+    if (panelController_)
+        panelController_->disableInteraction();
+}
+
+bool PanelInteraction::isSomethingActive() const {
+    return viewModel_->isComposeActive() || viewModel_->isChatActive() || viewModel_->isGameActive();
+}
+
+bool PanelInteraction::reapply() {
+    if (!panelController_)
+        return false;
+    if (viewModel_->isMinimized()) {
+        panelController_->enableMinimizedInteraction(settings_->notchVisualWidth(), settings_->smallMode(),
+                                                     viewModel_->interactiveCardHeight());
+        return true;
+    }
+    if (!isSomethingActive())
+        return false;
+    enable();
+    return true;
+}
+
+void PanelInteraction::observeViewModel() {
+    lastMinimized_ = viewModel_->isMinimized();
+    lastCardHeight_ = viewModel_->interactiveCardHeight();
+    auto composeOrChatChanged = [this] {
+        if (!isSomethingActive())
+            disable();
+    };
+    connect(viewModel_, &NotchOverlayViewModel::isComposeActiveChanged, this, composeOrChatChanged);
+    connect(viewModel_, &NotchOverlayViewModel::isChatActiveChanged, this, composeOrChatChanged);
+    connect(viewModel_, &NotchOverlayViewModel::isMinimizedChanged, this, &PanelInteraction::minimizedChanged);
+    connect(viewModel_, &NotchOverlayViewModel::interactiveCardHeightChanged, this,
+            &PanelInteraction::cardHeightChanged);
+}
+
+void PanelInteraction::minimizedChanged() {
+    const bool minimized = viewModel_->isMinimized();
+    if (minimized == lastMinimized_ || !panelController_) {
+        lastMinimized_ = minimized;
+        return;
+    }
+    lastMinimized_ = minimized;
+    if (minimized)
+        panelController_->enableMinimizedInteraction(settings_->notchVisualWidth(), settings_->smallMode(),
+                                                     viewModel_->interactiveCardHeight());
+    else if (isSomethingActive())
+        enable();
+}
+
+void PanelInteraction::cardHeightChanged() {
+    const double height = viewModel_->interactiveCardHeight();
+    if (height == lastCardHeight_)
+        return;
+    lastCardHeight_ = height;
+    if (height <= kMinimumCardHeight || !panelController_)
+        return;
+    if (viewModel_->isMinimized())
+        panelController_->enableMinimizedInteraction(settings_->notchVisualWidth(), settings_->smallMode(), height);
+    else if (isSomethingActive())
+        panelController_->enableInteraction(settings_->smallMode(), height);
+}

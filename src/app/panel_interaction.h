@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class NotchOverlayViewModel;
+class NotchPanelController;
+class OverlaySettings;
+
+// Whether the panel takes clicks: while a card waits for the user (compose,
+// chat, game) or the strip is minimized it does, at the card's size;
+// otherwise clicks fall through to the windows below. Until the panel exists
+// every call does nothing.
+class PanelInteraction : public QObject {
+    Q_OBJECT
+public:
+    PanelInteraction(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent = nullptr);
+
+    // Also starts following the view model, so the mode keeps in step with
+    // the cards from then on.
+    void setPanelController(NotchPanelController* controller);
+
+    void bringPanelForward();
+    void enable();
+    void disable();
+    bool isSomethingActive() const;
+    // After the panel was placed anew: the open card stays clickable at its
+    // size. False when nothing needs clicks.
+    bool reapply();
+
+private:
+    void observeViewModel();
+    void minimizedChanged();
+    void cardHeightChanged();
+
+    NotchOverlayViewModel* viewModel_;
+    OverlaySettings* settings_;
+    QPointer<NotchPanelController> panelController_;
+    // Last values seen by the observers (repeats are dropped).
+    bool lastMinimized_ = false;
+    double lastCardHeight_ = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "games/game_type.h"
+
+#include <QObject>
+
+class CharacterStore;
+class GamePresenter;
+class NotchOverlayViewModel;
+class OverlaySettings;
+class PanelInteraction;
+
+// The menus' test actions: a card, a chat with a follow-up question, a
+// conversation and the three games, each reporting on standard output.
+class TestActions : public QObject {
+    Q_OBJECT
+public:
+    TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
+                GamePresenter* games, PanelInteraction* interaction, QObject* parent = nullptr);
+
+    void sendTestPayload();
+    void sendTestChat();
+    void sendFollowUpChat();
+    void sendTestConversation();
+    void testTicTacToe();
+    void testSnake();
+    void testHangman();
+
+private:
+    void startTestGame(GameType type);
+
+    NotchOverlayViewModel* viewModel_;
+    OverlaySettings* settings_;
+    CharacterStore* characterStore_;
+    GamePresenter* games_;
+    PanelInteraction* interaction_;
+};
