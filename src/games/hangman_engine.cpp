@@ -4,6 +4,8 @@ namespace HangmanEngine {
 
 const QStringList& wordBank()
 {
+    // The words by theme, several per line.
+    // clang-format off
     static const QStringList words{
         // Technology and programming
         QStringLiteral("PIXEL"), QStringLiteral("CACHE"), QStringLiteral("LINUX"), QStringLiteral("MACRO"),
@@ -42,6 +44,7 @@ const QStringList& wordBank()
         QStringLiteral("SPIRIT"), QStringLiteral("VOYAGE"), QStringLiteral("WIZARD"), QStringLiteral("ZEPHYR"),
         QStringLiteral("BLITZ"), QStringLiteral("SPARK"), QStringLiteral("THRONE"), QStringLiteral("VORTEX"),
     };
+    // clang-format on
     return words;
 }
 

@@ -23,6 +23,8 @@ std::string answered(const std::string& answer) {
 }
 
 TEST(CardCommands, Notify) {
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"missing message", {"notify"}, ok(kUpdated), std::nullopt, "",
          "error: notify requires a message.\n\n"
@@ -56,11 +58,14 @@ TEST(CardCommands, Notify) {
          FakeReply::json(408, R"({"error":"request timeout"})"), overlay({{"message", "Hi"}}), "",
          "error: server returned 408: {\"error\":\"request timeout\"}\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
 TEST(CardCommands, Ask) {
     const std::string dismissed = "warning: user dismissed without answering\n";
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"missing message", {"ask", "--answers", "Yes,No"}, ok(answered("Yes")), std::nullopt, "",
          "error: ask requires a message.\n\n"
@@ -103,10 +108,13 @@ TEST(CardCommands, Ask) {
         {"other status", {"ask", "Q"}, FakeReply::json(500, "boom"), chat({{"message", "Q"}}), "",
          "error: server returned 500: boom\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
 TEST(CardCommands, Say) {
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"missing message", {"say", "--name", "Bob"}, ok(kUpdated), std::nullopt, "",
          "error: say requires a message.\n\n"
@@ -131,11 +139,14 @@ TEST(CardCommands, Say) {
          overlay({{"message", "Hi"}, {"name", "You"}, {"accent_hex", "#FFFFFF"}}), "",
          "error: server returned 404: {\"error\":\"unknown route\"}\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
 TEST(CardCommands, Listen) {
     const std::string cancelled = "warning: compose was cancelled — no message\n";
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"composed message printed bare", {"listen"}, ok(R"({"status":"received","message":"hi there"})"), kListen,
          "hi there\n", "", 0},
@@ -155,6 +166,7 @@ TEST(CardCommands, Listen) {
         {"other status", {"listen", "--json"}, FakeReply::json(403, R"({"error":"forbidden"})"), kListen, "",
          "error: server returned 403: {\"error\":\"forbidden\"}\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 

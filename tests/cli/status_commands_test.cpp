@@ -24,6 +24,8 @@ std::string completed(const std::string& result) {
 }
 
 TEST(StatusCommands, Game) {
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"missing game", {"game"}, ok(completed("x")), std::nullopt, "", kGameUsage, 1},
         {"unknown game named as typed", {"game", "Chess"}, ok(completed("x")), std::nullopt, "",
@@ -56,12 +58,15 @@ TEST(StatusCommands, Game) {
         {"other status", {"game", "snake"}, FakeReply::json(400, R"({"error":"invalid JSON body"})"),
          game({{"game", "snake"}}), "", "error: server returned 400: {\"error\":\"invalid JSON body\"}\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
 TEST(StatusCommands, HealthCollapseAndClear) {
     const ExpectedRequest collapse{"POST", "/collapse", nlohmann::json::object()};
     const ExpectedRequest clear{"POST", "/clear", nlohmann::json::object()};
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"running", {"health"}, ok(kHealthBody), kHealth, kHealthText, "", 0},
         {"alias", {"ping"}, ok(kHealthBody), kHealth, kHealthText, "", 0},
@@ -81,11 +86,14 @@ TEST(StatusCommands, HealthCollapseAndClear) {
          0},
         {"clear error", {"clear"}, FakeReply::json(404, "nope"), clear, "", "error: server returned 404: nope\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
 TEST(StatusCommands, Characters) {
     const std::string zuv = R"({"name":"Zuv","accent_hex":"#7FD6FF","faces":["angry","happy"]})";
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"one character", {"characters"}, ok("[" + zuv + "]"), kCharacters, "● Zuv  #7FD6FF\n  faces: angry, happy\n",
          "", 0},
@@ -107,6 +115,7 @@ TEST(StatusCommands, Characters) {
         {"other status", {"characters"}, FakeReply::json(404, R"({"error":"unknown route"})"), kCharacters, "",
          "error: server returned 404: {\"error\":\"unknown route\"}\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 

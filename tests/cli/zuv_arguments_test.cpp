@@ -32,6 +32,8 @@ ExpectedRequest chat(nlohmann::json body) {
 TEST(ZuvArguments, RunsThatNeedNoServer) {
     const std::string help = expectedHelpText();
     const std::string version = "zuv 2.0.0\n";
+    // One case per row.
+    // clang-format off
     const std::vector<OfflineCase> cases = {
         {{}, help, "", 0},
         {{"help"}, help, "", 0},
@@ -75,6 +77,7 @@ TEST(ZuvArguments, RunsThatNeedNoServer) {
         {{"\xff"}, help, "unknown command: \xef\xbf\xbd\n", 1},
         {{"--json"}, help, "", 0},
     };
+    // clang-format on
     const auto runs =
         runConcurrently<ZuvRun>(cases.size(), [&](std::size_t i) { return runZuv(cases[i].arguments); });
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -92,6 +95,8 @@ TEST(ZuvArguments, RunsThatNeedNoServer) {
 // How flags, their values and positionals are told apart, seen in the
 // request that a card command sends.
 TEST(ZuvArguments, FlagsAndPositionalsReachTheRequest) {
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"command word is lowercased", {"NOTIFY", "hi"}, ok(kOverlayUpdated),
          overlay({{"message", "hi"}}), kNotificationSent, "", 0},
@@ -123,6 +128,7 @@ TEST(ZuvArguments, FlagsAndPositionalsReachTheRequest) {
         {"--json false is not JSON output", {"notify", "hi", "--json", "false"}, ok(kOverlayUpdated),
          overlay({{"message", "hi"}}), kNotificationSent, "", 0},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 

@@ -65,6 +65,8 @@ TEST(ZuvClient, DefaultPortIsNamedWhenTheAppIsNotRunning) {
 // message. Time-outs are generous where the case must end without one.
 TEST(ZuvClient, ReadsRepliesAndReportsBrokenOnes) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"reply read to the end of the connection", {"collapse", "--json"},
          FakeReply::raw("HTTP/1.1 200 OK\r\n\r\n" + kCollapsed), kCollapse, kCollapsed + "\n", "", 0},
@@ -96,6 +98,7 @@ TEST(ZuvClient, ReadsRepliesAndReportsBrokenOnes) {
          FakeReply::raw(head + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} "), kCollapse, "",
          "error: network error: reply has an invalid Content-Length\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
@@ -113,6 +116,8 @@ TEST(ZuvClient, TimeOutIsForSilenceNotForTheWholeReply) {
 }
 
 TEST(ZuvClient, SilentServerTimesOut) {
+    // One case per row.
+    // clang-format off
     const std::vector<CommandCase> cases = {
         {"whole seconds cut toward zero", {"collapse", "--timeout", "1.6"}, FakeReply::silent(), kCollapse, "",
          "error: request timed out after 1s\n", 1},
@@ -124,6 +129,7 @@ TEST(ZuvClient, SilentServerTimesOut) {
         {"health waits five seconds whatever the option says", {"health", "--timeout", "0.2"}, FakeReply::silent(),
          ExpectedRequest{"GET", "/health", {}}, "", "error: request timed out after 5s\n", 1},
     };
+    // clang-format on
     expectCommandCases(cases);
 }
 
