@@ -10,8 +10,8 @@ const QByteArray health = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:47037\r\nUser
 
 QByteArray overlay(qsizetype messageSize) {
     const QByteArray body = R"({"message":")" + QByteArray(messageSize, 'x') + R"(","character":"Zuv","face":"happy"})";
-    return "POST /overlay HTTP/1.1\r\nHost: 127.0.0.1:47037\r\nContent-Type: application/json\r\nContent-Length: "
-           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "POST /overlay HTTP/1.1\r\nHost: 127.0.0.1:47037\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 // The request arrives in reads of `chunk` bytes, as a slow client sends it.
@@ -38,7 +38,7 @@ void BM_largeOverlayInSmallReads(benchmark::State& state) {
     frameAndParse(state, overlay(1'000'000), state.range(0));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_healthInOneRead);
 BENCHMARK(BM_overlay)->Arg(100)->Arg(10'000)->Arg(1'000'000);

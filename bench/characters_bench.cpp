@@ -53,8 +53,9 @@ void loadCharacters(benchmark::State& state) {
 }
 BENCHMARK(loadCharacters)->Args({50, 10})->Unit(benchmark::kMillisecond);
 
-const QString message = QStringLiteral("The build finished with two warnings; the deploy to staging is waiting "
-                                       "for your approval now. ✅");
+const QString message = QStringLiteral(
+    "The build finished with two warnings; the deploy to staging is waiting "
+    "for your approval now. ✅");
 
 // Recording a full history's worth of messages, without the save.
 void recordHistory(benchmark::State& state) {

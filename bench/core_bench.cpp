@@ -13,8 +13,9 @@ namespace {
 // entries, each with a message of about a hundred characters.
 nlohmann::json history(int entries) {
     const QDateTime start(QDate(2026, 12, 14), QTime(9, 0), QTimeZone::utc());
-    const QString message = QStringLiteral("The build finished with two warnings; the deploy to staging is waiting "
-                                           "for your approval now. ✅");
+    const QString message = QStringLiteral(
+        "The build finished with two warnings; the deploy to staging is waiting "
+        "for your approval now. ✅");
     nlohmann::json list = nlohmann::json::array();
     for (int i = 0; i < entries; ++i) {
         list.push_back({{"id", createUuidString()},

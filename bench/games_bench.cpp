@@ -11,16 +11,14 @@ namespace {
 // The agent's reply searches the whole game tree on the main thread; the
 // first reply (eight empty cells) and a move on the empty board are the
 // largest searches it can meet.
-void hardMoveFromEmptyBoard(benchmark::State& state)
-{
+void hardMoveFromEmptyBoard(benchmark::State& state) {
     const TicTacToeBoard board{};
     for (auto _ : state)
         benchmark::DoNotOptimize(TicTacToeEngine::bestMove(board, TicTacToeCell::o, TicTacToeDifficulty::hard));
 }
 BENCHMARK(hardMoveFromEmptyBoard)->Unit(benchmark::kMillisecond);
 
-void hardFirstReply(benchmark::State& state)
-{
+void hardFirstReply(benchmark::State& state) {
     TicTacToeBoard board{};
     board[0] = TicTacToeCell::x;
     for (auto _ : state)
@@ -29,8 +27,7 @@ void hardFirstReply(benchmark::State& state)
 BENCHMARK(hardFirstReply)->Unit(benchmark::kMillisecond);
 
 // One snake step, with food spawning on a nearly full grid as its worst case.
-void snakeStepOnCrowdedGrid(benchmark::State& state)
-{
+void snakeStepOnCrowdedGrid(benchmark::State& state) {
     SnakeState snake;
     snake.body.clear();
     for (int y = 0; y < 10; ++y) {
@@ -49,8 +46,7 @@ void snakeStepOnCrowdedGrid(benchmark::State& state)
 }
 BENCHMARK(snakeStepOnCrowdedGrid);
 
-void agentHangmanGuess(benchmark::State& state)
-{
+void agentHangmanGuess(benchmark::State& state) {
     HangmanState hangman = HangmanEngine::newGame(QStringLiteral("QUANTUM"), HangmanMode::agentGuesses);
     hangman = HangmanEngine::guess(QStringLiteral("U"), hangman);
     for (auto _ : state)
@@ -58,10 +54,9 @@ void agentHangmanGuess(benchmark::State& state)
 }
 BENCHMARK(agentHangmanGuess);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

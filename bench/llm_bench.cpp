@@ -13,11 +13,11 @@ namespace {
 
 constexpr qsizetype kChunkSize = 16 * 1024;
 
-QByteArray syntheticStream(qsizetype bytes)
-{
+QByteArray syntheticStream(qsizetype bytes) {
     const QByteArray event =
         "event: content_block_delta\r\n"
-        "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hello there, "
+        "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hello "
+        "there, "
         "how are you today?\"}}\r\n\r\n";
     QByteArray body;
     body.reserve(bytes + event.size());
@@ -26,16 +26,14 @@ QByteArray syntheticStream(qsizetype bytes)
     return body;
 }
 
-QList<QByteArray> chunked(const QByteArray& body)
-{
+QList<QByteArray> chunked(const QByteArray& body) {
     QList<QByteArray> chunks;
     for (qsizetype i = 0; i < body.size(); i += kChunkSize)
         chunks.append(body.mid(i, kChunkSize));
     return chunks;
 }
 
-void BM_SSEParse(benchmark::State& state)
-{
+void BM_SSEParse(benchmark::State& state) {
     const QList<QByteArray> chunks = chunked(syntheticStream(8 * 1024 * 1024));
     qsizetype total = 0;
     for (const auto& chunk : chunks)
@@ -53,8 +51,7 @@ void BM_SSEParse(benchmark::State& state)
 }
 BENCHMARK(BM_SSEParse)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyBaseline(benchmark::State& state)
-{
+void BM_MemcpyBaseline(benchmark::State& state) {
     const QList<QByteArray> chunks = chunked(syntheticStream(8 * 1024 * 1024));
     qsizetype total = 0;
     for (const auto& chunk : chunks)
@@ -74,18 +71,29 @@ BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 // parser and the reader, as the agent's tool-use loop receives it. With
 // `keepEvents` every event stays alive (a consumer that has not read any yet);
 // otherwise each is dropped at once (a consumer that keeps up).
-void assembleToolCall(benchmark::State& state, bool keepEvents)
-{
+void assembleToolCall(benchmark::State& state, bool keepEvents) {
     const qsizetype fragmentSize = state.range(0);
-    QByteArray body = "data: {\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"t\",\"name\":\"send\"}}\n\n";
+    QByteArray body =
+        "data: "
+        "{\"type\":\"content_block_start\",\"index\":0,\"content_block\":{\"type\":\"tool_use\",\"id\":\"t\",\"name\":"
+        "\"send\"}}\n\n";
     const qsizetype argumentBytes = 100 * 1024;
-    body += "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{\\\"message\\\":\\\"\"}}\n\n";
+    body +=
+        "data: "
+        "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"{"
+        "\\\"message\\\":\\\"\"}}\n\n";
     for (qsizetype sent = 0; sent < argumentBytes; sent += fragmentSize) {
-        body += "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"";
+        body +=
+            "data: "
+            "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":"
+            "\"";
         body += QByteArray(fragmentSize, 'x');
         body += "\"}}\n\n";
     }
-    body += "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":\"\\\"}\"}}\n\n";
+    body +=
+        "data: "
+        "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"input_json_delta\",\"partial_json\":"
+        "\"\\\"}\"}}\n\n";
     body += "data: {\"type\":\"content_block_stop\",\"index\":0}\n\ndata: {\"type\":\"message_stop\"}\n\n";
     const QList<QByteArray> chunks = chunked(body);
 
@@ -108,18 +116,16 @@ void assembleToolCall(benchmark::State& state, bool keepEvents)
     }
 }
 
-void BM_AssembleToolCallConsumerKeepsUp(benchmark::State& state)
-{
+void BM_AssembleToolCallConsumerKeepsUp(benchmark::State& state) {
     assembleToolCall(state, false);
 }
 BENCHMARK(BM_AssembleToolCallConsumerKeepsUp)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-void BM_AssembleToolCallAllEventsQueued(benchmark::State& state)
-{
+void BM_AssembleToolCallAllEventsQueued(benchmark::State& state) {
     assembleToolCall(state, true);
 }
 BENCHMARK(BM_AssembleToolCallAllEventsQueued)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

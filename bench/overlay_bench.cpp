@@ -25,7 +25,8 @@ QString facePngBase64() {
 }
 
 OverlayAPIRequest textCard() {
-    return OverlayAPIRequest{{.name = "Zuv", .nameColor = "#7FD6FF", .message = "Build finished in 42 s.", .accentHex = "#7FD6FF"}};
+    return OverlayAPIRequest{
+        {.name = "Zuv", .nameColor = "#7FD6FF", .message = "Build finished in 42 s.", .accentHex = "#7FD6FF"}};
 }
 
 void applyTextCard(benchmark::State& state) {

@@ -1,21 +1,21 @@
 // Whole-process time of `zuv health` beside `curl -s` of the same URL, both
 // against a tiny loopback server that answers like the app's /health. Runs
 // the two alternately so load changes on the machine hit both alike.
-#include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;

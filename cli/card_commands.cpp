@@ -20,9 +20,14 @@ constexpr const char* kCheckMark = "✓";
 
 // Keys shared by the notification and the question card.
 constexpr FlagKey kCardFlagKeys[] = {
-    {"name", "name"},   {"color", "name_color"},         {"accent", "accent_hex"},
-    {"title", "title"}, {"image-base64", "image_base64"}, {"image-url", "image_url"},
-    {"chara", "character"}, {"face", "face"},
+    {"name", "name"},
+    {"color", "name_color"},
+    {"accent", "accent_hex"},
+    {"title", "title"},
+    {"image-base64", "image_base64"},
+    {"image-url", "image_url"},
+    {"chara", "character"},
+    {"face", "face"},
 };
 
 constexpr FlagKey kSayFlagKeys[] = {{"color", "name_color"}, {"chara", "character"}, {"face", "face"}};
@@ -88,9 +93,10 @@ void printTextOrWarn(const HttpResult& reply, const char* key, const char* warni
 }  // namespace
 
 void cmdNotify(const ZuvClient& client, const Args& args) {
-    nlohmann::json body = {{"message", requireMessage(args, "notify requires a message.\n\n"
-                                                            "Usage: zuv notify \"message\" [--name NAME] "
-                                                            "[--color HEX] [--accent HEX]")}};
+    nlohmann::json body = {{"message", requireMessage(args,
+                                                      "notify requires a message.\n\n"
+                                                      "Usage: zuv notify \"message\" [--name NAME] "
+                                                      "[--color HEX] [--accent HEX]")}};
     addPresentFlags(body, args, kCardFlagKeys);
     if (handleReply(client.post("/overlay", body), args)) {
         out(style(kCheckMark, C::green) + " notification sent");
@@ -98,9 +104,10 @@ void cmdNotify(const ZuvClient& client, const Args& args) {
 }
 
 void cmdAsk(const ZuvClient& client, const Args& args) {
-    nlohmann::json body = {{"message", requireMessage(args, "ask requires a message.\n\n"
-                                                            "Usage: zuv ask \"question\" [--answers \"Yes,No\"] "
-                                                            "[--name NAME] [--color HEX]")}};
+    nlohmann::json body = {{"message", requireMessage(args,
+                                                      "ask requires a message.\n\n"
+                                                      "Usage: zuv ask \"question\" [--answers \"Yes,No\"] "
+                                                      "[--name NAME] [--color HEX]")}};
     addPresentFlags(body, args, kCardFlagKeys);
     if (auto answers = args.flag("answers")) {
         nlohmann::json pieces = proposedAnswers(*answers);
@@ -116,8 +123,9 @@ void cmdAsk(const ZuvClient& client, const Args& args) {
 
 void cmdSay(const ZuvClient& client, const Args& args) {
     nlohmann::json body = {
-        {"message", requireMessage(args, "say requires a message.\n\n"
-                                         "Usage: zuv say \"message\" [--name NAME] [--accent HEX]")},
+        {"message", requireMessage(args,
+                                   "say requires a message.\n\n"
+                                   "Usage: zuv say \"message\" [--name NAME] [--accent HEX]")},
         {"name", args.flag("name").value_or("You")},
         {"accent_hex", args.flag("accent").value_or("#FFFFFF")},
     };

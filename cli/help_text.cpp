@@ -82,14 +82,14 @@ constexpr std::string_view kMarkedHelp = R"({b:zuv} — CLI companion for zuv-no
 
 std::string_view codeFor(char letter) {
     switch (letter) {
-    case 'b':
-        return C::bold;
-    case 'c':
-        return C::cyan;
-    case 'y':
-        return C::yellow;
-    default:
-        return C::dim;
+        case 'b':
+            return C::bold;
+        case 'c':
+            return C::cyan;
+        case 'y':
+            return C::yellow;
+        default:
+            return C::dim;
     }
 }
 

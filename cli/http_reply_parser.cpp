@@ -146,8 +146,8 @@ void HttpReplyParser::parseHeader(std::string_view line) {
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::size_t length = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    const bool valid = error == std::errc() && end == value.data() + value.size() && !value.empty() &&
-                       length <= kMaxReplyBytes;
+    const bool valid =
+        error == std::errc() && end == value.data() + value.size() && !value.empty() && length <= kMaxReplyBytes;
     if (!valid || (contentLength_ && *contentLength_ != length)) {
         fail(TransportError::Kind::network, "reply has an invalid Content-Length");
     }

@@ -27,12 +27,24 @@ void runVersion(const ZuvClient&, const Args&) {
 }
 
 constexpr CommandEntry kCommands[] = {
-    {"notify", cmdNotify},         {"n", cmdNotify},         {"ask", cmdAsk},
-    {"a", cmdAsk},                 {"listen", cmdListen},    {"l", cmdListen},
-    {"say", cmdSay},               {"s", cmdSay},            {"game", cmdGame},
-    {"g", cmdGame},                {"health", cmdHealth},    {"ping", cmdHealth},
-    {"collapse", cmdCollapse},     {"clear", cmdClear},      {"characters", cmdCharacters},
-    {"chars", cmdCharacters},      {"c", cmdCharacters},     {"help", runHelp},
+    {"notify", cmdNotify},
+    {"n", cmdNotify},
+    {"ask", cmdAsk},
+    {"a", cmdAsk},
+    {"listen", cmdListen},
+    {"l", cmdListen},
+    {"say", cmdSay},
+    {"s", cmdSay},
+    {"game", cmdGame},
+    {"g", cmdGame},
+    {"health", cmdHealth},
+    {"ping", cmdHealth},
+    {"collapse", cmdCollapse},
+    {"clear", cmdClear},
+    {"characters", cmdCharacters},
+    {"chars", cmdCharacters},
+    {"c", cmdCharacters},
+    {"help", runHelp},
     {"version", runVersion},
 };
 

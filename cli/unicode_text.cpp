@@ -1,10 +1,10 @@
 #include "unicode_text.h"
 
+#include <locale.h>
+#include <wctype.h>
 #include <algorithm>
 #include <array>
-#include <locale.h>
 #include <optional>
-#include <wctype.h>
 
 namespace unicode_text {
 namespace {
@@ -83,8 +83,7 @@ char32_t lowercasedCodePoint(char32_t codePoint) {
 }
 
 bool isBlank(char32_t codePoint) {
-    static constexpr std::array<char32_t, 7> kSeparators = {0x0009, 0x0020, 0x00A0, 0x1680,
-                                                             0x202F, 0x205F, 0x3000};
+    static constexpr std::array<char32_t, 7> kSeparators = {0x0009, 0x0020, 0x00A0, 0x1680, 0x202F, 0x205F, 0x3000};
     if (codePoint >= 0x2000 && codePoint <= 0x200A) {
         return true;
     }
@@ -111,18 +110,14 @@ void forEachCodePoint(std::string_view text, Visit visit) {
 
 bool isValidUtf8(std::string_view bytes) {
     bool valid = true;
-    forEachCodePoint(bytes, [&](char32_t, std::size_t, std::size_t, bool wellFormed) {
-        valid = valid && wellFormed;
-    });
+    forEachCodePoint(bytes, [&](char32_t, std::size_t, std::size_t, bool wellFormed) { valid = valid && wellFormed; });
     return valid;
 }
 
 std::string repairedUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    forEachCodePoint(bytes, [&](char32_t codePoint, std::size_t, std::size_t, bool) {
-        appendUtf8(out, codePoint);
-    });
+    forEachCodePoint(bytes, [&](char32_t codePoint, std::size_t, std::size_t, bool) { appendUtf8(out, codePoint); });
     return out;
 }
 

@@ -20,14 +20,14 @@ std::string wholeSeconds(double seconds) {
 
 [[noreturn]] void dieOnTransportError(const TransportError& error, int port, double timeout) {
     switch (error.kind) {
-    case TransportError::Kind::cannotConnect:
-        die("cannot connect to zuv-notch-ui — is the app running? (port " + std::to_string(port) + ")");
-    case TransportError::Kind::timedOut:
-        die("request timed out after " + wholeSeconds(timeout) + "s");
-    case TransportError::Kind::notHttp:
-        die("no HTTP response received");
-    case TransportError::Kind::network:
-        break;
+        case TransportError::Kind::cannotConnect:
+            die("cannot connect to zuv-notch-ui — is the app running? (port " + std::to_string(port) + ")");
+        case TransportError::Kind::timedOut:
+            die("request timed out after " + wholeSeconds(timeout) + "s");
+        case TransportError::Kind::notHttp:
+            die("no HTTP response received");
+        case TransportError::Kind::network:
+            break;
     }
     die("network error: " + error.description);
 }
@@ -38,11 +38,11 @@ std::string compactJson(const nlohmann::json& value) {
 
 }  // namespace
 
-ZuvClient::ZuvClient(int port, double timeout)
-    : port_(port), defaultTimeout_(timeout) {}
+ZuvClient::ZuvClient(int port, double timeout) : port_(port), defaultTimeout_(timeout) {
+}
 
-HttpResult ZuvClient::request(std::string_view method, std::string_view path,
-                              const std::optional<std::string>& body, std::optional<double> timeout) const {
+HttpResult ZuvClient::request(std::string_view method, std::string_view path, const std::optional<std::string>& body,
+                              std::optional<double> timeout) const {
     const double effectiveTimeout = timeout.value_or(defaultTimeout_);
     try {
         LoopbackConnection connection(port_, effectiveTimeout);

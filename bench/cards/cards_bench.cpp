@@ -3,9 +3,10 @@
 #include "cards/content_view.h"
 #include "cards/notch_card.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
+#include "state/overlay_settings.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 namespace {
 

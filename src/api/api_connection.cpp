@@ -4,11 +4,11 @@
 
 #include <QLoggingCategory>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,14 +33,14 @@ QByteArray replyText(QByteArrayView status, QByteArrayView body) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 APIConnection::APIConnection(qintptr descriptor, const APIServerLimits& limits, QObject* parent)
-    : QObject(parent)
-    , descriptor_(descriptor)
-    , limits_(limits)
-    , framer_(limits.maxRequestSize)
-    , readNotifier_(descriptor, QSocketNotifier::Read) {
+    : QObject(parent),
+      descriptor_(descriptor),
+      limits_(limits),
+      framer_(limits.maxRequestSize),
+      readNotifier_(descriptor, QSocketNotifier::Read) {
     ::fcntl(int(descriptor), F_SETFL, ::fcntl(int(descriptor), F_GETFL) | O_NONBLOCK);
     readNotifier_.setEnabled(false);
     deadline_.setSingleShot(true);
@@ -105,18 +105,18 @@ bool APIConnection::readOnce() {
 
 void APIConnection::chunkArrived(QByteArrayView chunk) {
     if (phase_ != Phase::reading)
-        return; // Bytes after the request are not ours to read.
+        return;  // Bytes after the request are not ours to read.
     switch (framer_.append(chunk)) {
-    case HTTPRequestFramer::State::incomplete:
-        return;
-    case HTTPRequestFramer::State::tooLarge:
-        respond("413 Payload Too Large", R"({"error":"request too large"})");
-        return;
-    case HTTPRequestFramer::State::complete:
-        deadline_.stop();
-        phase_ = Phase::handedOver;
-        emit requestReceived(framer_.request());
-        return;
+        case HTTPRequestFramer::State::incomplete:
+            return;
+        case HTTPRequestFramer::State::tooLarge:
+            respond("413 Payload Too Large", R"({"error":"request too large"})");
+            return;
+        case HTTPRequestFramer::State::complete:
+            deadline_.stop();
+            phase_ = Phase::handedOver;
+            emit requestReceived(framer_.request());
+            return;
     }
 }
 
@@ -125,40 +125,40 @@ void APIConnection::peerFinished() {
     // The end of input stays readable; stop listening so it is not reported forever.
     readNotifier_.setEnabled(false);
     switch (phase_) {
-    case Phase::reading:
-        respond("400 Bad Request", R"({"error":"incomplete request"})");
-        return;
-    case Phase::handedOver:
-        // End of input alone does not tell a client that closed from one that
-        // only finished sending and still waits; a socket its process still
-        // holds open is still waiting.
-        if (!SocketPeer::uid(descriptor_))
-            giveUp();
-        return;
-    case Phase::writing:
-        return;
-    case Phase::lingering:
-    case Phase::closed:
-        closeSocket();
-        return;
+        case Phase::reading:
+            respond("400 Bad Request", R"({"error":"incomplete request"})");
+            return;
+        case Phase::handedOver:
+            // End of input alone does not tell a client that closed from one that
+            // only finished sending and still waits; a socket its process still
+            // holds open is still waiting.
+            if (!SocketPeer::uid(descriptor_))
+                giveUp();
+            return;
+        case Phase::writing:
+            return;
+        case Phase::lingering:
+        case Phase::closed:
+            closeSocket();
+            return;
     }
 }
 
 void APIConnection::readFailed() {
     readNotifier_.setEnabled(false);
     switch (phase_) {
-    case Phase::reading:
-        peerDoneSending_ = true;
-        respond("500 Internal Server Error", R"({"error":"internal error"})");
-        return;
-    case Phase::handedOver:
-        giveUp();
-        return;
-    case Phase::writing:
-    case Phase::lingering:
-    case Phase::closed:
-        closeSocket();
-        return;
+        case Phase::reading:
+            peerDoneSending_ = true;
+            respond("500 Internal Server Error", R"({"error":"internal error"})");
+            return;
+        case Phase::handedOver:
+            giveUp();
+            return;
+        case Phase::writing:
+        case Phase::lingering:
+        case Phase::closed:
+            closeSocket();
+            return;
     }
 }
 
@@ -206,17 +206,17 @@ void APIConnection::replySent() {
 
 void APIConnection::deadlinePassed() {
     switch (phase_) {
-    case Phase::reading:
-        respond("408 Request Timeout", R"({"error":"request timeout"})");
-        return;
-    case Phase::handedOver:
-        emit answerTimedOut();
-        return;
-    case Phase::writing:
-    case Phase::lingering:
-    case Phase::closed:
-        closeSocket();
-        return;
+        case Phase::reading:
+            respond("408 Request Timeout", R"({"error":"request timeout"})");
+            return;
+        case Phase::handedOver:
+            emit answerTimedOut();
+            return;
+        case Phase::writing:
+        case Phase::lingering:
+        case Phase::closed:
+            closeSocket();
+            return;
     }
 }
 

@@ -4,7 +4,8 @@
 #include "core/json.h"
 
 APIReply::APIReply(QPointer<APIConnection> connection, quint64 pollId, QString statusWord, QString key)
-    : connection_(std::move(connection)), pollId_(pollId), statusWord_(std::move(statusWord)), key_(std::move(key)) {}
+    : connection_(std::move(connection)), pollId_(pollId), statusWord_(std::move(statusWord)), key_(std::move(key)) {
+}
 
 void APIReply::operator()(const QString& text) const {
     if (!connection_)

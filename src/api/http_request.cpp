@@ -38,7 +38,7 @@ void collectHeaders(QByteArrayView head, HTTPRequest& request) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::variant<HTTPRequest, HTTPRequest::Error> HTTPRequest::parse(const QByteArray& data) {
     if (!QByteArrayView(data).isValidUtf8())

@@ -26,8 +26,8 @@ std::optional<qint64> decimalInteger(QByteArrayView text) {
     if (text.isEmpty())
         return std::nullopt;
     quint64 magnitude = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit =
+        negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
@@ -57,9 +57,10 @@ std::optional<qint64> contentLengthOfLine(QByteArrayView line) {
     return decimalInteger(trimmedBlanks(value));
 }
 
-} // namespace
+}  // namespace
 
-HTTPRequestFramer::HTTPRequestFramer(qsizetype maxRequestSize) : maxRequestSize_(maxRequestSize) {}
+HTTPRequestFramer::HTTPRequestFramer(qsizetype maxRequestSize) : maxRequestSize_(maxRequestSize) {
+}
 
 HTTPRequestFramer::State HTTPRequestFramer::append(QByteArrayView chunk) {
     if (state_ != State::incomplete)

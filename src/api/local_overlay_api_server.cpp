@@ -42,10 +42,11 @@ bool comesFromLoopbackPage(const HTTPRequest& request) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 LocalOverlayAPIServer::LocalOverlayAPIServer(APIServerLimits limits, QObject* parent)
-    : QObject(parent), limits_(limits), ownUid_(::getuid()) {}
+    : QObject(parent), limits_(limits), ownUid_(::getuid()) {
+}
 
 LocalOverlayAPIServer::~LocalOverlayAPIServer() = default;
 
@@ -251,7 +252,7 @@ void LocalOverlayAPIServer::handToApp(APIConnection* connection, const QString& 
                                       LongPollStep step) {
     const auto poll = longPolls_.find(connection);
     if (poll == longPolls_.end() || connection->isAnswered())
-        return; // The client left before the app could see its request.
+        return;  // The client left before the app could see its request.
     poll->handedToApp = true;
     connection->waitForAnswer(limits_.connectionTimeout);
     step(APIReply(connection, poll->id, statusWord, key));

@@ -46,7 +46,8 @@ APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* se
       settings_(settings),
       characterStore_(characterStore),
       games_(games),
-      interaction_(interaction) {}
+      interaction_(interaction) {
+}
 
 LocalOverlayAPIServer::Callbacks APICallbacks::callbacks() {
     const QPointer<APICallbacks> self(this);
@@ -62,8 +63,8 @@ LocalOverlayAPIServer::Callbacks APICallbacks::callbacks() {
     };
 }
 
-std::optional<APICallbacks::ResolvedCharacter> APICallbacks::resolveCharacter(const QString& name,
-                                                                             const std::optional<QString>& face) const {
+std::optional<APICallbacks::ResolvedCharacter> APICallbacks::resolveCharacter(
+    const QString& name, const std::optional<QString>& face) const {
     const QString wanted = name.toLower();
     for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
         if (character->name().toLower() != wanted)
@@ -209,7 +210,8 @@ QList<nlohmann::json> APICallbacks::onCharacters() const {
         nlohmann::json faces = nlohmann::json::array();
         for (const auto& face : character->faces())
             faces.push_back(face.first);
-        list.append(nlohmann::json{{"name", character->name()}, {"accent_hex", character->accentHex()}, {"faces", faces}});
+        list.append(
+            nlohmann::json{{"name", character->name()}, {"accent_hex", character->accentHex()}, {"faces", faces}});
     }
     return list;
 }

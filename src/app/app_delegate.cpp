@@ -11,12 +11,12 @@
 #include "cards/games/game_notch_card.h"
 #include "panel/display_state_monitor.h"
 #include "panel/notch_panel_controller.h"
-#include "state/log_store.h"
 #include "platform/global_hot_key.h"
 #include "platform/keychain_helper.h"
 #include "platform/pixel_font.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
+#include "state/log_store.h"
 #include "ui/settings/onboarding_view.h"
 #include "ui/settings/settings_view.h"
 
@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVersionNumber>
-
 
 namespace {
 
@@ -52,7 +51,8 @@ AppDelegate::AppDelegate(QObject* parent)
       messageRouter_(
           std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
       testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
-                                                 panelInteraction_.get())) {}
+                                                 panelInteraction_.get())) {
+}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -73,7 +73,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         showOnboarding();
 }
 
-void AppDelegate::registerPixelFont() { PixelFont::registerFont(); }
+void AppDelegate::registerPixelFont() {
+    PixelFont::registerFont();
+}
 
 void AppDelegate::startUpdater() {
     updater_ = std::make_unique<UpdateFeedChecker>(QUrl(QString::fromUtf8(kUpdateFeedURL)),
@@ -228,8 +230,8 @@ void AppDelegate::showSettingsWindow() {
         return;
     }
     QPointer<AppDelegate> self(this);
-    auto* view = new SettingsView(&settings_, &characterStore_, &providerStore_, updaterReady_ ? updater_.get() : nullptr,
-                                  [self] {
+    auto* view = new SettingsView(&settings_, &characterStore_, &providerStore_,
+                                  updaterReady_ ? updater_.get() : nullptr, [self] {
                                       if (self)
                                           self->startAgentsIfEnabled(false);
                                   });
@@ -264,4 +266,6 @@ void AppDelegate::handleInstanceRequest(const QString& request) {
         action();
 }
 
-void AppDelegate::toggleSmallMode() { settings_.setSmallMode(!settings_.smallMode()); }
+void AppDelegate::toggleSmallMode() {
+    settings_.setSmallMode(!settings_.smallMode());
+}

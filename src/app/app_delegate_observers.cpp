@@ -7,10 +7,10 @@
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
 #include "panel/display_state_monitor.h"
-#include "state/log_store.h"
 #include "platform/display_configuration_notifier.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
+#include "state/log_store.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

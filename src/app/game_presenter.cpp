@@ -7,7 +7,8 @@
 
 GamePresenter::GamePresenter(NotchOverlayViewModel* viewModel, GameViewModel* game, OverlaySettings* settings,
                              PanelInteraction* interaction, QObject* parent)
-    : QObject(parent), viewModel_(viewModel), game_(game), settings_(settings), interaction_(interaction) {}
+    : QObject(parent), viewModel_(viewModel), game_(game), settings_(settings), interaction_(interaction) {
+}
 
 void GamePresenter::present(const GameStart& start, std::function<void(const GameResult&)> onResult,
                             std::optional<quint64> pollId) {

@@ -12,7 +12,8 @@ MessageRouter::MessageRouter(NotchOverlayViewModel* viewModel, OverlaySettings* 
       viewModel_(viewModel),
       settings_(settings),
       characterStore_(characterStore),
-      interaction_(interaction) {}
+      interaction_(interaction) {
+}
 
 std::shared_ptr<Character> MessageRouter::composeCharacter() const {
     const CharacterStore::CharacterList& characters = characterStore_->characters();

@@ -12,7 +12,8 @@ constexpr double kMinimumCardHeight = 10;
 }  // namespace
 
 PanelInteraction::PanelInteraction(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent)
-    : QObject(parent), viewModel_(viewModel), settings_(settings) {}
+    : QObject(parent), viewModel_(viewModel), settings_(settings) {
+}
 
 void PanelInteraction::setPanelController(NotchPanelController* controller) {
     panelController_ = controller;

@@ -11,7 +11,9 @@ StatusBarController::StatusBarController(QObject* parent) : QObject(parent), men
     connect(menu_, &QMenu::aboutToShow, this, &StatusBarController::menuNeedsUpdate);
 }
 
-StatusBarController::~StatusBarController() { delete menu_; }
+StatusBarController::~StatusBarController() {
+    delete menu_;
+}
 
 void StatusBarController::setup() {
     statusItem_ = new QSystemTrayIcon(this);

@@ -21,7 +21,8 @@ TestActions::TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* sett
       settings_(settings),
       characterStore_(characterStore),
       games_(games),
-      interaction_(interaction) {}
+      interaction_(interaction) {
+}
 
 void TestActions::sendTestPayload() {
     viewModel_->showTestCard(settings_->appearanceDuration(), *settings_);
@@ -90,6 +91,12 @@ void TestActions::startTestGame(GameType type) {
     });
 }
 
-void TestActions::testTicTacToe() { startTestGame(GameType::ticTacToe); }
-void TestActions::testSnake() { startTestGame(GameType::snake); }
-void TestActions::testHangman() { startTestGame(GameType::hangman); }
+void TestActions::testTicTacToe() {
+    startTestGame(GameType::ticTacToe);
+}
+void TestActions::testSnake() {
+    startTestGame(GameType::snake);
+}
+void TestActions::testHangman() {
+    startTestGame(GameType::hangman);
+}

@@ -6,8 +6,8 @@ QRectF aspectFit(const QSizeF& image, const QRectF& bounds) {
     if (image.isEmpty())
         return {};
     const QSizeF fitted = image.scaled(bounds.size(), Qt::KeepAspectRatio);
-    return QRectF(bounds.center().x() - fitted.width() / 2, bounds.center().y() - fitted.height() / 2,
-                  fitted.width(), fitted.height());
+    return QRectF(bounds.center().x() - fitted.width() / 2, bounds.center().y() - fitted.height() / 2, fitted.width(),
+                  fitted.height());
 }
 
 AnimatedImageView::AnimatedImageView(const QByteArray& data, QWidget* parent) : QWidget(parent) {

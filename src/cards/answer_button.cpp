@@ -1,8 +1,8 @@
 #include "cards/answer_button.h"
 
 #include "cards/card_palette.h"
-#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
+#include "state/overlay_settings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,8 +13,8 @@ constexpr double verticalPadding = 12;
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 }  // namespace
 
-AnswerButton::AnswerButton(const QString& text, double fontSize, OverlaySettings* settings,
-                           const QColor& accentColor, double scale, QWidget* parent)
+AnswerButton::AnswerButton(const QString& text, double fontSize, OverlaySettings* settings, const QColor& accentColor,
+                           double scale, QWidget* parent)
     : CardButton(
           scale,
           [text, fontSize, settings, accentColor](QPainter& painter, const QRectF& rect, const CardButton& button) {
@@ -38,7 +38,6 @@ AnswerButton::AnswerButton(const QString& text, double fontSize, OverlaySettings
 
 double AnswerButton::layoutHeight(const QString& text, double fontSize, double width) {
     const QFontMetricsF metrics(PixelFont::font(fontSize));
-    const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, width - 2 * horizontalPadding, 1e6), textFlags, text);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width - 2 * horizontalPadding, 1e6), textFlags, text);
     return std::max(bounds.height(), metrics.height()) + 2 * verticalPadding;
 }

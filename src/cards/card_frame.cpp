@@ -23,8 +23,7 @@ CardFrame::CardFrame(OverlaySettings* settings, double scale, QWidget* parent)
 }
 
 QPainterPath CardFrame::screenOutline() const {
-    return NotchDropdownShape{settings_->cornerRadius() * scale_, 0}.path(
-        QRectF(QPointF(0, 0), layoutSize_ * scale_));
+    return NotchDropdownShape{settings_->cornerRadius() * scale_, 0}.path(QRectF(QPointF(0, 0), layoutSize_ * scale_));
 }
 
 double CardFrame::spacerHeight() const {
@@ -49,7 +48,8 @@ void CardFrame::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale_, scale_);
-    const QPainterPath outline = NotchDropdownShape{settings_->cornerRadius(), 0}.path(QRectF(QPointF(0, 0), layoutSize_));
+    const QPainterPath outline =
+        NotchDropdownShape{settings_->cornerRadius(), 0}.path(QRectF(QPointF(0, 0), layoutSize_));
     painter.fillPath(outline, CardPalette::from(*settings_).background);
     painter.setClipPath(outline);
     paintContent(painter);

@@ -4,8 +4,8 @@
 #include "cards/card_line_edit.h"
 #include "cards/card_palette.h"
 #include "cards/card_symbols.h"
-#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
+#include "state/overlay_settings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

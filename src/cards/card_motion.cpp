@@ -15,12 +15,12 @@ struct SpringParameters {
 
 constexpr SpringParameters parameters(Spring kind) {
     switch (kind) {
-    case Spring::Widen:
-        return {0.5, 0.75};
-    case Spring::ImageIn:
-        return {0.4, 0.8};
-    case Spring::Minimize:
-        return {0.35, 0.75};
+        case Spring::Widen:
+            return {0.5, 0.75};
+        case Spring::ImageIn:
+            return {0.4, 0.8};
+        case Spring::Minimize:
+            return {0.35, 0.75};
     }
     return {0.5, 0.75};
 }
@@ -65,15 +65,15 @@ QEasingCurve easeIn() {
 QEasingCurve spring(Spring kind) {
     QEasingCurve curve;
     switch (kind) {
-    case Spring::Widen:
-        curve.setCustomType(&springCurve<Spring::Widen>);
-        break;
-    case Spring::ImageIn:
-        curve.setCustomType(&springCurve<Spring::ImageIn>);
-        break;
-    case Spring::Minimize:
-        curve.setCustomType(&springCurve<Spring::Minimize>);
-        break;
+        case Spring::Widen:
+            curve.setCustomType(&springCurve<Spring::Widen>);
+            break;
+        case Spring::ImageIn:
+            curve.setCustomType(&springCurve<Spring::ImageIn>);
+            break;
+        case Spring::Minimize:
+            curve.setCustomType(&springCurve<Spring::Minimize>);
+            break;
     }
     return curve;
 }

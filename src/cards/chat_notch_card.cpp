@@ -36,8 +36,8 @@ ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& propose
         answers_.append(button);
     }
     input_ = new CardInputRow(this, settings_, scale,
-                              {[accent] { return withOpacity(accent, 0.6); }, [accent] { return withOpacity(accent, 0.7); },
-                               [accent] { return accent; }});
+                              {[accent] { return withOpacity(accent, 0.6); },
+                               [accent] { return withOpacity(accent, 0.7); }, [accent] { return accent; }});
     input_->field()->setAccessibleName("Type your answer");
     input_->field()->setAccessibleDescription("Press Return to submit. Paste an image with Ctrl+V.");
     input_->okButton()->setAccessibleName("Submit answer");
@@ -148,8 +148,8 @@ void ChatNotchCard::placeBottom(double top, double contentWidth) {
     minimize_->setLayoutGeometry(controls);
     const double dismissWidth = QFontMetricsF(PixelFont::font(dismissFontSize())).horizontalAdvance("DISMISS") + 20;
     const double dismissHeight = QFontMetricsF(PixelFont::font(dismissFontSize())).height() + 16;
-    dismiss_->setLayoutGeometry(QRectF(controls.right() - dismissWidth,
-                                       controls.center().y() - dismissHeight / 2, dismissWidth, dismissHeight));
+    dismiss_->setLayoutGeometry(QRectF(controls.right() - dismissWidth, controls.center().y() - dismissHeight / 2,
+                                       dismissWidth, dismissHeight));
 }
 
 void ChatNotchCard::paintBottom(QPainter& painter, double, double) {

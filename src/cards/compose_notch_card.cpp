@@ -8,8 +8,8 @@
 #include "cards/card_symbols.h"
 #include "cards/minimize_button.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
+#include "state/overlay_settings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -166,30 +166,30 @@ QWidget* ContentView::makeCard(CardKind kind) {
     const double s = scale();
     QWidget* card = nullptr;
     switch (kind) {
-    case CardKind::MinimizedStrip:
-        card = new MinimizedNotchStrip(settings_, viewModel_, s, this);
-        break;
-    case CardKind::Compose:
-        card = new ComposeNotchCard(settings_, viewModel_, s, viewModel_->composeCharacterName(), this);
-        break;
-    case CardKind::Game:
-        if (!gameCardFactory_)
-            return nullptr;
-        card = gameCardFactory_(viewModel_->gameViewModel(), settings_, s, this);
-        if (card) {
-            card->adjustSize();
-            card->installEventFilter(this);
-        }
-        break;
-    case CardKind::Chat:
-        card = new ChatNotchCard(*viewModel_->chatCard(), viewModel_->chatProposedAnswers(), settings_, viewModel_, s,
-                                 this);
-        break;
-    case CardKind::Notification:
-        card = new NotchCard(*viewModel_->currentCard(), settings_, viewModel_, s, this);
-        break;
-    case CardKind::None:
-        break;
+        case CardKind::MinimizedStrip:
+            card = new MinimizedNotchStrip(settings_, viewModel_, s, this);
+            break;
+        case CardKind::Compose:
+            card = new ComposeNotchCard(settings_, viewModel_, s, viewModel_->composeCharacterName(), this);
+            break;
+        case CardKind::Game:
+            if (!gameCardFactory_)
+                return nullptr;
+            card = gameCardFactory_(viewModel_->gameViewModel(), settings_, s, this);
+            if (card) {
+                card->adjustSize();
+                card->installEventFilter(this);
+            }
+            break;
+        case CardKind::Chat:
+            card = new ChatNotchCard(*viewModel_->chatCard(), viewModel_->chatProposedAnswers(), settings_, viewModel_,
+                                     s, this);
+            break;
+        case CardKind::Notification:
+            card = new NotchCard(*viewModel_->currentCard(), settings_, viewModel_, s, this);
+            break;
+        case CardKind::None:
+            break;
     }
     if (auto* frame = qobject_cast<CardFrame*>(card)) {
         connect(frame, &CardFrame::outlineChanged, this, [this] {
@@ -301,9 +301,9 @@ void ContentView::place() {
         const QPainterPath outline = outlineOf(slot.widget).translated(slot.widget->pos());
         region += QRegion(outline.toFillPolygon().toPolygon());
         if (shadowsVisible_) {
-            const CardShadow style =
-                qobject_cast<CardFrame*>(slot.widget.data()) ? qobject_cast<CardFrame*>(slot.widget.data())->shadow()
-                                                             : CardShadow{};
+            const CardShadow style = qobject_cast<CardFrame*>(slot.widget.data())
+                                         ? qobject_cast<CardFrame*>(slot.widget.data())->shadow()
+                                         : CardShadow{};
             const auto& shadow = shadows_.shadowFor(outlineOf(slot.widget), style);
             region += QRect((slot.widget->pos() + shadow.offset).toPoint(), shadow.image.size());
         }

@@ -14,8 +14,8 @@ constexpr int streamPollMs = 30;
 constexpr int streamIdlePollLimit = 16;
 }  // namespace
 
-NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
-                     double scale, QWidget* parent)
+NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+                     QWidget* parent)
     : RevealingCard(card, settings, viewModel, scale, parent) {
     dismiss_ = new CardButton(
         scale,

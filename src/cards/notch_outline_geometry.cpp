@@ -4,7 +4,8 @@
 
 NotchOutlineGeometry::NotchOutlineGeometry(const QRectF& rect, double cornerRadius, double insetAmount)
     : r(rect.adjusted(insetAmount, insetAmount, -insetAmount, -insetAmount)),
-      radius(std::max(0.0, cornerRadius - insetAmount)) {}
+      radius(std::max(0.0, cornerRadius - insetAmount)) {
+}
 
 void NotchOutlineGeometry::bottomRightCorner(QPainterPath& path, Direction direction) const {
     if (radius <= 0) {

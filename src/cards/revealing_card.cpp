@@ -6,9 +6,9 @@
 #include "cards/card_palette.h"
 #include "cards/pixel_reveal.h"
 #include "cards/placeholder_art.h"
-#include "state/overlay_settings.h"
 #include "platform/animated_image_decoder.h"
 #include "platform/pixel_font.h"
+#include "state/overlay_settings.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -24,7 +24,9 @@ constexpr double lineSpacing = 8;
 
 RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
                              double scale, QWidget* parent)
-    : CardFrame(settings, scale, parent), card_(card), viewModel_(viewModel),
+    : CardFrame(settings, scale, parent),
+      card_(card),
+      viewModel_(viewModel),
       cardWidth_(settings->notchVisualWidth() / scale) {
     animatedData_ = card_.imageData && AnimatedImageDecoder::frameCount(*card_.imageData) > 1;
     if (!card_.image && card_.imageURL) {
@@ -277,20 +279,20 @@ void RevealingCard::paintImageArea(QPainter& painter, const QRectF& area) {
         }
     } else if (loader_) {
         switch (loader_->state()) {
-        case CardImageLoader::State::Loaded:
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setOpacity(imageOpacity_);
-            painter.drawImage(aspectFit(loader_->image().size(), area), loader_->image());
-            break;
-        case CardImageLoader::State::Failed:
-            PlaceholderArt::paint(painter, area);
-            break;
-        case CardImageLoader::State::Loading:
-            PlaceholderArt::paint(painter, area);
-            PlaceholderArt::paintSpinner(painter, area, spinnerAngle_);
-            break;
-        case CardImageLoader::State::Idle:
-            break;
+            case CardImageLoader::State::Loaded:
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.setOpacity(imageOpacity_);
+                painter.drawImage(aspectFit(loader_->image().size(), area), loader_->image());
+                break;
+            case CardImageLoader::State::Failed:
+                PlaceholderArt::paint(painter, area);
+                break;
+            case CardImageLoader::State::Loading:
+                PlaceholderArt::paint(painter, area);
+                PlaceholderArt::paintSpinner(painter, area, spinnerAngle_);
+                break;
+            case CardImageLoader::State::Idle:
+                break;
         }
     }
     painter.restore();

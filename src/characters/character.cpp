@@ -1,10 +1,10 @@
 #include "characters/character.h"
 
-#include "state/color.h"
-#include "state/log_store.h"
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "llm/character_llm_config.h"
+#include "state/color.h"
+#include "state/log_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,16 +53,16 @@ TextRead readText(const QString& path) {
 
 bool isLineBreak(QChar c) {
     switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
+        case 0x000A:
+        case 0x000B:
+        case 0x000C:
+        case 0x000D:
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -92,7 +92,8 @@ Character::Character(const QString& directory)
     : name_(QDir(directory).dirName()),
       accentHex_(Color::defaultAccentHex),
       memoriesURL_(QDir(directory).filePath(memoriesFile)),
-      directoryURL_(QDir::cleanPath(directory)) {}
+      directoryURL_(QDir::cleanPath(directory)) {
+}
 
 std::shared_ptr<Character> Character::load(const QString& directory) {
     std::shared_ptr<Character> character(new Character(directory));
@@ -100,8 +101,7 @@ std::shared_ptr<Character> Character::load(const QString& directory) {
     character->loadAccentHex();
     character->loadFaces();
     qCInfo(lcCharacter).noquote()
-        << QStringLiteral("Loaded %1 with %2 face(s)")
-               .arg(character->name_, QString::number(character->faces_.size()));
+        << QStringLiteral("Loaded %1 with %2 face(s)").arg(character->name_, QString::number(character->faces_.size()));
     return character;
 }
 
@@ -133,7 +133,8 @@ void Character::loadFaces() {
     if (!facesInfo.exists())
         return;
     if (!facesInfo.isDir() || !facesInfo.isReadable() || !facesInfo.isExecutable()) {
-        const QString reason = facesInfo.isDir() ? QStringLiteral("Permission denied") : QStringLiteral("Not a directory");
+        const QString reason =
+            facesInfo.isDir() ? QStringLiteral("Permission denied") : QStringLiteral("Not a directory");
         qCCritical(lcCharacter).noquote()
             << QStringLiteral("Failed to list faces directory for %1: %2").arg(name_, reason);
         return;
@@ -300,8 +301,8 @@ bool Character::appendMemory(const QString& text) {
     bool saved = false;
     if (QFileInfo::exists(memoriesURL_)) {
         QFile file(memoriesURL_);
-        saved = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size()
-            && file.flush();
+        saved =
+            file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush();
         if (!saved) {
             const QString message = QStringLiteral("Failed to append memory for %1: %2").arg(name_, file.errorString());
             qCCritical(lcCharacter).noquote() << message;

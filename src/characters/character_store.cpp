@@ -1,12 +1,12 @@
 #include "characters/character_store.h"
 
-#include "state/color.h"
-#include "state/log_store.h"
 #include "characters/app_resources.h"
 #include "characters/path_component.h"
 #include "characters/zuv_app_migration.h"
 #include "core/atomic_file.h"
 #include "core/data_directory.h"
+#include "state/color.h"
+#include "state/log_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,7 +125,8 @@ void CharacterStore::seedDefaultsIfNeeded() {
     if (bundled.isEmpty())
         return;
     if (const QString error = listingError(bundled); !error.isEmpty()) {
-        qCCritical(lcCharacterStore).noquote() << QStringLiteral("Failed to list bundled DefaultCharacters: %1").arg(error);
+        qCCritical(lcCharacterStore).noquote()
+            << QStringLiteral("Failed to list bundled DefaultCharacters: %1").arg(error);
         return;
     }
     const QDir bundledDir(bundled);
@@ -177,7 +178,8 @@ std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name) 
     if (!PathComponent::isDirectChild(baseDirectory_, folder))
         return fail(QStringLiteral("The folder would lie outside %1").arg(baseDirectory_));
     if (existsOrDangling(folder)) {
-        qCInfo(lcCharacterStore).noquote() << QStringLiteral("Character '%1' already exists — skipping create").arg(name);
+        qCInfo(lcCharacterStore).noquote()
+            << QStringLiteral("Character '%1' already exists — skipping create").arg(name);
         return nullptr;
     }
     if (!DataDirectory::ensureFolder(QDir(folder).filePath(facesFolder)))
@@ -297,8 +299,9 @@ bool CharacterStore::removeFaceFiles(const Character& character, const QString& 
             continue;
         }
         failed = true;
-        logError(QStringLiteral("Failed to delete face '%1': %2").arg(mood, face.errorString()),
-                 QStringLiteral("Failed to delete face '%1' for %2: %3").arg(mood, character.name(), face.errorString()));
+        logError(
+            QStringLiteral("Failed to delete face '%1': %2").arg(mood, face.errorString()),
+            QStringLiteral("Failed to delete face '%1' for %2: %3").arg(mood, character.name(), face.errorString()));
     }
     if (keep.isEmpty() && !removedAny && !failed)
         qCCritical(lcCharacterStore).noquote()

@@ -10,12 +10,12 @@ QList<HistoryEntry::EntryType> HistoryEntry::allEntryTypes() {
 
 QString HistoryEntry::typeName(EntryType type) {
     switch (type) {
-    case EntryType::characterMessage:
-        return QStringLiteral("characterMessage");
-    case EntryType::userMessage:
-        return QStringLiteral("userMessage");
-    case EntryType::system:
-        return QStringLiteral("system");
+        case EntryType::characterMessage:
+            return QStringLiteral("characterMessage");
+        case EntryType::userMessage:
+            return QStringLiteral("userMessage");
+        case EntryType::system:
+            return QStringLiteral("system");
     }
     return {};
 }

@@ -54,8 +54,9 @@ HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds sa
     ZuvAppMigration::runIfNeeded();
     fileURL_ = filePath.isEmpty() ? DataDirectory::filePath(QStringLiteral("history.json")) : filePath;
     if (!DataDirectory::ensureFolder(QFileInfo(fileURL_).path()))
-        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to create history directory: %1")
-                                                    .arg(QStringLiteral("Could not create %1").arg(QFileInfo(fileURL_).path()));
+        qCCritical(lcHistoryStore).noquote()
+            << QStringLiteral("Failed to create history directory: %1")
+                   .arg(QStringLiteral("Could not create %1").arg(QFileInfo(fileURL_).path()));
     pendingSave_.setSingleShot(true);
     pendingSave_.setInterval(saveDebounceInterval);
     connect(&pendingSave_, &QTimer::timeout, this, &HistoryStore::saveToDisk);
@@ -130,7 +131,8 @@ void HistoryStore::clear() {
     pendingSave_.stop();
     QFile file(fileURL_);
     if (file.exists() && !file.remove())
-        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to delete history file: %1").arg(file.errorString());
+        qCCritical(lcHistoryStore).noquote()
+            << QStringLiteral("Failed to delete history file: %1").arg(file.errorString());
 }
 
 void HistoryStore::flush() {

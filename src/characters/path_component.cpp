@@ -31,8 +31,8 @@ bool PathComponent::isDirectChild(const QString& folder, const QString& path) {
         return false;
     const QFileInfo entry(path);
     const QString entryName = entry.fileName();
-    if (entryName.isEmpty() || entryName == QLatin1String(".") || entryName == QLatin1String("..")
-        || entryName.contains(QChar(0)))
+    if (entryName.isEmpty() || entryName == QLatin1String(".") || entryName == QLatin1String("..") ||
+        entryName.contains(QChar(0)))
         return false;
     return QFileInfo(entry.path()).canonicalFilePath() == canonicalFolder;
 }

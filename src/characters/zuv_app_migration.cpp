@@ -73,7 +73,8 @@ void migrateApplicationSupport(const QString& dataDirectory) {
     }
     moveAndLog(appData.filePath(QStringLiteral("usage.json")), data.filePath(QStringLiteral("usage.json")),
                QStringLiteral("Migrated usage.json → ~/.zuvapp/usage.json"));
-    moveAndLog(appData.filePath(QStringLiteral("model_pricing.json")), data.filePath(QStringLiteral("model_pricing.json")),
+    moveAndLog(appData.filePath(QStringLiteral("model_pricing.json")),
+               data.filePath(QStringLiteral("model_pricing.json")),
                QStringLiteral("Migrated model_pricing.json → ~/.zuvapp/model_pricing.json"));
 }
 

@@ -21,8 +21,8 @@ bool fail(QString* error, const QString& message) {
 }
 
 QString freeCorruptName(const QString& path) {
-    const QString stem = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = path + QStringLiteral(".corrupt-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = stem;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = stem + QLatin1Char('-') + QString::number(n);

@@ -40,7 +40,8 @@ QMetaObject::Connection CancelToken::onCancel(const QObject* context, std::funct
     return QObject::connect(state_.get(), &CancelState::cancelled, context, std::move(callback));
 }
 
-CancelSource::CancelSource() : state_(std::make_shared<CancelState>()) {}
+CancelSource::CancelSource() : state_(std::make_shared<CancelState>()) {
+}
 
 CancelSource::CancelSource(const CancelToken& parent) : CancelSource() {
     if (parent.isCancelled()) {

@@ -82,7 +82,8 @@ class Channel {
 public:
     class NextAwaiter {
     public:
-        NextAwaiter(std::shared_ptr<State> state, CancelToken token) : state_(std::move(state)), token_(std::move(token)) {}
+        NextAwaiter(std::shared_ptr<State> state, CancelToken token)
+            : state_(std::move(state)), token_(std::move(token)) {}
         // Awaiters are moved only before they suspend.
         NextAwaiter(NextAwaiter&&) noexcept = default;
         NextAwaiter(const NextAwaiter&) = delete;

@@ -7,8 +7,7 @@ struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
 
-QString ticTacToeText(const GameResult::TicTacToe& result)
-{
+QString ticTacToeText(const GameResult::TicTacToe& result) {
     if (!result.winner)
         return QStringLiteral("Tic-tac-toe ended in a draw.");
     if (*result.winner == TicTacToeCell::x)
@@ -16,8 +15,7 @@ QString ticTacToeText(const GameResult::TicTacToe& result)
     return QStringLiteral("Agent won tic-tac-toe!");
 }
 
-QString hangmanText(const GameResult::Hangman& result)
-{
+QString hangmanText(const GameResult::Hangman& result) {
     const QString who = result.mode == HangmanMode::agentGuesses ? QStringLiteral("Agent") : QStringLiteral("User");
     if (result.won) {
         return QStringLiteral("Hangman: %1 guessed '%2' in %3 guesses (%4 wrong)!")
@@ -27,30 +25,24 @@ QString hangmanText(const GameResult::Hangman& result)
         .arg(who, result.word, QString::number(result.guessCount), QString::number(result.wrongGuesses));
 }
 
-} // namespace
+}  // namespace
 
-GameResult::GameResult(Value value)
-    : value_(std::move(value))
-{
+GameResult::GameResult(Value value) : value_(std::move(value)) {
 }
 
-GameResult GameResult::ticTacToe(std::optional<TicTacToeCell> winner)
-{
+GameResult GameResult::ticTacToe(std::optional<TicTacToeCell> winner) {
     return GameResult(TicTacToe{winner});
 }
 
-GameResult GameResult::snake(int score)
-{
+GameResult GameResult::snake(int score) {
     return GameResult(Snake{score});
 }
 
-GameResult GameResult::hangman(const QString& word, bool won, int guessCount, int wrongGuesses, HangmanMode mode)
-{
+GameResult GameResult::hangman(const QString& word, bool won, int guessCount, int wrongGuesses, HangmanMode mode) {
     return GameResult(Hangman{word, won, guessCount, wrongGuesses, mode});
 }
 
-GameType GameResult::type() const
-{
+GameType GameResult::type() const {
     return std::visit(Overloaded{
                           [](const TicTacToe&) { return GameType::ticTacToe; },
                           [](const Snake&) { return GameType::snake; },
@@ -59,14 +51,12 @@ GameType GameResult::type() const
                       value_);
 }
 
-QString GameResult::description() const
-{
-    return std::visit(Overloaded{
-                          [](const TicTacToe& result) { return ticTacToeText(result); },
-                          [](const Snake& result) {
-                              return QStringLiteral("Snake game over. Score: %1.").arg(result.score);
-                          },
-                          [](const Hangman& result) { return hangmanText(result); },
-                      },
-                      value_);
+QString GameResult::description() const {
+    return std::visit(
+        Overloaded{
+            [](const TicTacToe& result) { return ticTacToeText(result); },
+            [](const Snake& result) { return QStringLiteral("Snake game over. Score: %1.").arg(result.score); },
+            [](const Hangman& result) { return hangmanText(result); },
+        },
+        value_);
 }

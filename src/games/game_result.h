@@ -14,7 +14,7 @@
 class GameResult {
 public:
     struct TicTacToe {
-        std::optional<TicTacToeCell> winner; // absent: draw, or dismissed early
+        std::optional<TicTacToeCell> winner;  // absent: draw, or dismissed early
         bool operator==(const TicTacToe&) const = default;
     };
     struct Snake {
@@ -24,7 +24,7 @@ public:
     struct Hangman {
         QString word;
         bool won = false;
-        int guessCount = 0; // distinct letters guessed, right and wrong
+        int guessCount = 0;  // distinct letters guessed, right and wrong
         int wrongGuesses = 0;
         HangmanMode mode = HangmanMode::userGuesses;
         bool operator==(const Hangman&) const = default;

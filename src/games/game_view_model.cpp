@@ -17,31 +17,25 @@ Q_LOGGING_CATEGORY(lcGames, "com.zuv-notch-ui.Games")
 
 namespace {
 
-SnakeState freshSnake()
-{
+SnakeState freshSnake() {
     SnakeState snake;
     snake.body = {GridPos{5, 5}, GridPos{4, 5}, GridPos{3, 5}};
     snake.food = SnakeEngine::spawnFood(snake).value_or(GridPos{7, 3});
     return snake;
 }
 
-void logForUser(const QString& message)
-{
+void logForUser(const QString& message) {
     LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Games"), message);
 }
 
-bool isLettersOnly(const QString& word)
-{
+bool isLettersOnly(const QString& word) {
     const QStringList characters = userPerceivedCharacters(word);
     return std::all_of(characters.begin(), characters.end(), isLetterCharacter);
 }
 
-} // namespace
+}  // namespace
 
-GameViewModel::GameViewModel(GameTimings timings, QObject* parent)
-    : QObject(parent)
-    , timings_(timings)
-{
+GameViewModel::GameViewModel(GameTimings timings, QObject* parent) : QObject(parent), timings_(timings) {
     snakeTimer_.setInterval(timings_.snakeStepInterval);
     snakeTimer_.setTimerType(Qt::PreciseTimer);
     connect(&snakeTimer_, &QTimer::timeout, this, &GameViewModel::snakeStep);
@@ -53,8 +47,7 @@ GameViewModel::GameViewModel(GameTimings timings, QObject* parent)
 
 GameViewModel::~GameViewModel() = default;
 
-void GameViewModel::cleanup()
-{
+void GameViewModel::cleanup() {
     ++generation_;
     snakeTimer_.stop();
     removeGameKeyMonitor();
@@ -66,8 +59,7 @@ void GameViewModel::cleanup()
 }
 
 void GameViewModel::beginGame(GameType type, const QString& characterName, const QString& accentHex,
-                              const QByteArray& faceData)
-{
+                              const QByteArray& faceData) {
     characterName_ = characterName;
     characterAccentHex_ = accentHex;
     characterFaceData_ = faceData;
@@ -75,8 +67,7 @@ void GameViewModel::beginGame(GameType type, const QString& characterName, const
     setActiveGame(type);
 }
 
-void GameViewModel::startTicTacToe(const QString& characterName, const QString& accentHex, const QByteArray& faceData)
-{
+void GameViewModel::startTicTacToe(const QString& characterName, const QString& accentHex, const QByteArray& faceData) {
     cleanup();
     setTicTacToe(TicTacToeState{});
     beginGame(GameType::ticTacToe, characterName, accentHex, faceData);
@@ -84,23 +75,21 @@ void GameViewModel::startTicTacToe(const QString& characterName, const QString& 
     logForUser(QStringLiteral("🎮 Tic-tac-toe started vs ") + characterName);
 }
 
-void GameViewModel::start(const GameStart& game)
-{
+void GameViewModel::start(const GameStart& game) {
     switch (game.type) {
-    case GameType::ticTacToe:
-        startTicTacToe(game.characterName, game.accentHex, game.faceData);
-        return;
-    case GameType::snake:
-        startSnake(game.characterName, game.accentHex, game.faceData);
-        return;
-    case GameType::hangman:
-        startHangman(game.hangmanWord, game.hangmanMode, game.characterName, game.accentHex, game.faceData);
-        return;
+        case GameType::ticTacToe:
+            startTicTacToe(game.characterName, game.accentHex, game.faceData);
+            return;
+        case GameType::snake:
+            startSnake(game.characterName, game.accentHex, game.faceData);
+            return;
+        case GameType::hangman:
+            startHangman(game.hangmanWord, game.hangmanMode, game.characterName, game.accentHex, game.faceData);
+            return;
     }
 }
 
-void GameViewModel::startSnake(const QString& characterName, const QString& accentHex, const QByteArray& faceData)
-{
+void GameViewModel::startSnake(const QString& characterName, const QString& accentHex, const QByteArray& faceData) {
     cleanup();
     setSnake(freshSnake());
     beginGame(GameType::snake, characterName, accentHex, faceData);
@@ -109,8 +98,7 @@ void GameViewModel::startSnake(const QString& characterName, const QString& acce
 }
 
 void GameViewModel::startHangman(const QString& word, HangmanMode mode, const QString& characterName,
-                                 const QString& accentHex, const QByteArray& faceData)
-{
+                                 const QString& accentHex, const QByteArray& faceData) {
     cleanup();
     const bool hasLetters = !HangmanEngine::newGame(word, mode).word.isEmpty();
     // A word without letters would be won before the first guess: the user
@@ -132,13 +120,12 @@ void GameViewModel::startHangman(const QString& word, HangmanMode mode, const QS
     startAgentHangmanLoop();
 }
 
-void GameViewModel::ticTacToeTap(int index)
-{
+void GameViewModel::ticTacToeTap(int index) {
     if (activeGame_ != GameType::ticTacToe || index < 0 || index > 8)
         return;
     const TicTacToeState& state = ticTacToe_;
-    if (state.result || state.board[index] != TicTacToeCell::empty || state.currentPlayer != TicTacToeCell::x
-        || state.agentThinking) {
+    if (state.result || state.board[index] != TicTacToeCell::empty || state.currentPlayer != TicTacToeCell::x ||
+        state.agentThinking) {
         return;
     }
     TicTacToeState next = state;
@@ -157,13 +144,11 @@ void GameViewModel::ticTacToeTap(int index)
                        });
 }
 
-TicTacToeDifficulty GameViewModel::currentDifficulty() const
-{
+TicTacToeDifficulty GameViewModel::currentDifficulty() const {
     return settings ? settings->ticTacToeDifficulty() : TicTacToeDifficulty::hard;
 }
 
-void GameViewModel::agentTicTacToeReply(quint64 generation, TicTacToeDifficulty difficulty)
-{
+void GameViewModel::agentTicTacToeReply(quint64 generation, TicTacToeDifficulty difficulty) {
     if (generation != generation_ || activeGame_ != GameType::ticTacToe)
         return;
     TicTacToeState next = ticTacToe_;
@@ -176,8 +161,7 @@ void GameViewModel::agentTicTacToeReply(quint64 generation, TicTacToeDifficulty 
         settleTicTacToe(TicTacToeCell::o);
 }
 
-void GameViewModel::settleTicTacToe(TicTacToeCell mover)
-{
+void GameViewModel::settleTicTacToe(TicTacToeCell mover) {
     TicTacToeState next = ticTacToe_;
     next.result = TicTacToeEngine::checkResult(next.board);
     next.winningLine = TicTacToeEngine::winningLine(next.board);
@@ -186,8 +170,7 @@ void GameViewModel::settleTicTacToe(TicTacToeCell mover)
     finishGame(GameResult::ticTacToe(next.result->isDraw() ? std::nullopt : std::optional(mover)));
 }
 
-void GameViewModel::snakeChangeDirection(SnakeDirection direction)
-{
+void GameViewModel::snakeChangeDirection(SnakeDirection direction) {
     if (activeGame_ != GameType::snake || snake_.isGameOver)
         return;
     const bool wasStarted = snake_.isStarted;
@@ -196,13 +179,11 @@ void GameViewModel::snakeChangeDirection(SnakeDirection direction)
         startSnakeTimer();
 }
 
-void GameViewModel::startSnakeTimer()
-{
+void GameViewModel::startSnakeTimer() {
     snakeTimer_.start();
 }
 
-void GameViewModel::snakeStep()
-{
+void GameViewModel::snakeStep() {
     if (activeGame_ != GameType::snake) {
         snakeTimer_.stop();
         return;
@@ -216,8 +197,7 @@ void GameViewModel::snakeStep()
     finishGame(GameResult::snake(snake_.score));
 }
 
-void GameViewModel::submitHangmanWord(const QString& word)
-{
+void GameViewModel::submitHangmanWord(const QString& word) {
     if (!hangmanAwaitingWord_ || activeGame_ != GameType::hangman)
         return;
     const QString normalized = word.trimmed().toUpper();
@@ -231,8 +211,7 @@ void GameViewModel::submitHangmanWord(const QString& word)
     startAgentHangmanLoop();
 }
 
-void GameViewModel::hangmanGuess(const QString& letter)
-{
+void GameViewModel::hangmanGuess(const QString& letter) {
     if (activeGame_ != GameType::hangman || hangman_.isComplete || hangman_.mode != HangmanMode::userGuesses)
         return;
     setHangman(HangmanEngine::guess(letter, hangman_));
@@ -240,22 +219,19 @@ void GameViewModel::hangmanGuess(const QString& letter)
         finishGame(hangmanResult());
 }
 
-GameResult GameViewModel::hangmanResult() const
-{
+GameResult GameViewModel::hangmanResult() const {
     return GameResult::hangman(hangman_.word, hangman_.won, int(hangman_.guessedLetters.size()), hangman_.wrongGuesses,
                                hangman_.mode);
 }
 
-void GameViewModel::startAgentHangmanLoop()
-{
+void GameViewModel::startAgentHangmanLoop() {
     if (hangman_.mode != HangmanMode::agentGuesses)
         return;
     runAgentHangmanLoop(QPointer(this), generation_, timings_);
 }
 
 QCoro::Task<> GameViewModel::runAgentHangmanLoop(QPointer<GameViewModel> self, quint64 generation,
-                                                 GameTimings timings)
-{
+                                                 GameTimings timings) {
     auto isCurrent = [&self, generation] {
         return self && self->generation_ == generation && self->activeGame_ == GameType::hangman;
     };
@@ -276,8 +252,7 @@ QCoro::Task<> GameViewModel::runAgentHangmanLoop(QPointer<GameViewModel> self, q
 }
 
 // Returns whether the agent goes on guessing.
-bool GameViewModel::agentHangmanStep()
-{
+bool GameViewModel::agentHangmanStep() {
     const QString letter = HangmanEngine::agentGuess(hangman_);
     HangmanState next = HangmanEngine::guess(letter, hangman_);
     next.agentThinking = false;
@@ -295,21 +270,18 @@ bool GameViewModel::agentHangmanStep()
     return false;
 }
 
-void GameViewModel::installGameKeyMonitor()
-{
+void GameViewModel::installGameKeyMonitor() {
     if (gameKeyMonitor_)
         return;
     gameKeyMonitor_ = std::make_unique<GameKeyMonitor>(this);
     QCoreApplication::instance()->installEventFilter(gameKeyMonitor_.get());
 }
 
-void GameViewModel::removeGameKeyMonitor()
-{
+void GameViewModel::removeGameKeyMonitor() {
     gameKeyMonitor_.reset();
 }
 
-void GameViewModel::finishGame(const GameResult& result)
-{
+void GameViewModel::finishGame(const GameResult& result) {
     qCInfo(lcGames, "Game finished: %s", qUtf8Printable(result.description()));
     logForUser(QStringLiteral("🏁 ") + result.description());
     auto handler = std::exchange(completionHandler, nullptr);
@@ -319,16 +291,14 @@ void GameViewModel::finishGame(const GameResult& result)
     resultTimer_.start(timings_.resultDelay);
 }
 
-void GameViewModel::deliverPendingResult()
-{
+void GameViewModel::deliverPendingResult() {
     resultTimer_.stop();
     auto pending = std::exchange(pendingResult_, std::nullopt);
     if (pending)
         pending->handler(pending->result);
 }
 
-void GameViewModel::dismiss()
-{
+void GameViewModel::dismiss() {
     const auto game = activeGame_;
     const bool finished = pendingResult_.has_value();
     cleanup();
@@ -339,53 +309,47 @@ void GameViewModel::dismiss()
         handler(partialResult(*game));
 }
 
-GameResult GameViewModel::partialResult(GameType game) const
-{
+GameResult GameViewModel::partialResult(GameType game) const {
     switch (game) {
-    case GameType::ticTacToe:
-        return GameResult::ticTacToe(std::nullopt);
-    case GameType::snake:
-        return GameResult::snake(snake_.score);
-    case GameType::hangman:
-        return hangmanResult();
+        case GameType::ticTacToe:
+            return GameResult::ticTacToe(std::nullopt);
+        case GameType::snake:
+            return GameResult::snake(snake_.score);
+        case GameType::hangman:
+            return hangmanResult();
     }
     return GameResult::ticTacToe(std::nullopt);
 }
 
-void GameViewModel::setActiveGame(std::optional<GameType> game)
-{
+void GameViewModel::setActiveGame(std::optional<GameType> game) {
     if (activeGame_ == game)
         return;
     activeGame_ = game;
     emit activeGameChanged();
 }
 
-void GameViewModel::setTicTacToe(const TicTacToeState& state)
-{
+void GameViewModel::setTicTacToe(const TicTacToeState& state) {
     if (ticTacToe_ == state)
         return;
     ticTacToe_ = state;
     emit ticTacToeChanged();
 }
 
-void GameViewModel::setSnake(const SnakeState& state)
-{
+void GameViewModel::setSnake(const SnakeState& state) {
     if (snake_ == state)
         return;
     snake_ = state;
     emit snakeChanged();
 }
 
-void GameViewModel::setHangman(const HangmanState& state)
-{
+void GameViewModel::setHangman(const HangmanState& state) {
     if (hangman_ == state)
         return;
     hangman_ = state;
     emit hangmanChanged();
 }
 
-void GameViewModel::setHangmanAwaitingWord(bool awaiting)
-{
+void GameViewModel::setHangmanAwaitingWord(bool awaiting) {
     if (hangmanAwaitingWord_ == awaiting)
         return;
     hangmanAwaitingWord_ = awaiting;

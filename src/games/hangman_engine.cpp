@@ -2,8 +2,7 @@
 
 namespace HangmanEngine {
 
-const QStringList& wordBank()
-{
+const QStringList& wordBank() {
     // The words by theme, several per line.
     // clang-format off
     static const QStringList words{
@@ -48,14 +47,12 @@ const QStringList& wordBank()
     return words;
 }
 
-QString randomWord(QRandomGenerator& random)
-{
+QString randomWord(QRandomGenerator& random) {
     const QStringList& words = wordBank();
     return words.at(random.bounded(int(words.size())));
 }
 
-HangmanState newGame(const QString& word, HangmanMode mode)
-{
+HangmanState newGame(const QString& word, HangmanMode mode) {
     HangmanState state;
     for (const QString& character : userPerceivedCharacters(word.toUpper())) {
         if (isLetterCharacter(character))
@@ -65,8 +62,7 @@ HangmanState newGame(const QString& word, HangmanMode mode)
     return state;
 }
 
-HangmanState guess(const QString& letter, const HangmanState& state)
-{
+HangmanState guess(const QString& letter, const HangmanState& state) {
     const QString upper = letter.toUpper();
     if (state.guessedLetters.contains(upper))
         return state;
@@ -85,8 +81,7 @@ HangmanState guess(const QString& letter, const HangmanState& state)
     return next;
 }
 
-QString agentGuess(const HangmanState& state)
-{
+QString agentGuess(const HangmanState& state) {
     const QStringList characters = userPerceivedCharacters(state.word);
     QSet<QString> candidates;
     for (qsizetype position = 0; position < characters.size(); ++position) {
@@ -111,4 +106,4 @@ QString agentGuess(const HangmanState& state)
     return QStringLiteral("A");
 }
 
-} // namespace HangmanEngine
+}  // namespace HangmanEngine

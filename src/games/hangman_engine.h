@@ -23,4 +23,4 @@ HangmanState guess(const QString& letter, const HangmanState& state);
 // The agent sees the word and prefers untried letters beside revealed ones.
 QString agentGuess(const HangmanState& state);
 
-} // namespace HangmanEngine
+}  // namespace HangmanEngine

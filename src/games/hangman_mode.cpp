@@ -1,12 +1,10 @@
 #include "games/hangman_mode.h"
 
-QString hangmanModeRawValue(HangmanMode mode)
-{
+QString hangmanModeRawValue(HangmanMode mode) {
     return mode == HangmanMode::agentGuesses ? QStringLiteral("agent_guesses") : QStringLiteral("user_guesses");
 }
 
-std::optional<HangmanMode> hangmanModeFromRawValue(const QString& rawValue)
-{
+std::optional<HangmanMode> hangmanModeFromRawValue(const QString& rawValue) {
     for (HangmanMode mode : {HangmanMode::userGuesses, HangmanMode::agentGuesses}) {
         if (hangmanModeRawValue(mode) == rawValue)
             return mode;
@@ -14,7 +12,6 @@ std::optional<HangmanMode> hangmanModeFromRawValue(const QString& rawValue)
     return std::nullopt;
 }
 
-HangmanMode hangmanModeFromArgument(const QString& argument)
-{
+HangmanMode hangmanModeFromArgument(const QString& argument) {
     return hangmanModeFromRawValue(argument).value_or(HangmanMode::userGuesses);
 }

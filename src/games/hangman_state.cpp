@@ -2,8 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
-QStringList userPerceivedCharacters(const QString& text)
-{
+QStringList userPerceivedCharacters(const QString& text) {
     QStringList characters;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
@@ -15,8 +14,7 @@ QStringList userPerceivedCharacters(const QString& text)
     return characters;
 }
 
-bool isLetterCharacter(const QString& character)
-{
+bool isLetterCharacter(const QString& character) {
     if (character.isEmpty())
         return false;
     return QChar::isLetter(character.at(0).isHighSurrogate() && character.size() > 1
@@ -24,8 +22,7 @@ bool isLetterCharacter(const QString& character)
                                : character.at(0).unicode());
 }
 
-QSet<QString> HangmanState::wordLetters() const
-{
+QSet<QString> HangmanState::wordLetters() const {
     QSet<QString> letters;
     for (const QString& character : userPerceivedCharacters(word)) {
         if (isLetterCharacter(character))
@@ -34,8 +31,7 @@ QSet<QString> HangmanState::wordLetters() const
     return letters;
 }
 
-QString HangmanState::displayWord() const
-{
+QString HangmanState::displayWord() const {
     QStringList pieces;
     for (const QString& character : userPerceivedCharacters(word))
         pieces.append(guessedLetters.contains(character) ? character : QStringLiteral("_"));

@@ -13,7 +13,7 @@ QStringList userPerceivedCharacters(const QString& text);
 bool isLetterCharacter(const QString& character);
 
 struct HangmanState {
-    QString word; // upper case, letters only
+    QString word;  // upper case, letters only
     QSet<QString> guessedLetters;
     int wrongGuesses = 0;
     int maxWrong = 6;

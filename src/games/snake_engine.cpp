@@ -3,45 +3,41 @@
 namespace SnakeEngine {
 namespace {
 
-SnakeDirection opposite(SnakeDirection direction)
-{
+SnakeDirection opposite(SnakeDirection direction) {
     switch (direction) {
-    case SnakeDirection::up:
-        return SnakeDirection::down;
-    case SnakeDirection::down:
-        return SnakeDirection::up;
-    case SnakeDirection::left:
-        return SnakeDirection::right;
-    case SnakeDirection::right:
-        return SnakeDirection::left;
+        case SnakeDirection::up:
+            return SnakeDirection::down;
+        case SnakeDirection::down:
+            return SnakeDirection::up;
+        case SnakeDirection::left:
+            return SnakeDirection::right;
+        case SnakeDirection::right:
+            return SnakeDirection::left;
     }
     return direction;
 }
 
-GridPos moved(GridPos position, SnakeDirection direction)
-{
+GridPos moved(GridPos position, SnakeDirection direction) {
     switch (direction) {
-    case SnakeDirection::up:
-        return {position.x, position.y - 1};
-    case SnakeDirection::down:
-        return {position.x, position.y + 1};
-    case SnakeDirection::left:
-        return {position.x - 1, position.y};
-    case SnakeDirection::right:
-        return {position.x + 1, position.y};
+        case SnakeDirection::up:
+            return {position.x, position.y - 1};
+        case SnakeDirection::down:
+            return {position.x, position.y + 1};
+        case SnakeDirection::left:
+            return {position.x - 1, position.y};
+        case SnakeDirection::right:
+            return {position.x + 1, position.y};
     }
     return position;
 }
 
-bool isInside(GridPos position, int gridSize)
-{
+bool isInside(GridPos position, int gridSize) {
     return position.x >= 0 && position.x < gridSize && position.y >= 0 && position.y < gridSize;
 }
 
-} // namespace
+}  // namespace
 
-SnakeState changeDirection(const SnakeState& state, SnakeDirection direction)
-{
+SnakeState changeDirection(const SnakeState& state, SnakeDirection direction) {
     if (direction == opposite(state.direction))
         return state;
     SnakeState next = state;
@@ -50,8 +46,7 @@ SnakeState changeDirection(const SnakeState& state, SnakeDirection direction)
     return next;
 }
 
-SnakeState tick(const SnakeState& state, QRandomGenerator& random)
-{
+SnakeState tick(const SnakeState& state, QRandomGenerator& random) {
     if (state.isGameOver || state.body.isEmpty())
         return state;
     SnakeState next = state;
@@ -78,8 +73,7 @@ SnakeState tick(const SnakeState& state, QRandomGenerator& random)
     return next;
 }
 
-std::optional<GridPos> spawnFood(const SnakeState& state, QRandomGenerator& random)
-{
+std::optional<GridPos> spawnFood(const SnakeState& state, QRandomGenerator& random) {
     if (state.gridSize < 1 || state.body.size() >= qsizetype(state.gridSize) * state.gridSize)
         return std::nullopt;
     for (;;) {
@@ -91,4 +85,4 @@ std::optional<GridPos> spawnFood(const SnakeState& state, QRandomGenerator& rand
     }
 }
 
-} // namespace SnakeEngine
+}  // namespace SnakeEngine

@@ -17,4 +17,4 @@ SnakeState tick(const SnakeState& state, QRandomGenerator& random = *QRandomGene
 // A random free cell; absent when the body covers the whole grid.
 std::optional<GridPos> spawnFood(const SnakeState& state, QRandomGenerator& random = *QRandomGenerator::system());
 
-} // namespace SnakeEngine
+}  // namespace SnakeEngine

@@ -13,9 +13,9 @@ struct GridPos {
 };
 
 struct SnakeState {
-    QList<GridPos> body{GridPos{5, 5}}; // head first
+    QList<GridPos> body{GridPos{5, 5}};  // head first
     GridPos food{7, 3};
-    SnakeDirection direction = SnakeDirection::right; // of the last step taken
+    SnakeDirection direction = SnakeDirection::right;  // of the last step taken
     SnakeDirection nextDirection = SnakeDirection::right;
     int score = 0;
     bool isGameOver = false;

@@ -9,13 +9,11 @@
 namespace TicTacToeEngine {
 namespace {
 
-TicTacToeCell opponent(TicTacToeCell mark)
-{
+TicTacToeCell opponent(TicTacToeCell mark) {
     return mark == TicTacToeCell::x ? TicTacToeCell::o : TicTacToeCell::x;
 }
 
-QList<int> emptyCells(const TicTacToeBoard& board)
-{
+QList<int> emptyCells(const TicTacToeBoard& board) {
     QList<int> cells;
     for (int index = 0; index < 9; ++index) {
         if (board[index] == TicTacToeCell::empty)
@@ -26,8 +24,7 @@ QList<int> emptyCells(const TicTacToeBoard& board)
 
 // Full search: a win found sooner scores higher, a loss found later scores
 // higher, so the agent wins fast and delays a loss it cannot avoid.
-int minimax(TicTacToeBoard& board, bool isMaximizing, TicTacToeCell maximizingPlayer, int depth)
-{
+int minimax(TicTacToeBoard& board, bool isMaximizing, TicTacToeCell maximizingPlayer, int depth) {
     if (const auto result = checkResult(board)) {
         if (result->isDraw())
             return 0;
@@ -46,8 +43,7 @@ int minimax(TicTacToeBoard& board, bool isMaximizing, TicTacToeCell maximizingPl
     return best;
 }
 
-int searchedMove(const TicTacToeBoard& board, const QList<int>& empty, TicTacToeCell mark)
-{
+int searchedMove(const TicTacToeBoard& board, const QList<int>& empty, TicTacToeCell mark) {
     int bestScore = std::numeric_limits<int>::min();
     int bestIndex = empty.first();
     TicTacToeBoard scratch = board;
@@ -63,23 +59,21 @@ int searchedMove(const TicTacToeBoard& board, const QList<int>& empty, TicTacToe
     return bestIndex;
 }
 
-bool playsRandomly(TicTacToeDifficulty difficulty, QRandomGenerator& random)
-{
+bool playsRandomly(TicTacToeDifficulty difficulty, QRandomGenerator& random) {
     switch (difficulty) {
-    case TicTacToeDifficulty::easy:
-        return random.bounded(5) != 0;
-    case TicTacToeDifficulty::medium:
-        return random.bounded(2) == 0;
-    case TicTacToeDifficulty::hard:
-        return false;
+        case TicTacToeDifficulty::easy:
+            return random.bounded(5) != 0;
+        case TicTacToeDifficulty::medium:
+            return random.bounded(2) == 0;
+        case TicTacToeDifficulty::hard:
+            return false;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::array<int, 3>> winningLine(const TicTacToeBoard& board)
-{
+std::optional<std::array<int, 3>> winningLine(const TicTacToeBoard& board) {
     for (const auto& line : winningLines) {
         const TicTacToeCell first = board[line[0]];
         if (first != TicTacToeCell::empty && board[line[1]] == first && board[line[2]] == first)
@@ -88,8 +82,7 @@ std::optional<std::array<int, 3>> winningLine(const TicTacToeBoard& board)
     return std::nullopt;
 }
 
-std::optional<TicTacToeResult> checkResult(const TicTacToeBoard& board)
-{
+std::optional<TicTacToeResult> checkResult(const TicTacToeBoard& board) {
     if (const auto line = winningLine(board))
         return TicTacToeResult::win(board[(*line)[0]]);
     if (std::find(board.begin(), board.end(), TicTacToeCell::empty) != board.end())
@@ -98,8 +91,7 @@ std::optional<TicTacToeResult> checkResult(const TicTacToeBoard& board)
 }
 
 std::optional<int> bestMove(const TicTacToeBoard& board, TicTacToeCell mark, TicTacToeDifficulty difficulty,
-                            QRandomGenerator& random)
-{
+                            QRandomGenerator& random) {
     const QList<int> empty = emptyCells(board);
     if (empty.isEmpty())
         return std::nullopt;
@@ -108,4 +100,4 @@ std::optional<int> bestMove(const TicTacToeBoard& board, TicTacToeCell mark, Tic
     return searchedMove(board, empty, mark);
 }
 
-} // namespace TicTacToeEngine
+}  // namespace TicTacToeEngine

@@ -10,13 +10,11 @@ Q_LOGGING_CATEGORY(lcAnthropicClient, "com.zuv-notch-ui.AnthropicClient")
 
 namespace {
 
-bool isRetryable(int status)
-{
+bool isRetryable(int status) {
     return status == 500 || status == 502 || status == 503 || status == 529;
 }
 
-QString errorMessage(const QByteArray& body)
-{
+QString errorMessage(const QByteArray& body) {
     try {
         return anthropicErrorFromJson(nlohmann::json::parse(body.constData(), body.constData() + body.size()))
             .error.message;
@@ -28,8 +26,7 @@ QString errorMessage(const QByteArray& body)
     return text;
 }
 
-AnthropicResponse decodeResponse(const QByteArray& body)
-{
+AnthropicResponse decodeResponse(const QByteArray& body) {
     try {
         return anthropicResponseFromJson(nlohmann::json::parse(body.constData(), body.constData() + body.size()));
     } catch (const std::exception& error) {
@@ -37,20 +34,18 @@ AnthropicResponse decodeResponse(const QByteArray& body)
     }
 }
 
-} // namespace
+}  // namespace
 
 AnthropicClient::AnthropicClient(QString baseURL, QString apiKey, QString model, AuthStyle authStyle,
                                  LLMRetry::SleepFunction sleep)
-    : baseURL_(LLMHttp::normalizedBaseURL(baseURL))
-    , apiKey_(std::move(apiKey))
-    , model_(std::move(model))
-    , authStyle_(authStyle)
-    , sleep_(std::move(sleep))
-{
+    : baseURL_(LLMHttp::normalizedBaseURL(baseURL)),
+      apiKey_(std::move(apiKey)),
+      model_(std::move(model)),
+      authStyle_(authStyle),
+      sleep_(std::move(sleep)) {
 }
 
-QNetworkRequest AnthropicClient::messagesRequest(bool streamed) const
-{
+QNetworkRequest AnthropicClient::messagesRequest(bool streamed) const {
     const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/messages"));
     if (!url)
         throw AnthropicClientError::serverError(0, QStringLiteral("Invalid base URL: ") + baseURL_);
@@ -68,8 +63,7 @@ QNetworkRequest AnthropicClient::messagesRequest(bool streamed) const
     return LLMHttp::request(*url, headers, lcAnthropicClient());
 }
 
-QByteArray AnthropicClient::encode(const AnthropicRequest& request)
-{
+QByteArray AnthropicClient::encode(const AnthropicRequest& request) {
     try {
         return QByteArray::fromStdString(toJson(request).dump());
     } catch (const std::exception& error) {
@@ -81,8 +75,7 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
                                                             QString systemPrompt,
                                                             std::optional<QList<AnthropicTool>> tools, int maxTokens,
                                                             std::optional<QString> modelOverride, int maxRetries,
-                                                            CancelToken token)
-{
+                                                            CancelToken token) {
     const QNetworkRequest request = messagesRequest(false);
     AnthropicRequest body;
     body.model = modelOverride.value_or(model_);

@@ -12,24 +12,23 @@ Q_LOGGING_CATEGORY(lcAnthropicLLMClient, "com.zuv-notch-ui.AnthropicLLMClient")
 
 namespace {
 
-AnthropicPropertySchema convertToAnthropicPropertySchema(const LLMPropertySchema& schema)
-{
+AnthropicPropertySchema convertToAnthropicPropertySchema(const LLMPropertySchema& schema) {
     AnthropicPropertySchema converted{schema.type, schema.description, nullptr};
     if (schema.items)
-        converted.items = std::make_shared<const AnthropicPropertySchema>(convertToAnthropicPropertySchema(*schema.items));
+        converted.items =
+            std::make_shared<const AnthropicPropertySchema>(convertToAnthropicPropertySchema(*schema.items));
     return converted;
 }
 
-AnthropicContentBlock convertBlock(const LLMContent& content)
-{
+AnthropicContentBlock convertBlock(const LLMContent& content) {
     return std::visit(
         [](const auto& block) -> AnthropicContentBlock {
             using T = std::decay_t<decltype(block)>;
             if constexpr (std::is_same_v<T, LLMTextContent>) {
                 return AnthropicTextBlock{block.text};
             } else if constexpr (std::is_same_v<T, LLMImageContent>) {
-                return AnthropicImageBlock{
-                    AnthropicImageSource{QStringLiteral("base64"), block.mimeType, QString::fromLatin1(block.data.toBase64())}};
+                return AnthropicImageBlock{AnthropicImageSource{QStringLiteral("base64"), block.mimeType,
+                                                                QString::fromLatin1(block.data.toBase64())}};
             } else if constexpr (std::is_same_v<T, LLMToolUseContent>) {
                 return AnthropicToolUseBlock{block.id, block.name, block.arguments};
             } else {
@@ -41,16 +40,14 @@ AnthropicContentBlock convertBlock(const LLMContent& content)
 
 // The error event of a failed stream. Built from a copy of the error:
 // exception_ptr does not survive catch blocks in coroutines under GCC 12.
-LLMStreamEvent errorEvent(const std::exception& error)
-{
+LLMStreamEvent errorEvent(const std::exception& error) {
     if (const auto* client = dynamic_cast<const AnthropicClientError*>(&error))
         return {LLMStreamEvent::Error{client->description(), *client}};
     return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
 }
 
 // Reads a failed reply's whole body for the error message.
-QCoro::Task<QString> collectText(Channel<QByteArray>& body)
-{
+QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
     QString text;
     while (auto chunk = co_await body.next()) {
         const QString piece = QString::fromUtf8(*chunk);
@@ -61,13 +58,11 @@ QCoro::Task<QString> collectText(Channel<QByteArray>& body)
 }
 
 QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, AnthropicRequest body,
-                                     ChannelSender<LLMStreamEvent> events)
-{
+                                     ChannelSender<LLMStreamEvent> events) {
     const QNetworkRequest request = client->messagesRequest(true);
     const QByteArray encoded = AnthropicClient::encode(body);
     LLMHttp::logBody("Anthropic stream request", encoded);
-    auto response =
-        co_await StreamingTransport::performStreamingRequest(request, encoded, LLMHttp::wholeStreamTimeout);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, LLMHttp::wholeStreamTimeout);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
@@ -101,8 +96,7 @@ QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, An
 }
 
 QCoro::Task<> runAnthropicStream(std::shared_ptr<AnthropicClient> client, AnthropicRequest body,
-                                 ChannelSender<LLMStreamEvent> events)
-{
+                                 ChannelSender<LLMStreamEvent> events) {
     try {
         co_await performAnthropicStream(std::move(client), std::move(body), events);
     } catch (const std::exception& error) {
@@ -113,12 +107,12 @@ QCoro::Task<> runAnthropicStream(std::shared_ptr<AnthropicClient> client, Anthro
     events.close();
 }
 
-} // namespace
+}  // namespace
 
-AnthropicLLMClient::AnthropicLLMClient(std::shared_ptr<AnthropicClient> client) : client_(std::move(client)) {}
+AnthropicLLMClient::AnthropicLLMClient(std::shared_ptr<AnthropicClient> client) : client_(std::move(client)) {
+}
 
-AnthropicMessage AnthropicLLMClient::convertToAnthropicMessage(const LLMMessage& message)
-{
+AnthropicMessage AnthropicLLMClient::convertToAnthropicMessage(const LLMMessage& message) {
     AnthropicMessage converted;
     converted.role = message.role == LLMMessage::Role::assistant ? QStringLiteral("assistant") : QStringLiteral("user");
     if (message.role == LLMMessage::Role::user && message.content.size() == 1) {
@@ -135,8 +129,7 @@ AnthropicMessage AnthropicLLMClient::convertToAnthropicMessage(const LLMMessage&
     return converted;
 }
 
-std::optional<QList<AnthropicTool>> AnthropicLLMClient::convertTools(const LLMTools& tools)
-{
+std::optional<QList<AnthropicTool>> AnthropicLLMClient::convertTools(const LLMTools& tools) {
     if (!tools)
         return std::nullopt;
     QList<AnthropicTool> converted;
@@ -149,8 +142,7 @@ std::optional<QList<AnthropicTool>> AnthropicLLMClient::convertTools(const LLMTo
     return converted;
 }
 
-LLMResponse AnthropicLLMClient::convertFromAnthropicResponse(const AnthropicResponse& response)
-{
+LLMResponse AnthropicLLMClient::convertFromAnthropicResponse(const AnthropicResponse& response) {
     LLMResponse converted;
     for (const auto& block : response.content) {
         if (const auto* text = std::get_if<AnthropicTextBlock>(&block))
@@ -170,8 +162,7 @@ LLMResponse AnthropicLLMClient::convertFromAnthropicResponse(const AnthropicResp
 }
 
 QCoro::Task<LLMResponse> AnthropicLLMClient::sendMessage(QList<LLMMessage> messages, QString systemPrompt,
-                                                         LLMTools tools, int maxTokens, CancelToken token)
-{
+                                                         LLMTools tools, int maxTokens, CancelToken token) {
     std::vector<AnthropicMessage> converted;
     converted.reserve(messages.size());
     for (const auto& message : messages)
@@ -182,8 +173,7 @@ QCoro::Task<LLMResponse> AnthropicLLMClient::sendMessage(QList<LLMMessage> messa
 }
 
 Channel<LLMStreamEvent> AnthropicLLMClient::streamMessage(QList<LLMMessage> messages, QString systemPrompt,
-                                                          LLMTools tools, int maxTokens)
-{
+                                                          LLMTools tools, int maxTokens) {
     AnthropicRequest body;
     body.model = client_->model();
     body.max_tokens = maxTokens;

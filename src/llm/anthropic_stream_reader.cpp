@@ -6,16 +6,14 @@ namespace {
 
 using nlohmann::json;
 
-QString stringAt(const json& object, const char* key)
-{
+QString stringAt(const json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return {};
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<std::int64_t> intAt(const json& object, const char* key)
-{
+std::optional<std::int64_t> intAt(const json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return std::nullopt;
@@ -24,16 +22,14 @@ std::optional<std::int64_t> intAt(const json& object, const char* key)
     return it->get<std::int64_t>();
 }
 
-int indexOf(const json& payload)
-{
+int indexOf(const json& payload) {
     const auto index = intAt(payload, "index");
     if (!index)
         throw std::invalid_argument("Missing index");
     return int(*index);
 }
 
-JSONObject decodeArguments(const QString& text)
-{
+JSONObject decodeArguments(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     try {
         return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
@@ -42,8 +38,7 @@ JSONObject decodeArguments(const QString& text)
     }
 }
 
-LLMResponse::StopReason mapStopReason(const std::optional<QString>& reason)
-{
+LLMResponse::StopReason mapStopReason(const std::optional<QString>& reason) {
     if (reason == QLatin1String("tool_use"))
         return LLMResponse::StopReason::toolUse;
     if (reason == QLatin1String("max_tokens"))
@@ -51,10 +46,9 @@ LLMResponse::StopReason mapStopReason(const std::optional<QString>& reason)
     return LLMResponse::StopReason::stop;
 }
 
-} // namespace
+}  // namespace
 
-bool AnthropicStreamReader::read(const SSELineParser::SSEEvent& event, std::vector<LLMStreamEvent>& out)
-{
+bool AnthropicStreamReader::read(const SSELineParser::SSEEvent& event, std::vector<LLMStreamEvent>& out) {
     const QByteArray data = event.data.toUtf8();
     json payload;
     try {
@@ -127,8 +121,7 @@ bool AnthropicStreamReader::read(const SSELineParser::SSEEvent& event, std::vect
     return false;
 }
 
-LLMResponse AnthropicStreamReader::assemble() const
-{
+LLMResponse AnthropicStreamReader::assemble() const {
     LLMResponse response;
     for (const auto& [index, block] : blocks_) {
         if (const auto* text = std::get_if<TextBlock>(&block))

@@ -6,18 +6,15 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-std::string str(const QString& s)
-{
+std::string str(const QString& s) {
     return s.toStdString();
 }
 
-QString requiredString(const nlohmann::json& object, const char* key)
-{
+QString requiredString(const nlohmann::json& object, const char* key) {
     return QString::fromStdString(object.at(key).get<std::string>());
 }
 
-std::optional<std::int64_t> optionalInt(const nlohmann::json& object, const char* key)
-{
+std::optional<std::int64_t> optionalInt(const nlohmann::json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return std::nullopt;
@@ -26,8 +23,7 @@ std::optional<std::int64_t> optionalInt(const nlohmann::json& object, const char
     return it->get<std::int64_t>();
 }
 
-ojson toJson(const AnthropicToolSchema& schema)
-{
+ojson toJson(const AnthropicToolSchema& schema) {
     ojson properties = ojson::object();
     for (const auto& [name, property] : schema.properties)
         properties[str(name)] = toJson(property);
@@ -37,8 +33,7 @@ ojson toJson(const AnthropicToolSchema& schema)
     return ojson{{"type", str(schema.type)}, {"properties", properties}, {"required", required}};
 }
 
-AnthropicResponseContentBlock responseBlockFromJson(const nlohmann::json& json)
-{
+AnthropicResponseContentBlock responseBlockFromJson(const nlohmann::json& json) {
     const QString type = requiredString(json, "type");
     if (type == QLatin1String("text"))
         return AnthropicTextBlock{requiredString(json, "text")};
@@ -46,39 +41,34 @@ AnthropicResponseContentBlock responseBlockFromJson(const nlohmann::json& json)
                                  jsonObjectFromJson(json.at("input"))};
 }
 
-bool isKnownResponseBlock(const nlohmann::json& json)
-{
+bool isKnownResponseBlock(const nlohmann::json& json) {
     const QString type = requiredString(json, "type");
     return type == QLatin1String("text") || type == QLatin1String("tool_use");
 }
 
-} // namespace
+}  // namespace
 
-ojson toJson(const AnthropicPropertySchema& schema)
-{
+ojson toJson(const AnthropicPropertySchema& schema) {
     ojson out{{"type", str(schema.type)}, {"description", str(schema.description)}};
     if (schema.items)
         out["items"] = toJson(*schema.items);
     return out;
 }
 
-ojson toJson(const AnthropicTool& tool)
-{
-    return ojson{{"name", str(tool.name)},
-                 {"description", str(tool.description)},
-                 {"input_schema", toJson(tool.input_schema)}};
+ojson toJson(const AnthropicTool& tool) {
+    return ojson{
+        {"name", str(tool.name)}, {"description", str(tool.description)}, {"input_schema", toJson(tool.input_schema)}};
 }
 
-ojson toJson(const AnthropicContentBlock& block)
-{
+ojson toJson(const AnthropicContentBlock& block) {
     return std::visit(
         [](const auto& b) -> ojson {
             using T = std::decay_t<decltype(b)>;
             if constexpr (std::is_same_v<T, AnthropicTextBlock>) {
                 return ojson{{"type", "text"}, {"text", str(b.text)}};
             } else if constexpr (std::is_same_v<T, AnthropicToolUseBlock>) {
-                return ojson{{"type", "tool_use"}, {"id", str(b.id)}, {"name", str(b.name)},
-                             {"input", toOrderedJson(b.input)}};
+                return ojson{
+                    {"type", "tool_use"}, {"id", str(b.id)}, {"name", str(b.name)}, {"input", toOrderedJson(b.input)}};
             } else if constexpr (std::is_same_v<T, AnthropicToolResultBlock>) {
                 return ojson{{"type", "tool_result"}, {"tool_use_id", str(b.tool_use_id)}, {"content", str(b.content)}};
             } else {
@@ -91,8 +81,7 @@ ojson toJson(const AnthropicContentBlock& block)
         block);
 }
 
-ojson toJson(const AnthropicMessage& message)
-{
+ojson toJson(const AnthropicMessage& message) {
     ojson content;
     if (const auto* text = std::get_if<QString>(&message.content)) {
         content = str(*text);
@@ -104,8 +93,7 @@ ojson toJson(const AnthropicMessage& message)
     return ojson{{"role", str(message.role)}, {"content", content}};
 }
 
-ojson toJson(const AnthropicRequest& request)
-{
+ojson toJson(const AnthropicRequest& request) {
     ojson out{{"model", str(request.model)}, {"max_tokens", request.max_tokens}, {"system", str(request.system)}};
     if (request.tools) {
         ojson tools = ojson::array();
@@ -128,15 +116,13 @@ ojson toJson(const AnthropicRequest& request)
     return out;
 }
 
-AnthropicUsage anthropicUsageFromJson(const nlohmann::json& json)
-{
+AnthropicUsage anthropicUsageFromJson(const nlohmann::json& json) {
     if (!json.is_object())
         throw std::invalid_argument("Expected a usage object");
     return AnthropicUsage{optionalInt(json, "input_tokens"), optionalInt(json, "output_tokens")};
 }
 
-AnthropicResponse anthropicResponseFromJson(const nlohmann::json& json)
-{
+AnthropicResponse anthropicResponseFromJson(const nlohmann::json& json) {
     AnthropicResponse response;
     response.id = requiredString(json, "id");
     response.type = requiredString(json, "type");
@@ -157,8 +143,7 @@ AnthropicResponse anthropicResponseFromJson(const nlohmann::json& json)
     return response;
 }
 
-AnthropicError anthropicErrorFromJson(const nlohmann::json& json)
-{
+AnthropicError anthropicErrorFromJson(const nlohmann::json& json) {
     const auto& detail = json.at("error");
     return AnthropicError{requiredString(json, "type"),
                           AnthropicErrorDetail{requiredString(detail, "type"), requiredString(detail, "message")}};

@@ -13,23 +13,20 @@ Q_DECLARE_LOGGING_CATEGORY(lcLLMProvider)
 
 namespace {
 
-QString configPath(const QString& folder)
-{
+QString configPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("llm.json"));
 }
 
-std::optional<QString> optionalString(const nlohmann::json& object, const char* key)
-{
+std::optional<QString> optionalString(const nlohmann::json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
 
-} // namespace
+}  // namespace
 
-CharacterLLMConfig CharacterLLMConfig::load(const QString& characterFolder)
-{
+CharacterLLMConfig CharacterLLMConfig::load(const QString& characterFolder) {
     QFile file(configPath(characterFolder));
     if (!file.exists())
         return {};
@@ -57,8 +54,7 @@ CharacterLLMConfig CharacterLLMConfig::load(const QString& characterFolder)
     }
 }
 
-void CharacterLLMConfig::save(const QString& characterFolder) const
-{
+void CharacterLLMConfig::save(const QString& characterFolder) const {
     auto json = nlohmann::json::object();
     if (providerID)
         json["providerID"] = LLMProvider::idString(*providerID).toStdString();

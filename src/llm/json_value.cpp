@@ -7,8 +7,7 @@ namespace {
 
 constexpr double kTwoToThe63 = 9223372036854775808.0;
 
-JSONValue numberFromJson(const nlohmann::json& json)
-{
+JSONValue numberFromJson(const nlohmann::json& json) {
     if (json.is_number_integer() && !json.is_number_unsigned())
         return JSONValue(json.get<std::int64_t>());
     if (json.is_number_unsigned()) {
@@ -23,41 +22,41 @@ JSONValue numberFromJson(const nlohmann::json& json)
     return JSONValue(d);
 }
 
-} // namespace
+}  // namespace
 
-JSONValue JSONValue::fromJson(const nlohmann::json& json)
-{
+JSONValue JSONValue::fromJson(const nlohmann::json& json) {
     switch (json.type()) {
-    case nlohmann::json::value_t::null:
-        return JSONValue(nullptr);
-    case nlohmann::json::value_t::boolean:
-        return JSONValue(json.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-        return numberFromJson(json);
-    case nlohmann::json::value_t::string:
-        return JSONValue(QString::fromStdString(json.get<std::string>()));
-    case nlohmann::json::value_t::array: {
-        Array items;
-        items.reserve(json.size());
-        for (const auto& item : json)
-            items.push_back(fromJson(item));
-        return JSONValue(std::move(items));
-    }
-    case nlohmann::json::value_t::object:
-        return JSONValue(jsonObjectFromJson(json));
-    default:
-        throw std::invalid_argument("Unable to decode JSONValue");
+        case nlohmann::json::value_t::null:
+            return JSONValue(nullptr);
+        case nlohmann::json::value_t::boolean:
+            return JSONValue(json.get<bool>());
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return numberFromJson(json);
+        case nlohmann::json::value_t::string:
+            return JSONValue(QString::fromStdString(json.get<std::string>()));
+        case nlohmann::json::value_t::array: {
+            Array items;
+            items.reserve(json.size());
+            for (const auto& item : json)
+                items.push_back(fromJson(item));
+            return JSONValue(std::move(items));
+        }
+        case nlohmann::json::value_t::object:
+            return JSONValue(jsonObjectFromJson(json));
+        default:
+            throw std::invalid_argument("Unable to decode JSONValue");
     }
 }
 
 namespace {
 
-template <typename Json> Json objectToJson(const JSONObject& object);
+template <typename Json>
+Json objectToJson(const JSONObject& object);
 
-template <typename Json> Json valueToJson(const JSONValue::Storage& storage)
-{
+template <typename Json>
+Json valueToJson(const JSONValue::Storage& storage) {
     return std::visit(
         [](const auto& v) -> Json {
             using T = std::decay_t<decltype(v)>;
@@ -77,38 +76,33 @@ template <typename Json> Json valueToJson(const JSONValue::Storage& storage)
         storage);
 }
 
-template <typename Json> Json objectToJson(const JSONObject& object)
-{
+template <typename Json>
+Json objectToJson(const JSONObject& object) {
     auto out = Json::object();
     for (const auto& [key, value] : object)
         out[key.toStdString()] = valueToJson<Json>(value.storage());
     return out;
 }
 
-} // namespace
+}  // namespace
 
-nlohmann::json JSONValue::toJson() const
-{
+nlohmann::json JSONValue::toJson() const {
     return valueToJson<nlohmann::json>(value_);
 }
 
-nlohmann::ordered_json JSONValue::toOrderedJson() const
-{
+nlohmann::ordered_json JSONValue::toOrderedJson() const {
     return valueToJson<nlohmann::ordered_json>(value_);
 }
 
-nlohmann::json toJson(const JSONObject& object)
-{
+nlohmann::json toJson(const JSONObject& object) {
     return objectToJson<nlohmann::json>(object);
 }
 
-nlohmann::ordered_json toOrderedJson(const JSONObject& object)
-{
+nlohmann::ordered_json toOrderedJson(const JSONObject& object) {
     return objectToJson<nlohmann::ordered_json>(object);
 }
 
-JSONObject jsonObjectFromJson(const nlohmann::json& json)
-{
+JSONObject jsonObjectFromJson(const nlohmann::json& json) {
     if (!json.is_object())
         throw std::invalid_argument("Expected a JSON object");
     JSONObject members;

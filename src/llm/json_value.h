@@ -29,7 +29,10 @@ public:
 
     const Storage& storage() const { return value_; }
     bool isNull() const { return std::holds_alternative<std::nullptr_t>(value_); }
-    template <typename T> const T* get() const { return std::get_if<T>(&value_); }
+    template <typename T>
+    const T* get() const {
+        return std::get_if<T>(&value_);
+    }
 
     bool operator==(const JSONValue& other) const { return value_ == other.value_; }
 

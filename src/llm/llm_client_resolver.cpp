@@ -13,35 +13,32 @@ Q_LOGGING_CATEGORY(lcLLMClientResolver, "com.zuv-notch-ui.LLMClientResolver")
 
 namespace {
 
-LLMProvider* chooseProvider(const CharacterLLMConfig& config, const ProviderStore& store)
-{
+LLMProvider* chooseProvider(const CharacterLLMConfig& config, const ProviderStore& store) {
     if (config.providerID)
         return store.provider(*config.providerID);
     return store.providers().isEmpty() ? nullptr : store.providers().first();
 }
 
-std::shared_ptr<LLMClient> buildClient(const LLMProvider& provider, const QString& key, const QString& model)
-{
+std::shared_ptr<LLMClient> buildClient(const LLMProvider& provider, const QString& key, const QString& model) {
     switch (provider.providerType()) {
-    case LLMProvider::ProviderType::anthropic:
-    case LLMProvider::ProviderType::azureAnthropic: {
-        const auto style = provider.providerType() == LLMProvider::ProviderType::anthropic
-                               ? AnthropicClient::AuthStyle::xApiKey
-                               : AnthropicClient::AuthStyle::bearer;
-        return std::make_shared<AnthropicLLMClient>(
-            std::make_shared<AnthropicClient>(provider.apiBaseURL(), key, model, style));
-    }
-    case LLMProvider::ProviderType::openAICompatible:
-        return std::make_shared<OpenAILLMClient>(key, model, provider.apiBaseURL());
+        case LLMProvider::ProviderType::anthropic:
+        case LLMProvider::ProviderType::azureAnthropic: {
+            const auto style = provider.providerType() == LLMProvider::ProviderType::anthropic
+                                   ? AnthropicClient::AuthStyle::xApiKey
+                                   : AnthropicClient::AuthStyle::bearer;
+            return std::make_shared<AnthropicLLMClient>(
+                std::make_shared<AnthropicClient>(provider.apiBaseURL(), key, model, style));
+        }
+        case LLMProvider::ProviderType::openAICompatible:
+            return std::make_shared<OpenAILLMClient>(key, model, provider.apiBaseURL());
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 QCoro::Task<std::optional<ResolvedLLMClient>> LLMClientResolver::resolve(QString characterName, QString characterFolder,
-                                                                         const ProviderStore* providerStore)
-{
+                                                                         const ProviderStore* providerStore) {
     const CharacterLLMConfig config = CharacterLLMConfig::load(characterFolder);
     QPointer<LLMProvider> provider = chooseProvider(config, *providerStore);
     std::optional<QString> key;
@@ -58,8 +55,7 @@ QCoro::Task<std::optional<ResolvedLLMClient>> LLMClientResolver::resolve(QString
     co_return resolved;
 }
 
-QString LLMClientResolver::providerLabel(const QString& characterFolder, const ProviderStore& providerStore)
-{
+QString LLMClientResolver::providerLabel(const QString& characterFolder, const ProviderStore& providerStore) {
     const CharacterLLMConfig config = CharacterLLMConfig::load(characterFolder);
     const LLMProvider* provider = config.providerID ? providerStore.provider(*config.providerID) : nullptr;
     if (!provider && !providerStore.providers().isEmpty())

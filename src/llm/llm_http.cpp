@@ -15,8 +15,7 @@ namespace {
 
 constexpr qsizetype kLoggedBodyLimit = 2048;
 
-bool isLoopbackHost(const QString& host)
-{
+bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
@@ -24,8 +23,7 @@ bool isLoopbackHost(const QString& host)
 }
 
 // Set up outside the coroutine so no lambda lives in a coroutine frame.
-void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit)
-{
+void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit) {
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
@@ -36,32 +34,28 @@ void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit)
 // server chose; a reply cut off by the time limit counts as a failure even
 // when its status line had arrived. A redirect that was not followed is the
 // server's answer: its status is reported, and it is not worth retrying.
-bool isTransportError(QNetworkReply::NetworkError error)
-{
+bool isTransportError(QNetworkReply::NetworkError error) {
     if (error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError)
         return false;
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-CancelCallback abortWhenCancelled(QNetworkReply* reply, const CancelToken& token)
-{
+CancelCallback abortWhenCancelled(QNetworkReply* reply, const CancelToken& token) {
     return token.onCancel([reply = QPointer<QNetworkReply>(reply)] {
         if (reply)
             reply->abort();
     });
 }
 
-} // namespace
+}  // namespace
 
-QString LLMHttp::normalizedBaseURL(const QString& baseURL)
-{
+QString LLMHttp::normalizedBaseURL(const QString& baseURL) {
     if (baseURL.endsWith(QLatin1Char('/')))
         return baseURL.chopped(1);
     return baseURL;
 }
 
-std::optional<QUrl> LLMHttp::endpointURL(const QString& baseURL, const QString& path)
-{
+std::optional<QUrl> LLMHttp::endpointURL(const QString& baseURL, const QString& path) {
     const QUrl url(baseURL + path, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
@@ -71,13 +65,11 @@ std::optional<QUrl> LLMHttp::endpointURL(const QString& baseURL, const QString& 
     return url;
 }
 
-QString LLMHttp::loggableURL(const QUrl& url)
-{
+QString LLMHttp::loggableURL(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-QNetworkRequest LLMHttp::request(const QUrl& url, const Headers& headers, const QLoggingCategory& category)
-{
+QNetworkRequest LLMHttp::request(const QUrl& url, const Headers& headers, const QLoggingCategory& category) {
     if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !isLoopbackHost(url.host()))
         qCWarning(category, "Sending the API key over plain http to %s", qPrintable(loggableURL(url)));
     QNetworkRequest request(url);
@@ -92,15 +84,13 @@ QNetworkRequest LLMHttp::request(const QUrl& url, const Headers& headers, const 
     return request;
 }
 
-QNetworkAccessManager* LLMHttp::networkAccessManager()
-{
+QNetworkAccessManager* LLMHttp::networkAccessManager() {
     static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
 
 QCoro::Task<LLMHttp::Reply> LLMHttp::exchange(QNetworkRequest request, QByteArray method, QByteArray body,
-                                              std::chrono::milliseconds limit, CancelToken token)
-{
+                                              std::chrono::milliseconds limit, CancelToken token) {
     std::unique_ptr<QNetworkReply> reply(networkAccessManager()->sendCustomRequest(request, method, body));
     abortAfter(reply.get(), limit);
     const CancelCallback abortOnCancel = abortWhenCancelled(reply.get(), token);
@@ -120,8 +110,7 @@ QCoro::Task<LLMHttp::Reply> LLMHttp::exchange(QNetworkRequest request, QByteArra
     co_return result;
 }
 
-void LLMHttp::logBody(const char* what, const QByteArray& body)
-{
+void LLMHttp::logBody(const char* what, const QByteArray& body) {
     if (!lcLLMWire().isDebugEnabled())
         return;
     const QByteArray shown = body.size() > kLoggedBodyLimit ? body.left(kLoggedBodyLimit) + "…" : body;

@@ -6,10 +6,10 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
-#include <utility>
-#include <vector>
 #include <QString>
 #include <QUrl>
+#include <utility>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 

@@ -1,7 +1,6 @@
 #include "llm/llm_image_media_type.h"
 
-QString detectLLMImageMediaType(const QByteArray& bytes)
-{
+QString detectLLMImageMediaType(const QByteArray& bytes) {
     if (bytes.size() < 4)
         return QStringLiteral("image/png");
     if (bytes.startsWith("\xFF\xD8\xFF"))

@@ -1,20 +1,18 @@
 #include "llm/llm_message.h"
 
-QString LLMMessage::roleString(Role role)
-{
+QString LLMMessage::roleString(Role role) {
     switch (role) {
-    case Role::user:
-        return QStringLiteral("user");
-    case Role::assistant:
-        return QStringLiteral("assistant");
-    case Role::toolResult:
-        return QStringLiteral("toolResult");
+        case Role::user:
+            return QStringLiteral("user");
+        case Role::assistant:
+            return QStringLiteral("assistant");
+        case Role::toolResult:
+            return QStringLiteral("toolResult");
     }
     return {};
 }
 
-std::optional<LLMMessage::Role> LLMMessage::roleFromString(const QString& value)
-{
+std::optional<LLMMessage::Role> LLMMessage::roleFromString(const QString& value) {
     for (Role role : {Role::user, Role::assistant, Role::toolResult}) {
         if (roleString(role) == value)
             return role;
@@ -22,8 +20,7 @@ std::optional<LLMMessage::Role> LLMMessage::roleFromString(const QString& value)
     return std::nullopt;
 }
 
-LLMMessage LLMMessage::toolResults(const QList<LLMToolResult>& results)
-{
+LLMMessage LLMMessage::toolResults(const QList<LLMToolResult>& results) {
     LLMMessage message{Role::toolResult, {}};
     message.content.reserve(results.size());
     for (const auto& result : results)

@@ -1,7 +1,6 @@
 #include "llm/llm_response.h"
 
-QList<LLMToolCall> LLMResponse::toolCalls() const
-{
+QList<LLMToolCall> LLMResponse::toolCalls() const {
     QList<LLMToolCall> calls;
     for (const auto& block : content) {
         if (const auto* use = std::get_if<LLMToolUseContent>(&block))
@@ -10,8 +9,7 @@ QList<LLMToolCall> LLMResponse::toolCalls() const
     return calls;
 }
 
-std::optional<QString> LLMResponse::textContent() const
-{
+std::optional<QString> LLMResponse::textContent() const {
     for (const auto& block : content) {
         if (const auto* text = std::get_if<LLMTextContent>(&block))
             return text->text;
@@ -19,23 +17,21 @@ std::optional<QString> LLMResponse::textContent() const
     return std::nullopt;
 }
 
-QString LLMResponse::stopReasonString(StopReason reason)
-{
+QString LLMResponse::stopReasonString(StopReason reason) {
     switch (reason) {
-    case StopReason::stop:
-        return QStringLiteral("stop");
-    case StopReason::length:
-        return QStringLiteral("length");
-    case StopReason::toolUse:
-        return QStringLiteral("toolUse");
-    case StopReason::error:
-        return QStringLiteral("error");
+        case StopReason::stop:
+            return QStringLiteral("stop");
+        case StopReason::length:
+            return QStringLiteral("length");
+        case StopReason::toolUse:
+            return QStringLiteral("toolUse");
+        case StopReason::error:
+            return QStringLiteral("error");
     }
     return {};
 }
 
-std::optional<LLMResponse::StopReason> LLMResponse::stopReasonFromString(const QString& value)
-{
+std::optional<LLMResponse::StopReason> LLMResponse::stopReasonFromString(const QString& value) {
     for (StopReason reason : {StopReason::stop, StopReason::length, StopReason::toolUse, StopReason::error}) {
         if (stopReasonString(reason) == value)
             return reason;

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-std::chrono::seconds LLMRetry::delay(int attempt, const std::optional<QString>& retryAfter)
-{
+std::chrono::seconds LLMRetry::delay(int attempt, const std::optional<QString>& retryAfter) {
     const double backOff = std::pow(2.0, attempt + 1);
     double chosen = backOff;
     if (retryAfter) {
@@ -17,7 +16,6 @@ std::chrono::seconds LLMRetry::delay(int attempt, const std::optional<QString>& 
     return std::chrono::seconds(static_cast<long long>(chosen));
 }
 
-LLMRetry::SleepFunction LLMRetry::defaultSleep()
-{
+LLMRetry::SleepFunction LLMRetry::defaultSleep() {
     return [](std::chrono::milliseconds duration, CancelToken token) { return sleepFor(duration, std::move(token)); };
 }

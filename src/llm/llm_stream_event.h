@@ -42,6 +42,12 @@ struct LLMStreamEvent {
 
     std::variant<TextDelta, ToolCallStart, ToolCallDelta, ToolCallEnd, Done, Error, Start> event;
 
-    template <typename T> const T* get() const { return std::get_if<T>(&event); }
-    template <typename T> bool is() const { return std::holds_alternative<T>(event); }
+    template <typename T>
+    const T* get() const {
+        return std::get_if<T>(&event);
+    }
+    template <typename T>
+    bool is() const {
+        return std::holds_alternative<T>(event);
+    }
 };

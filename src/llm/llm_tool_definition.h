@@ -13,8 +13,7 @@ struct LLMPropertySchema {
     QString description;
     std::shared_ptr<const LLMPropertySchema> items;
 
-    static LLMPropertySchema arrayOf(QString description, LLMPropertySchema element)
-    {
+    static LLMPropertySchema arrayOf(QString description, LLMPropertySchema element) {
         return {QStringLiteral("array"), std::move(description),
                 std::make_shared<const LLMPropertySchema>(std::move(element))};
     }

@@ -15,8 +15,7 @@ namespace {
 
 using Error = ModelListService::ModelListError;
 
-QList<QString> decodeIds(const QByteArray& body)
-{
+QList<QString> decodeIds(const QByteArray& body) {
     const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size());
     QList<QString> ids;
     for (const auto& entry : json.at("data"))
@@ -25,35 +24,29 @@ QList<QString> decodeIds(const QByteArray& body)
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 ModelListService::ModelListError::ModelListError(Kind kind, int status, QString transportMessage)
-    : kind_(kind)
-    , status_(status)
-    , transportMessage_(std::move(transportMessage))
-    , what_(description().toStdString())
-{
+    : kind_(kind), status_(status), transportMessage_(std::move(transportMessage)), what_(description().toStdString()) {
 }
 
-QString ModelListService::ModelListError::description() const
-{
+QString ModelListService::ModelListError::description() const {
     switch (kind_) {
-    case Kind::httpError:
-        return QStringLiteral("HTTP %1 error fetching models.").arg(status_);
-    case Kind::noAPIKey:
-        return QStringLiteral("No API key set for this provider.");
-    case Kind::invalidURL:
-        return QStringLiteral("Invalid provider URL.");
-    case Kind::decodingError:
-        return QStringLiteral("Could not parse model list.");
-    case Kind::transportError:
-        return transportMessage_;
+        case Kind::httpError:
+            return QStringLiteral("HTTP %1 error fetching models.").arg(status_);
+        case Kind::noAPIKey:
+            return QStringLiteral("No API key set for this provider.");
+        case Kind::invalidURL:
+            return QStringLiteral("Invalid provider URL.");
+        case Kind::decodingError:
+            return QStringLiteral("Could not parse model list.");
+        case Kind::transportError:
+            return transportMessage_;
     }
     return {};
 }
 
-QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* provider)
-{
+QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* provider) {
     const LLMProvider::ProviderType type = provider->providerType();
     const QString baseURL = LLMHttp::normalizedBaseURL(provider->apiBaseURL());
     const std::optional<QString> key = co_await KeychainHelper::loadAsync(provider->apiKeyRef());
@@ -83,7 +76,8 @@ QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* pro
     try {
         co_return decodeIds(reply.body);
     } catch (const std::exception& error) {
-        qCCritical(lcLLMProvider, anthropic ? "Anthropic model list decode error: %s" : "OpenAI model list decode error: %s",
+        qCCritical(lcLLMProvider,
+                   anthropic ? "Anthropic model list decode error: %s" : "OpenAI model list decode error: %s",
                    error.what());
     }
     throw Error(Error::Kind::decodingError);

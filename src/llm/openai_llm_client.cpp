@@ -16,34 +16,29 @@ using nlohmann::json;
 
 namespace {
 
-std::string str(const QString& s)
-{
+std::string str(const QString& s) {
     return s.toStdString();
 }
 
-QString qstr(const json& value)
-{
+QString qstr(const json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-const json* member(const json& object, const char* key)
-{
+const json* member(const json& object, const char* key) {
     if (!object.is_object())
         return nullptr;
     const auto it = object.find(key);
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
-ojson propertySchema(const LLMPropertySchema& schema)
-{
+ojson propertySchema(const LLMPropertySchema& schema) {
     ojson out{{"type", str(schema.type)}, {"description", str(schema.description)}};
     if (schema.items)
         out["items"] = propertySchema(*schema.items);
     return out;
 }
 
-ojson convertToolDefinition(const LLMToolDefinition& tool)
-{
+ojson convertToolDefinition(const LLMToolDefinition& tool) {
     ojson properties = ojson::object();
     for (const auto& [name, property] : tool.parameters.properties)
         properties[str(name)] = propertySchema(property);
@@ -53,13 +48,14 @@ ojson convertToolDefinition(const LLMToolDefinition& tool)
     return ojson{{"type", "function"},
                  {"function", ojson{{"name", str(tool.name)},
                                     {"description", str(tool.description)},
-                                    {"parameters", ojson{{"type", "object"}, {"properties", properties}, {"required", required}}}}}};
+                                    {"parameters",
+                                     ojson{{"type", "object"}, {"properties", properties}, {"required", required}}}}}};
 }
 
-ojson convertUserMessage(const std::vector<LLMContent>& content)
-{
-    const bool hasImage = std::any_of(content.begin(), content.end(),
-                                      [](const LLMContent& block) { return std::holds_alternative<LLMImageContent>(block); });
+ojson convertUserMessage(const std::vector<LLMContent>& content) {
+    const bool hasImage = std::any_of(content.begin(), content.end(), [](const LLMContent& block) {
+        return std::holds_alternative<LLMImageContent>(block);
+    });
     if (!hasImage) {
         QStringList texts;
         for (const auto& block : content)
@@ -80,8 +76,7 @@ ojson convertUserMessage(const std::vector<LLMContent>& content)
     return ojson{{"role", "user"}, {"content", parts}};
 }
 
-ojson convertAssistantMessage(const std::vector<LLMContent>& content)
-{
+ojson convertAssistantMessage(const std::vector<LLMContent>& content) {
     QStringList texts;
     ojson calls = ojson::array();
     for (const auto& block : content) {
@@ -90,7 +85,8 @@ ojson convertAssistantMessage(const std::vector<LLMContent>& content)
         } else if (const auto* use = std::get_if<LLMToolUseContent>(&block)) {
             // Sorted keys, so the same arguments always read the same.
             const std::string arguments = toJson(use->arguments).dump();
-            calls.push_back(ojson{{"id", str(use->id)}, {"type", "function"},
+            calls.push_back(ojson{{"id", str(use->id)},
+                                  {"type", "function"},
                                   {"function", ojson{{"name", str(use->name)}, {"arguments", arguments}}}});
         }
     }
@@ -101,8 +97,7 @@ ojson convertAssistantMessage(const std::vector<LLMContent>& content)
     return message;
 }
 
-LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bool hasToolCalls)
-{
+LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bool hasToolCalls) {
     if (reason == QLatin1String("stop"))
         return LLMResponse::StopReason::stop;
     if (reason == QLatin1String("tool_calls"))
@@ -112,8 +107,7 @@ LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bo
     return hasToolCalls ? LLMResponse::StopReason::toolUse : LLMResponse::StopReason::stop;
 }
 
-std::optional<std::int64_t> intMember(const json& object, const char* key)
-{
+std::optional<std::int64_t> intMember(const json& object, const char* key) {
     const json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -122,8 +116,7 @@ std::optional<std::int64_t> intMember(const json& object, const char* key)
     return value->get<std::int64_t>();
 }
 
-std::optional<QString> stringMember(const json& object, const char* key)
-{
+std::optional<QString> stringMember(const json& object, const char* key) {
     const json* value = member(object, key);
     if (!value)
         return std::nullopt;
@@ -132,8 +125,7 @@ std::optional<QString> stringMember(const json& object, const char* key)
     return QString::fromStdString(value->get<std::string>());
 }
 
-QString errorMessage(const QByteArray& body)
-{
+QString errorMessage(const QByteArray& body) {
     try {
         const json parsed = json::parse(body.constData(), body.constData() + body.size());
         if (const json* error = member(parsed, "error"))
@@ -147,8 +139,7 @@ QString errorMessage(const QByteArray& body)
 
 // The error event of a failed stream. Built from a copy of the error:
 // exception_ptr does not survive catch blocks in coroutines under GCC 12.
-LLMStreamEvent errorEvent(const std::exception& error)
-{
+LLMStreamEvent errorEvent(const std::exception& error) {
     if (const auto* client = dynamic_cast<const AnthropicClientError*>(&error))
         return {LLMStreamEvent::Error{client->description(), *client}};
     return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
@@ -168,8 +159,7 @@ struct OpenAIStreamState {
     std::int64_t inputTokens = 0;
     std::int64_t outputTokens = 0;
 
-    void read(const json& chunk, const ChannelSender<LLMStreamEvent>& events)
-    {
+    void read(const json& chunk, const ChannelSender<LLMStreamEvent>& events) {
         const json* choices = member(chunk, "choices");
         if (choices && choices->is_array() && !choices->empty()) {
             const json& choice = choices->front();
@@ -186,8 +176,7 @@ struct OpenAIStreamState {
         }
     }
 
-    void readDelta(const json& delta, const ChannelSender<LLMStreamEvent>& events)
-    {
+    void readDelta(const json& delta, const ChannelSender<LLMStreamEvent>& events) {
         if (const auto content = stringMember(delta, "content")) {
             text += *content;
             events.send({LLMStreamEvent::TextDelta{*content}});
@@ -215,8 +204,7 @@ struct OpenAIStreamState {
         }
     }
 
-    LLMResponse finish(const ChannelSender<LLMStreamEvent>& events) const
-    {
+    LLMResponse finish(const ChannelSender<LLMStreamEvent>& events) const {
         LLMResponse response;
         if (!text.isEmpty())
             response.content.push_back(LLMTextContent{text});
@@ -231,8 +219,7 @@ struct OpenAIStreamState {
     }
 };
 
-QCoro::Task<QString> collectText(Channel<QByteArray>& body)
-{
+QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
     QString text;
     while (auto chunk = co_await body.next()) {
         const QString piece = QString::fromUtf8(*chunk);
@@ -242,8 +229,7 @@ QCoro::Task<QString> collectText(Channel<QByteArray>& body)
     co_return text;
 }
 
-QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events)
-{
+QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events) {
     LLMHttp::logBody("OpenAI stream request", body);
     auto response = co_await StreamingTransport::performStreamingRequest(request, body, LLMHttp::wholeStreamTimeout);
     if (response.status != 200) {
@@ -300,8 +286,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
     events.send({LLMStreamEvent::Done{done}});
 }
 
-QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events)
-{
+QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events) {
     try {
         co_await performOpenAIStream(std::move(request), std::move(body), events);
     } catch (const std::exception& error) {
@@ -312,18 +297,16 @@ QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelS
     events.close();
 }
 
-} // namespace
+}  // namespace
 
 OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL, LLMRetry::SleepFunction sleep)
-    : baseURL_(LLMHttp::normalizedBaseURL(baseURL))
-    , apiKey_(std::move(apiKey))
-    , model_(std::move(model))
-    , sleep_(std::move(sleep))
-{
+    : baseURL_(LLMHttp::normalizedBaseURL(baseURL)),
+      apiKey_(std::move(apiKey)),
+      model_(std::move(model)),
+      sleep_(std::move(sleep)) {
 }
 
-QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const
-{
+QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const {
     const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/chat/completions"));
     if (!url)
         throw AnthropicClientError::serverError(0, QStringLiteral("Invalid base URL: ") + baseURL_);
@@ -338,24 +321,25 @@ QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const
 }
 
 ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QString& systemPrompt,
-                                   const LLMTools& tools, int maxTokens, bool streamed) const
-{
+                                   const LLMTools& tools, int maxTokens, bool streamed) const {
     ojson wire = ojson::array();
     if (!systemPrompt.isEmpty())
         wire.push_back(ojson{{"role", "system"}, {"content", str(systemPrompt)}});
     for (const auto& message : messages) {
         switch (message.role) {
-        case LLMMessage::Role::user:
-            wire.push_back(convertUserMessage(message.content));
-            break;
-        case LLMMessage::Role::assistant:
-            wire.push_back(convertAssistantMessage(message.content));
-            break;
-        case LLMMessage::Role::toolResult:
-            for (const auto& block : message.content)
-                if (const auto* result = std::get_if<LLMToolResultContent>(&block))
-                    wire.push_back(ojson{{"role", "tool"}, {"content", str(result->content)}, {"tool_call_id", str(result->toolCallId)}});
-            break;
+            case LLMMessage::Role::user:
+                wire.push_back(convertUserMessage(message.content));
+                break;
+            case LLMMessage::Role::assistant:
+                wire.push_back(convertAssistantMessage(message.content));
+                break;
+            case LLMMessage::Role::toolResult:
+                for (const auto& block : message.content)
+                    if (const auto* result = std::get_if<LLMToolResultContent>(&block))
+                        wire.push_back(ojson{{"role", "tool"},
+                                             {"content", str(result->content)},
+                                             {"tool_call_id", str(result->toolCallId)}});
+                break;
         }
     }
     ojson body{{"model", str(model_)}, {"max_tokens", maxTokens}, {"messages", wire}};
@@ -372,20 +356,19 @@ ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QStr
     return body;
 }
 
-JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text)
-{
+JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     try {
         return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
     } catch (const std::exception&) {
-        qCWarning(lcOpenAILLMClient, "Failed to parse tool call arguments (%lld bytes)", static_cast<long long>(utf8.size()));
+        qCWarning(lcOpenAILLMClient, "Failed to parse tool call arguments (%lld bytes)",
+                  static_cast<long long>(utf8.size()));
         LLMHttp::logBody("Unparsable tool call arguments", utf8);
         return {};
     }
 }
 
-LLMResponse OpenAILLMClient::convertResponse(const json& body)
-{
+LLMResponse OpenAILLMClient::convertResponse(const json& body) {
     const json* choices = member(body, "choices");
     if (choices && !choices->is_array())
         throw std::invalid_argument("Expected an array at choices");
@@ -404,20 +387,21 @@ LLMResponse OpenAILLMClient::convertResponse(const json& body)
         for (const json& call : *calls) {
             const json& function = call.at("function");
             (void)call.at("type").get<std::string>();
-            response.content.push_back(LLMToolUseContent{qstr(call.at("id")), QString::fromStdString(function.at("name").get<std::string>()),
-                                                         decodeJSONStringToDict(QString::fromStdString(function.at("arguments").get<std::string>()))});
+            response.content.push_back(LLMToolUseContent{
+                qstr(call.at("id")), QString::fromStdString(function.at("name").get<std::string>()),
+                decodeJSONStringToDict(QString::fromStdString(function.at("arguments").get<std::string>()))});
             hasToolCalls = true;
         }
     }
     response.stopReason = mapFinishReason(stringMember(choices->front(), "finish_reason"), hasToolCalls);
     if (const json* usage = member(body, "usage"))
-        response.usage = LLMUsage{intMember(*usage, "prompt_tokens").value_or(0), intMember(*usage, "completion_tokens").value_or(0)};
+        response.usage = LLMUsage{intMember(*usage, "prompt_tokens").value_or(0),
+                                  intMember(*usage, "completion_tokens").value_or(0)};
     return response;
 }
 
-QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages, QString systemPrompt,
-                                                      LLMTools tools, int maxTokens, CancelToken token)
-{
+QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
+                                                      int maxTokens, CancelToken token) {
     const QNetworkRequest request = chatRequest(false);
     QByteArray encoded;
     try {
@@ -429,7 +413,8 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
     constexpr int maxRetries = 3;
     for (int attempt = 0;; ++attempt) {
         token.throwIfCancelled();
-        const LLMHttp::Reply reply = co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
+        const LLMHttp::Reply reply =
+            co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
         token.throwIfCancelled();
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {
@@ -437,7 +422,8 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         } else if (reply.status == 200) {
             LLMHttp::logBody("OpenAI response", reply.body);
             try {
-                co_return convertResponse(json::parse(reply.body.constData(), reply.body.constData() + reply.body.size()));
+                co_return convertResponse(
+                    json::parse(reply.body.constData(), reply.body.constData() + reply.body.size()));
             } catch (const std::exception& error) {
                 qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
                 throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
@@ -454,7 +440,8 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         }
         if (attempt >= maxRetries)
             throw *failure;
-        const auto wait = LLMRetry::delay(attempt, failure->kind() == AnthropicClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
+        const auto wait = LLMRetry::delay(
+            attempt, failure->kind() == AnthropicClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
         qCInfo(lcOpenAILLMClient, "Retry attempt %d/%d after %llds (error: %s)", attempt + 1, maxRetries,
                static_cast<long long>(wait.count()), qPrintable(failure->description()));
         if (!co_await sleep_(wait, token))
@@ -462,13 +449,13 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
     }
 }
 
-Channel<LLMStreamEvent> OpenAILLMClient::streamMessage(QList<LLMMessage> messages, QString systemPrompt,
-                                                       LLMTools tools, int maxTokens)
-{
+Channel<LLMStreamEvent> OpenAILLMClient::streamMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
+                                                       int maxTokens) {
     Channel<LLMStreamEvent> events;
     try {
         const QNetworkRequest request = chatRequest(true);
-        const QByteArray body = QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, true).dump());
+        const QByteArray body =
+            QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, true).dump());
         runOpenAIStream(request, body, events.sender());
     } catch (const std::exception& error) {
         const auto sender = events.sender();

@@ -10,8 +10,7 @@
 
 Q_LOGGING_CATEGORY(lcLLMProvider, "com.zuv-notch-ui.LLMProvider")
 
-ProviderStore::ProviderStore(QObject* parent) : QObject(parent)
-{
+ProviderStore::ProviderStore(QObject* parent) : QObject(parent) {
     if (!DataDirectory::ensure())
         qCCritical(lcLLMProvider, "Failed to create .zuvapp directory: %s", qPrintable(DataDirectory::path()));
     storagePath_ = DataDirectory::filePath(QStringLiteral("providers.json"));
@@ -26,8 +25,7 @@ ProviderStore::ProviderStore(QObject* parent) : QObject(parent)
     qCInfo(lcLLMProvider, "Seeded default Anthropic provider %s", qPrintable(LLMProvider::idString(seeded->id())));
 }
 
-void ProviderStore::load()
-{
+void ProviderStore::load() {
     QFile file(storagePath_);
     if (!file.exists())
         return;
@@ -53,8 +51,7 @@ void ProviderStore::load()
     qCInfo(lcLLMProvider, "Loaded %lld provider(s) from disk", static_cast<long long>(providers_.size()));
 }
 
-LLMProvider* ProviderStore::provider(const QUuid& id) const
-{
+LLMProvider* ProviderStore::provider(const QUuid& id) const {
     for (auto* candidate : providers_) {
         if (candidate->id() == id)
             return candidate;
@@ -62,19 +59,18 @@ LLMProvider* ProviderStore::provider(const QUuid& id) const
     return nullptr;
 }
 
-LLMProvider* ProviderStore::addProvider(const QString& name, const QString& baseURL, LLMProvider::ProviderType type)
-{
+LLMProvider* ProviderStore::addProvider(const QString& name, const QString& baseURL, LLMProvider::ProviderType type) {
     auto* provider = new LLMProvider(name, baseURL, type);
     provider->setParent(this);
     providers_.append(provider);
     save();
     emit providersChanged();
-    qCInfo(lcLLMProvider, "Added provider %s (%s)", qPrintable(name), qPrintable(LLMProvider::idString(provider->id())));
+    qCInfo(lcLLMProvider, "Added provider %s (%s)", qPrintable(name),
+           qPrintable(LLMProvider::idString(provider->id())));
     return provider;
 }
 
-void ProviderStore::deleteProvider(LLMProvider* provider)
-{
+void ProviderStore::deleteProvider(LLMProvider* provider) {
     const QUuid id = provider->id();
     const QString name = provider->name();
     KeychainHelper::removeAsync(provider->apiKeyRef());
@@ -86,8 +82,7 @@ void ProviderStore::deleteProvider(LLMProvider* provider)
     qCInfo(lcLLMProvider, "Deleted provider %s (%s)", qPrintable(name), qPrintable(LLMProvider::idString(id)));
 }
 
-void ProviderStore::save()
-{
+void ProviderStore::save() {
     auto array = nlohmann::json::array();
     for (const auto* provider : providers_)
         array.push_back(provider->toJson());

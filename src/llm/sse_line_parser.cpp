@@ -7,8 +7,7 @@
 namespace {
 
 // A field value: after "name:" with at most one optional space (the SSE rule).
-std::optional<QByteArray> fieldValue(const QByteArray& line, const char* name)
-{
+std::optional<QByteArray> fieldValue(const QByteArray& line, const char* name) {
     const qsizetype length = qsizetype(std::strlen(name));
     if (!line.startsWith(name) || line.size() <= length || line.at(length) != ':')
         return std::nullopt;
@@ -18,17 +17,15 @@ std::optional<QByteArray> fieldValue(const QByteArray& line, const char* name)
     return line.mid(start);
 }
 
-bool isValidUtf8(const QByteArray& bytes)
-{
+bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)decoder.decode(bytes);
     return !decoder.hasError();
 }
 
-} // namespace
+}  // namespace
 
-void SSELineParser::feed(const QByteArray& chunk, std::vector<SSEEvent>& out)
-{
+void SSELineParser::feed(const QByteArray& chunk, std::vector<SSEEvent>& out) {
     const char* bytes = chunk.constData();
     const qsizetype size = chunk.size();
     qsizetype start = 0;
@@ -44,8 +41,7 @@ void SSELineParser::feed(const QByteArray& chunk, std::vector<SSEEvent>& out)
     line_.append(bytes + start, size - start);
 }
 
-std::optional<SSELineParser::SSEEvent> SSELineParser::finish()
-{
+std::optional<SSELineParser::SSEEvent> SSELineParser::finish() {
     line_.clear();
     if (data_.isEmpty())
         return std::nullopt;
@@ -53,8 +49,7 @@ std::optional<SSELineParser::SSEEvent> SSELineParser::finish()
     return event;
 }
 
-void SSELineParser::handleLine(std::vector<SSEEvent>& out)
-{
+void SSELineParser::handleLine(std::vector<SSEEvent>& out) {
     const QByteArray line = std::exchange(line_, {});
     if (line.isEmpty() || !isValidUtf8(line)) {
         if (data_.isEmpty())

@@ -17,11 +17,7 @@ class StreamingTransfer : public QObject {
 public:
     StreamingTransfer(QNetworkReply* reply, ChannelSender<QByteArray> sender, OneShot<int> head,
                       std::chrono::milliseconds limit)
-        : QObject(reply)
-        , reply_(reply)
-        , sender_(std::move(sender))
-        , head_(std::move(head))
-    {
+        : QObject(reply), reply_(reply), sender_(std::move(sender)), head_(std::move(head)) {
         connect(reply, &QNetworkReply::metaDataChanged, this, &StreamingTransfer::recordHead);
         connect(reply, &QNetworkReply::readyRead, this, &StreamingTransfer::forwardBytes);
         connect(reply, &QNetworkReply::finished, this, &StreamingTransfer::complete);
@@ -36,15 +32,13 @@ public:
     }
 
 private:
-    void recordHead()
-    {
+    void recordHead() {
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
             head_.fulfil(status.toInt());
     }
 
-    void forwardBytes()
-    {
+    void forwardBytes() {
         recordHead();
         if (!reply_->isOpen())
             return;
@@ -53,8 +47,7 @@ private:
             sender_.send(bytes);
     }
 
-    void complete()
-    {
+    void complete() {
         forwardBytes();
         head_.fulfil(0);
         abortOnConsumerGone_ = CancelCallback();
@@ -69,16 +62,14 @@ private:
 };
 
 void startTransfer(QNetworkReply* reply, const Channel<QByteArray>& body, const OneShot<int>& head,
-                   std::chrono::milliseconds limit)
-{
+                   std::chrono::milliseconds limit) {
     new StreamingTransfer(reply, body.sender(), head, limit);
 }
 
-} // namespace
+}  // namespace
 
 QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(
-    QNetworkRequest request, QByteArray body, std::chrono::milliseconds wholeTransferLimit)
-{
+    QNetworkRequest request, QByteArray body, std::chrono::milliseconds wholeTransferLimit) {
     Response response;
     OneShot<int> head;
     QNetworkReply* reply = LLMHttp::networkAccessManager()->post(request, body);

@@ -11,24 +11,21 @@ Q_LOGGING_CATEGORY(lcUsageTracker, "com.zuv-notch-ui.UsageTracker")
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
     return file.readAll();
 }
 
-nlohmann::json parsed(const QByteArray& bytes)
-{
+nlohmann::json parsed(const QByteArray& bytes) {
     auto json = parseJson(bytes);
     if (!json)
         throw std::runtime_error("not valid JSON");
     return *json;
 }
 
-UsageRecord recordFromJson(const nlohmann::json& json)
-{
+UsageRecord recordFromJson(const nlohmann::json& json) {
     UsageRecord record;
     record.characterName = json.at("characterName").get<QString>();
     record.provider = json.at("provider").get<QString>();
@@ -43,34 +40,31 @@ UsageRecord recordFromJson(const nlohmann::json& json)
     return record;
 }
 
-nlohmann::json recordToJson(const UsageRecord& record)
-{
-    return nlohmann::json{{"characterName", record.characterName}, {"provider", record.provider},
-                          {"model", record.model},                 {"inputTokens", record.inputTokens},
-                          {"outputTokens", record.outputTokens},   {"timestamp", record.timestamp}};
+nlohmann::json recordToJson(const UsageRecord& record) {
+    return nlohmann::json{{"characterName", record.characterName},
+                          {"provider", record.provider},
+                          {"model", record.model},
+                          {"inputTokens", record.inputTokens},
+                          {"outputTokens", record.outputTokens},
+                          {"timestamp", record.timestamp}};
 }
 
-} // namespace
+}  // namespace
 
-UsageTracker* UsageTracker::shared()
-{
+UsageTracker* UsageTracker::shared() {
     static UsageTracker* instance = new UsageTracker();
     return instance;
 }
 
-std::map<QString, ModelPricing> UsageTracker::defaultPricing()
-{
+std::map<QString, ModelPricing> UsageTracker::defaultPricing() {
     return {
-        {QStringLiteral("claude-sonnet-4-20250514"), {3, 15}},
-        {QStringLiteral("claude-haiku-35-20241022"), {0.8, 4}},
-        {QStringLiteral("claude-opus-4-6"), {15, 75}},
-        {QStringLiteral("gpt-4o"), {2.5, 10}},
+        {QStringLiteral("claude-sonnet-4-20250514"), {3, 15}}, {QStringLiteral("claude-haiku-35-20241022"), {0.8, 4}},
+        {QStringLiteral("claude-opus-4-6"), {15, 75}},         {QStringLiteral("gpt-4o"), {2.5, 10}},
         {QStringLiteral("gpt-4o-mini"), {0.15, 0.6}},
     };
 }
 
-UsageTracker::UsageTracker()
-{
+UsageTracker::UsageTracker() {
     DataDirectory::ensure();
     fileURL_ = DataDirectory::filePath(QStringLiteral("usage.json"));
     pricingURL_ = DataDirectory::filePath(QStringLiteral("model_pricing.json"));
@@ -78,8 +72,7 @@ UsageTracker::UsageTracker()
     loadPricing();
 }
 
-void UsageTracker::loadRecords()
-{
+void UsageTracker::loadRecords() {
     if (!QFile::exists(fileURL_))
         return;
     try {
@@ -98,8 +91,7 @@ void UsageTracker::loadRecords()
     }
 }
 
-void UsageTracker::loadPricing()
-{
+void UsageTracker::loadPricing() {
     if (!QFile::exists(pricingURL_)) {
         modelPricing_ = defaultPricing();
         savePricing();
@@ -113,8 +105,8 @@ void UsageTracker::loadPricing()
             throw std::runtime_error("not a JSON object");
         std::map<QString, ModelPricing> loaded;
         for (const auto& [model, price] : json.items())
-            loaded[QString::fromStdString(model)] = ModelPricing{price.at("inputPerMillion").get<double>(),
-                                                                 price.at("outputPerMillion").get<double>()};
+            loaded[QString::fromStdString(model)] =
+                ModelPricing{price.at("inputPerMillion").get<double>(), price.at("outputPerMillion").get<double>()};
         modelPricing_ = loaded;
         qCInfo(lcUsageTracker, "Loaded pricing for %lld models", static_cast<long long>(modelPricing_.size()));
     } catch (const std::exception& error) {
@@ -125,33 +117,29 @@ void UsageTracker::loadPricing()
 }
 
 void UsageTracker::record(const QString& characterName, const QString& provider, const QString& model,
-                          std::int64_t inputTokens, std::int64_t outputTokens)
-{
+                          std::int64_t inputTokens, std::int64_t outputTokens) {
     if (inputTokens < 1 && outputTokens < 1)
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    records_.append(UsageRecord{characterName, provider, model, inputTokens, outputTokens,
-                                now.addMSecs(-now.time().msec())});
+    records_.append(
+        UsageRecord{characterName, provider, model, inputTokens, outputTokens, now.addMSecs(-now.time().msec())});
     save();
     emit recordsChanged();
 }
 
-void UsageTracker::setPricing(const QString& model, double inputPerMillion, double outputPerMillion)
-{
+void UsageTracker::setPricing(const QString& model, double inputPerMillion, double outputPerMillion) {
     modelPricing_[model] = ModelPricing{inputPerMillion, outputPerMillion};
     savePricing();
     emit pricingChanged();
 }
 
-void UsageTracker::clearAll()
-{
+void UsageTracker::clearAll() {
     records_.clear();
     save();
     emit recordsChanged();
 }
 
-void UsageTracker::save()
-{
+void UsageTracker::save() {
     auto array = nlohmann::json::array();
     for (const auto& record : records_)
         array.push_back(recordToJson(record));
@@ -160,8 +148,7 @@ void UsageTracker::save()
         qCCritical(lcUsageTracker, "Failed to save usage data: %s", qPrintable(error));
 }
 
-void UsageTracker::savePricing()
-{
+void UsageTracker::savePricing() {
     auto object = nlohmann::json::object();
     for (const auto& [model, price] : modelPricing_)
         object[model.toStdString()] = {{"inputPerMillion", price.inputPerMillion},
@@ -171,8 +158,7 @@ void UsageTracker::savePricing()
         qCCritical(lcUsageTracker, "Failed to save model pricing: %s", qPrintable(error));
 }
 
-UsageStats UsageTracker::computeStats() const
-{
+UsageStats UsageTracker::computeStats() const {
     UsageStats stats;
     for (const auto& record : records_) {
         stats.totalInputTokens += record.inputTokens;

@@ -76,8 +76,8 @@ public:
     const std::map<QString, ModelPricing>& modelPricing() const { return modelPricing_; }
 
     // Calls that used no tokens are not recorded.
-    void record(const QString& characterName, const QString& provider, const QString& model,
-                std::int64_t inputTokens, std::int64_t outputTokens);
+    void record(const QString& characterName, const QString& provider, const QString& model, std::int64_t inputTokens,
+                std::int64_t outputTokens);
     void setPricing(const QString& model, double inputPerMillion, double outputPerMillion);
     void clearAll();
     UsageStats computeStats() const;

@@ -1,8 +1,8 @@
 #include "overlay/notch_overlay_view_model.h"
 
+#include "core/json.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
-#include "core/json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -59,7 +59,6 @@ NotchOverlayViewModel::NotchOverlayViewModel(QObject* parent) : QObject(parent) 
     collapseTimer_.setTimerType(Qt::PreciseTimer);
     connect(&collapseTimer_, &QTimer::timeout, this, &NotchOverlayViewModel::collapseCard);
 }
-
 
 template <typename T>
 void NotchOverlayViewModel::assign(T& field, const T& value, void (NotchOverlayViewModel::*changed)()) {
@@ -174,7 +173,6 @@ void NotchOverlayViewModel::setTestImage(const std::optional<QImage>& image) {
     testImage_ = image;
 }
 
-
 void NotchOverlayViewModel::cancelCollapse() {
     collapseTimer_.stop();
 }
@@ -209,9 +207,9 @@ void NotchOverlayViewModel::showStartupCard(const OverlaySettings& settings) {
 }
 
 void NotchOverlayViewModel::showTestCard(double appearanceDuration, const OverlaySettings& settings) {
-    showOneWayCard(OverlayCard::fromSettings(settings.testName(), settings.testNameColorHex(), settings.testMessage(),
-                                             testImage_),
-                   appearanceDuration);
+    showOneWayCard(
+        OverlayCard::fromSettings(settings.testName(), settings.testNameColorHex(), settings.testMessage(), testImage_),
+        appearanceDuration);
 }
 
 void NotchOverlayViewModel::sequenceDidComplete() {
@@ -301,7 +299,6 @@ void NotchOverlayViewModel::cancelGame() {
     setGameViewModel(nullptr);
 }
 
-
 quint64 NotchOverlayViewModel::installChat(const OverlayCard& card, const QStringList& proposedAnswers,
                                            ResponseHandler handler) {
     clearChatDraft();
@@ -361,7 +358,6 @@ void NotchOverlayViewModel::submitChatAnswer(const QString& answer, const QList<
     });
 }
 
-
 void NotchOverlayViewModel::openCompose(ResponseHandler responseHandler, const QString& characterName) {
     setComposeCharacterName(characterName);
     cancelCollapse();
@@ -387,7 +383,6 @@ void NotchOverlayViewModel::submitCompose(const QString& text, const QList<QByte
         entry.handler(text);
 }
 
-
 void NotchOverlayViewModel::startGame(GameViewModel* gameVM) {
     cancelCollapse();
     withAnimation(OverlayAnimation::quickHide(), [&] { setIsExpanded(false); });
@@ -407,7 +402,6 @@ void NotchOverlayViewModel::endGame() {
             setGameViewModel(nullptr);
     });
 }
-
 
 void NotchOverlayViewModel::postToTalk(const QString& message, const QList<QByteArray>& images,
                                        const QString& endpoint) {

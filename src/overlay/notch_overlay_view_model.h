@@ -1,10 +1,10 @@
 #pragma once
 
-#include "overlay/chat_api_request.h"
-#include "overlay/overlay_api_request.h"
-#include "overlay/overlay_animation.h"
-#include "overlay/overlay_card.h"
 #include "games/game_view_model.h"
+#include "overlay/chat_api_request.h"
+#include "overlay/overlay_animation.h"
+#include "overlay/overlay_api_request.h"
+#include "overlay/overlay_card.h"
 
 #include <QByteArray>
 #include <QList>

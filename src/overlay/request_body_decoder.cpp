@@ -29,7 +29,8 @@ std::optional<RequestBodyDecoder> RequestBodyDecoder::fromJson(const nlohmann::j
     return RequestBodyDecoder(value);
 }
 
-RequestBodyDecoder::RequestBodyDecoder(nlohmann::json object) : object_(std::move(object)) {}
+RequestBodyDecoder::RequestBodyDecoder(nlohmann::json object) : object_(std::move(object)) {
+}
 
 QString RequestBodyDecoder::convertFromSnakeCase(const QString& key) {
     qsizetype first = 0;

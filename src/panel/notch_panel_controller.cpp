@@ -1,9 +1,9 @@
 #include "panel/notch_panel_controller.h"
 
 #include "cards/content_view.h"
-#include "state/overlay_settings.h"
 #include "platform/notch_panel_window.h"
 #include "platform/notch_screens.h"
+#include "state/overlay_settings.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -15,8 +15,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcPanel, "com.zuv-notch-ui.Panel")
 }
 
-NotchPanelController::NotchPanelController(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
-                                           QObject* parent)
+NotchPanelController::NotchPanelController(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent)
     : QObject(parent), window_(std::make_unique<NotchPanelWindow>()) {
     contentView_ = new ContentView(viewModel, settings);
     window_->setContent(contentView_);

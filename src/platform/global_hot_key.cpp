@@ -30,9 +30,12 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
 
 }  // namespace
 
-GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {}
+GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {
+}
 
-GlobalHotKey::~GlobalHotKey() { ungrab(); }
+GlobalHotKey::~GlobalHotKey() {
+    ungrab();
+}
 
 bool GlobalHotKey::registerKey() {
     xcb_connection_t* connection = x11Connection();
@@ -41,7 +44,7 @@ bool GlobalHotKey::registerKey() {
         return false;
     }
     std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(connection),
-                                                                               xcb_key_symbols_free);
+                                                                                xcb_key_symbols_free);
     std::unique_ptr<xcb_keycode_t, decltype(&free)> codes(xcb_key_symbols_get_keycode(symbols.get(), kKeysymK), free);
     if (!codes || *codes == XCB_NO_SYMBOL) {
         qCWarning(lcHotKey) << "The keyboard map has no K key";

@@ -16,13 +16,13 @@ std::shared_ptr<SecretStore> currentStore;
 
 // Runs `work` on a pool thread and resumes the awaiting coroutine on the
 // application's thread with its result.
-template <typename T> class OffThread {
+template <typename T>
+class OffThread {
 public:
     explicit OffThread(std::function<T()> work) : work_(std::move(work)) {}
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
+    void await_suspend(std::coroutine_handle<> waiter) {
         QThreadPool::globalInstance()->start([this, waiter, work = work_] {
             T value = work();
             QMetaObject::invokeMethod(
@@ -41,34 +41,29 @@ private:
     std::optional<T> result_;
 };
 
-} // namespace
+}  // namespace
 
-void KeychainHelper::setStore(std::shared_ptr<SecretStore> store)
-{
+void KeychainHelper::setStore(std::shared_ptr<SecretStore> store) {
     std::lock_guard lock(storeMutex);
     currentStore = std::move(store);
 }
 
-std::shared_ptr<SecretStore> KeychainHelper::store()
-{
+std::shared_ptr<SecretStore> KeychainHelper::store() {
     std::lock_guard lock(storeMutex);
     if (!currentStore)
         currentStore = std::make_shared<LibsecretStore>();
     return currentStore;
 }
 
-bool KeychainHelper::save(const QString& key, const QString& value)
-{
+bool KeychainHelper::save(const QString& key, const QString& value) {
     return store()->save(key, value);
 }
 
-std::optional<QString> KeychainHelper::load(const QString& key)
-{
+std::optional<QString> KeychainHelper::load(const QString& key) {
     return store()->load(key);
 }
 
-bool KeychainHelper::remove(const QString& key)
-{
+bool KeychainHelper::remove(const QString& key) {
     return store()->remove(key);
 }
 
@@ -76,34 +71,28 @@ namespace {
 
 // The work is built outside the coroutines: lambdas made inside a coroutine
 // body have lost their captures under GCC 12.
-OffThread<bool> saveOffThread(std::shared_ptr<SecretStore> target, QString key, QString value)
-{
+OffThread<bool> saveOffThread(std::shared_ptr<SecretStore> target, QString key, QString value) {
     return OffThread<bool>([target, key, value] { return target->save(key, value); });
 }
 
-OffThread<std::optional<QString>> loadOffThread(std::shared_ptr<SecretStore> target, QString key)
-{
+OffThread<std::optional<QString>> loadOffThread(std::shared_ptr<SecretStore> target, QString key) {
     return OffThread<std::optional<QString>>([target, key] { return target->load(key); });
 }
 
-OffThread<bool> removeOffThread(std::shared_ptr<SecretStore> target, QString key)
-{
+OffThread<bool> removeOffThread(std::shared_ptr<SecretStore> target, QString key) {
     return OffThread<bool>([target, key] { return target->remove(key); });
 }
 
-} // namespace
+}  // namespace
 
-QCoro::Task<bool> KeychainHelper::saveAsync(QString key, QString value)
-{
+QCoro::Task<bool> KeychainHelper::saveAsync(QString key, QString value) {
     co_return co_await saveOffThread(store(), key, value);
 }
 
-QCoro::Task<std::optional<QString>> KeychainHelper::loadAsync(QString key)
-{
+QCoro::Task<std::optional<QString>> KeychainHelper::loadAsync(QString key) {
     co_return co_await loadOffThread(store(), key);
 }
 
-QCoro::Task<bool> KeychainHelper::removeAsync(QString key)
-{
+QCoro::Task<bool> KeychainHelper::removeAsync(QString key) {
     co_return co_await removeOffThread(store(), key);
 }

@@ -6,8 +6,7 @@ namespace {
 
 // Lookups and deletes ignore the schema name, so any item with our two
 // attributes is found, however it was stored.
-const SecretSchema* apiKeySchema()
-{
+const SecretSchema* apiKeySchema() {
     static const SecretSchema schema = {
         "com.zuv-notch-ui.keychain",
         SECRET_SCHEMA_DONT_MATCH_NAME,
@@ -16,21 +15,26 @@ const SecretSchema* apiKeySchema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
 
-void dropError(GError* error)
-{
+void dropError(GError* error) {
     if (error)
         g_error_free(error);
 }
 
-} // namespace
+}  // namespace
 
-bool LibsecretStore::save(const QString& account, const QString& secret)
-{
+bool LibsecretStore::save(const QString& account, const QString& secret) {
     const QByteArray accountUtf8 = account.toUtf8();
     const QByteArray secretUtf8 = secret.toUtf8();
     const QByteArray label = QByteArrayLiteral("Zuv Zeviv UI: ") + accountUtf8;
@@ -51,8 +55,7 @@ bool LibsecretStore::save(const QString& account, const QString& secret)
     return stored && !failed;
 }
 
-std::optional<QString> LibsecretStore::load(const QString& account)
-{
+std::optional<QString> LibsecretStore::load(const QString& account) {
     const QByteArray accountUtf8 = account.toUtf8();
     GError* error = nullptr;
     gchar* secret = secret_password_lookup_sync(apiKeySchema(), nullptr, &error, "service", serviceName, "account",
@@ -68,8 +71,7 @@ std::optional<QString> LibsecretStore::load(const QString& account)
     return text;
 }
 
-bool LibsecretStore::remove(const QString& account)
-{
+bool LibsecretStore::remove(const QString& account) {
     const QByteArray accountUtf8 = account.toUtf8();
     GError* error = nullptr;
     const gboolean removed = secret_password_clear_sync(apiKeySchema(), nullptr, &error, "service", serviceName,

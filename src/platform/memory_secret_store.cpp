@@ -1,7 +1,6 @@
 #include "platform/memory_secret_store.h"
 
-bool MemorySecretStore::save(const QString& account, const QString& secret)
-{
+bool MemorySecretStore::save(const QString& account, const QString& secret) {
     std::lock_guard lock(mutex_);
     if (unavailable_)
         return false;
@@ -9,28 +8,24 @@ bool MemorySecretStore::save(const QString& account, const QString& secret)
     return true;
 }
 
-std::optional<QString> MemorySecretStore::load(const QString& account)
-{
+std::optional<QString> MemorySecretStore::load(const QString& account) {
     std::lock_guard lock(mutex_);
     if (unavailable_ || !secrets_.contains(account))
         return std::nullopt;
     return secrets_.value(account);
 }
 
-bool MemorySecretStore::remove(const QString& account)
-{
+bool MemorySecretStore::remove(const QString& account) {
     std::lock_guard lock(mutex_);
     return !unavailable_ && secrets_.remove(account) > 0;
 }
 
-void MemorySecretStore::setUnavailable(bool unavailable)
-{
+void MemorySecretStore::setUnavailable(bool unavailable) {
     std::lock_guard lock(mutex_);
     unavailable_ = unavailable;
 }
 
-int MemorySecretStore::itemCount() const
-{
+int MemorySecretStore::itemCount() const {
     std::lock_guard lock(mutex_);
     return int(secrets_.size());
 }

@@ -1,9 +1,9 @@
 #include "platform/notch_panel_window.h"
 
-#include <QGuiApplication>
-#include <QWindow>
 #include <qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
+#include <QWindow>
 
 namespace {
 

@@ -12,7 +12,8 @@ constexpr qsizetype kMaxRequestBytes = 256;
 }  // namespace
 
 SingleInstance::SingleInstance(QString socketName, QObject* parent)
-    : QObject(parent), socketName_(std::move(socketName)) {}
+    : QObject(parent), socketName_(std::move(socketName)) {
+}
 
 QString SingleInstance::defaultSocketName() {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -37,8 +37,8 @@ std::optional<Connection> connectionOf(int descriptor) {
     sockaddr_storage remote{};
     socklen_t localSize = sizeof local;
     socklen_t remoteSize = sizeof remote;
-    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localSize) != 0
-        || getpeername(descriptor, reinterpret_cast<sockaddr*>(&remote), &remoteSize) != 0)
+    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        getpeername(descriptor, reinterpret_cast<sockaddr*>(&remote), &remoteSize) != 0)
         return std::nullopt;
     const auto ownLocal = ipv4Endpoint(local);
     const auto ownRemote = ipv4Endpoint(remote);
@@ -134,8 +134,8 @@ std::optional<SocketPeer::Endpoint> parseTableEndpoint(QByteArrayView text) {
         // ::ffff: prefix of a mapped address reads as 0000FFFF in network order.
         quint64 prefix = 0;
         const quint32 mappedMarker = htonl(0xffff);
-        if (text.first(16) != QByteArrayView("0000000000000000") || !parseHex(text.sliced(16, 8), prefix)
-            || prefix != mappedMarker)
+        if (text.first(16) != QByteArrayView("0000000000000000") || !parseHex(text.sliced(16, 8), prefix) ||
+            prefix != mappedMarker)
             return std::nullopt;
     }
     return SocketPeer::Endpoint{quint32(address), quint16(port)};
@@ -148,7 +148,7 @@ std::optional<uint> uidFromProcFile(const char* path, SocketPeer::Endpoint local
     return SocketPeer::uidFromSocketTable(file.readAll(), local, remote);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<uint> SocketPeer::uid(qintptr descriptor) {
     const auto connection = connectionOf(int(descriptor));

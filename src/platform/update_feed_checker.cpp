@@ -25,7 +25,8 @@ bool isAcceptedFeed(const QUrl& url) {
 }  // namespace
 
 UpdateFeedChecker::UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, QObject* parent)
-    : QObject(parent), feedUrl_(std::move(feedUrl)), currentVersion_(std::move(currentVersion)) {}
+    : QObject(parent), feedUrl_(std::move(feedUrl)), currentVersion_(std::move(currentVersion)) {
+}
 
 bool UpdateFeedChecker::start() {
     available_ = isAcceptedFeed(feedUrl_);

@@ -6,14 +6,14 @@ QList<LogEntry::Level> LogEntry::allLevels() {
 
 QString LogEntry::levelName(Level level) {
     switch (level) {
-    case Level::debug:
-        return QStringLiteral("DEBUG");
-    case Level::info:
-        return QStringLiteral("INFO");
-    case Level::warning:
-        return QStringLiteral("WARN");
-    case Level::error:
-        break;
+        case Level::debug:
+            return QStringLiteral("DEBUG");
+        case Level::info:
+            return QStringLiteral("INFO");
+        case Level::warning:
+            return QStringLiteral("WARN");
+        case Level::error:
+            break;
     }
     return QStringLiteral("ERROR");
 }

@@ -5,7 +5,8 @@ LogStore* LogStore::shared() {
     return instance;
 }
 
-LogStore::LogStore(QObject* parent) : QObject(parent) {}
+LogStore::LogStore(QObject* parent) : QObject(parent) {
+}
 
 void LogStore::append(LogEntry::Level level, const QString& category, const QString& message) {
     entries_.append(LogEntry{QUuid::createUuid(), QDateTime::currentDateTime(), level, category, message});

@@ -74,8 +74,7 @@ qint64 textAsInteger(const QVariant& value) {
 
 }  // namespace
 
-OverlaySettings::OverlaySettings(QObject* parent)
-    : QObject(parent), store_(filePath(), QSettings::IniFormat) {
+OverlaySettings::OverlaySettings(QObject* parent) : QObject(parent), store_(filePath(), QSettings::IniFormat) {
     load();
 }
 

@@ -14,7 +14,8 @@
 // same. Main thread only; the app makes one instance and hands it around.
 class OverlaySettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double appearanceDuration READ appearanceDuration WRITE setAppearanceDuration NOTIFY appearanceDurationChanged)
+    Q_PROPERTY(
+        double appearanceDuration READ appearanceDuration WRITE setAppearanceDuration NOTIFY appearanceDurationChanged)
     Q_PROPERTY(QString bgColorHex READ bgColorHex WRITE setBgColorHex NOTIFY bgColorHexChanged)
     Q_PROPERTY(QString borderColorHex READ borderColorHex WRITE setBorderColorHex NOTIFY borderColorHexChanged)
     Q_PROPERTY(QString textColorHex READ textColorHex WRITE setTextColorHex NOTIFY textColorHexChanged)
@@ -25,24 +26,32 @@ class OverlaySettings : public QObject {
     Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
     Q_PROPERTY(double textSpeed READ textSpeed WRITE setTextSpeed NOTIFY textSpeedChanged)
     Q_PROPERTY(bool smallMode READ smallMode WRITE setSmallMode NOTIFY smallModeChanged)
-    Q_PROPERTY(bool suppressOnMicActive READ suppressOnMicActive WRITE setSuppressOnMicActive NOTIFY suppressOnMicActiveChanged)
-    Q_PROPERTY(bool suppressOnCameraActive READ suppressOnCameraActive WRITE setSuppressOnCameraActive NOTIFY suppressOnCameraActiveChanged)
+    Q_PROPERTY(bool suppressOnMicActive READ suppressOnMicActive WRITE setSuppressOnMicActive NOTIFY
+                   suppressOnMicActiveChanged)
+    Q_PROPERTY(bool suppressOnCameraActive READ suppressOnCameraActive WRITE setSuppressOnCameraActive NOTIFY
+                   suppressOnCameraActiveChanged)
     Q_PROPERTY(bool startupEnabled READ startupEnabled WRITE setStartupEnabled NOTIFY startupEnabledChanged)
     Q_PROPERTY(QString startupName READ startupName WRITE setStartupName NOTIFY startupNameChanged)
-    Q_PROPERTY(QString startupNameColorHex READ startupNameColorHex WRITE setStartupNameColorHex NOTIFY startupNameColorHexChanged)
+    Q_PROPERTY(QString startupNameColorHex READ startupNameColorHex WRITE setStartupNameColorHex NOTIFY
+                   startupNameColorHexChanged)
     Q_PROPERTY(QString startupMessage READ startupMessage WRITE setStartupMessage NOTIFY startupMessageChanged)
     Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
     Q_PROPERTY(bool showStatusBarIcon READ showStatusBarIcon WRITE setShowStatusBarIcon NOTIFY showStatusBarIconChanged)
-    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
+    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY
+                   hasCompletedOnboardingChanged)
     Q_PROPERTY(QString talkEndpointURL READ talkEndpointURL WRITE setTalkEndpointURL NOTIFY talkEndpointURLChanged)
     Q_PROPERTY(qint64 apiPort READ apiPort WRITE setApiPort NOTIFY apiPortChanged)
     Q_PROPERTY(bool hardDismiss READ hardDismiss WRITE setHardDismiss NOTIFY hardDismissChanged)
     Q_PROPERTY(bool allowCLIExecution READ allowCLIExecution WRITE setAllowCLIExecution NOTIFY allowCLIExecutionChanged)
-    Q_PROPERTY(QStringList cliTrustedPrefixes READ cliTrustedPrefixes WRITE setCliTrustedPrefixes NOTIFY cliTrustedPrefixesChanged)
+    Q_PROPERTY(QStringList cliTrustedPrefixes READ cliTrustedPrefixes WRITE setCliTrustedPrefixes NOTIFY
+                   cliTrustedPrefixesChanged)
     Q_PROPERTY(bool datasetLogging READ datasetLogging WRITE setDatasetLogging NOTIFY datasetLoggingChanged)
-    Q_PROPERTY(qint64 sessionMaxMessages READ sessionMaxMessages WRITE setSessionMaxMessages NOTIFY sessionMaxMessagesChanged)
-    Q_PROPERTY(qint64 sessionMaxAgeDays READ sessionMaxAgeDays WRITE setSessionMaxAgeDays NOTIFY sessionMaxAgeDaysChanged)
-    Q_PROPERTY(TicTacToeDifficulty ticTacToeDifficulty READ ticTacToeDifficulty WRITE setTicTacToeDifficulty NOTIFY ticTacToeDifficultyChanged)
+    Q_PROPERTY(
+        qint64 sessionMaxMessages READ sessionMaxMessages WRITE setSessionMaxMessages NOTIFY sessionMaxMessagesChanged)
+    Q_PROPERTY(
+        qint64 sessionMaxAgeDays READ sessionMaxAgeDays WRITE setSessionMaxAgeDays NOTIFY sessionMaxAgeDaysChanged)
+    Q_PROPERTY(TicTacToeDifficulty ticTacToeDifficulty READ ticTacToeDifficulty WRITE setTicTacToeDifficulty NOTIFY
+                   ticTacToeDifficultyChanged)
     Q_PROPERTY(QString testName READ testName WRITE setTestName NOTIFY testNameChanged)
     Q_PROPERTY(QString testNameColorHex READ testNameColorHex WRITE setTestNameColorHex NOTIFY testNameColorHexChanged)
     Q_PROPERTY(QString testMessage READ testMessage WRITE setTestMessage NOTIFY testMessageChanged)
@@ -173,7 +182,8 @@ private:
     QStringList loadStringList(const char* property, const QStringList& fallback) const;
 
     template <typename T>
-    void assign(T& field, const T& value, void (OverlaySettings::*changed)(), const char* property, const QVariant& stored);
+    void assign(T& field, const T& value, void (OverlaySettings::*changed)(), const char* property,
+                const QVariant& stored);
 
     QSettings store_;
 

@@ -6,12 +6,12 @@ QList<TicTacToeDifficulty> allTicTacToeDifficulties() {
 
 QString ticTacToeDifficultyRawValue(TicTacToeDifficulty difficulty) {
     switch (difficulty) {
-    case TicTacToeDifficulty::easy:
-        return QStringLiteral("easy");
-    case TicTacToeDifficulty::medium:
-        return QStringLiteral("medium");
-    case TicTacToeDifficulty::hard:
-        break;
+        case TicTacToeDifficulty::easy:
+            return QStringLiteral("easy");
+        case TicTacToeDifficulty::medium:
+            return QStringLiteral("medium");
+        case TicTacToeDifficulty::hard:
+            break;
     }
     return QStringLiteral("hard");
 }

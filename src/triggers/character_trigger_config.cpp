@@ -74,7 +74,9 @@ const json& readArray(const json& value, const char* key) {
     return value;
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 ScheduleEntry decodeEntry(const json& object) {
     return {readUuid(required(object, "id"), "id"), readString(required(object, "time"), "time"),
@@ -158,7 +160,9 @@ json encodeConversation(const ConversationConfig& conversation) {
             {"maxIntervalMinutes", conversation.maxIntervalMinutes}};
 }
 
-QString folderName(const QString& directory) { return QFileInfo(QDir::cleanPath(directory)).fileName(); }
+QString folderName(const QString& directory) {
+    return QFileInfo(QDir::cleanPath(directory)).fileName();
+}
 
 // A whole decimal integer with an optional sign and nothing else.
 std::optional<int> strictInteger(const QString& piece) {

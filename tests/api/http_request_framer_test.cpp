@@ -62,8 +62,8 @@ TEST(HTTPRequestFramerTest, CompletenessAndBody) {
          State::complete, "GET /listen\r\n\r\nextra"},
         {"bytes past the length are cut", "POST /overlay\r\nContent-Length: 2\r\n\r\n{}garbage", State::complete,
          "POST /overlay\r\nContent-Length: 2\r\n\r\n{}"},
-        {"negative length completes at once with no body", "POST /x\r\nContent-Length: -1\r\n\r\nab",
-         State::complete, "POST /x\r\nContent-Length: -1\r\n\r\n"},
+        {"negative length completes at once with no body", "POST /x\r\nContent-Length: -1\r\n\r\nab", State::complete,
+         "POST /x\r\nContent-Length: -1\r\n\r\n"},
         {"bare line feeds never end the head", "GET /health HTTP/1.1\n\n", State::incomplete, {}},
         {"body shorter than declared", "POST /x\r\nContent-Length: 5\r\n\r\nabc", State::incomplete, {}},
     };
@@ -87,8 +87,7 @@ TEST(HTTPRequestFramerTest, SizeLimit) {
         {"exactly the limit", head + QByteArray(64 - head.size(), 'a'), State::complete},
         {"one byte over, even though complete", head + QByteArray(65 - head.size(), 'a'), State::tooLarge},
         {"head without its end over the limit", "GET /" + QByteArray(80, 'a'), State::tooLarge},
-        {"declared body that cannot fit, before it arrives", "POST /x\r\nContent-Length: 60\r\n\r\n",
-         State::tooLarge},
+        {"declared body that cannot fit, before it arrives", "POST /x\r\nContent-Length: 60\r\n\r\n", State::tooLarge},
         {"declared length near the 64-bit maximum", "POST /x\r\nContent-Length: 9223372036854775807\r\n\r\n",
          State::tooLarge},
         {"declared body that just fits", "POST /x\r\nContent-Length: 33\r\n\r\n", State::incomplete},
@@ -106,4 +105,4 @@ TEST(HTTPRequestFramerTest, VerdictStandsAfterCompletion) {
     EXPECT_EQ(framer.request(), "GET /health\r\n\r\n");
 }
 
-} // namespace
+}  // namespace

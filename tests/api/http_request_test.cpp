@@ -47,8 +47,9 @@ TEST(HTTPRequestTest, Failures) {
 }
 
 TEST(HTTPRequestTest, HeadersAndBody) {
-    const auto parsed = HTTPRequest::parse("POST /overlay HTTP/1.1\r\nhost:  localhost:47037 \r\nORIGIN: http://x\r\n"
-                                           "X-Other: 1\r\nHost: evil.example\r\n\r\n{\"message\":\"a\r\n\r\nb\"}");
+    const auto parsed = HTTPRequest::parse(
+        "POST /overlay HTTP/1.1\r\nhost:  localhost:47037 \r\nORIGIN: http://x\r\n"
+        "X-Other: 1\r\nHost: evil.example\r\n\r\n{\"message\":\"a\r\n\r\nb\"}");
     ASSERT_TRUE(std::holds_alternative<HTTPRequest>(parsed));
     const auto& request = std::get<HTTPRequest>(parsed);
     EXPECT_EQ(request.hosts, (QList<QByteArray>{"localhost:47037", "evil.example"}));
@@ -62,12 +63,24 @@ TEST(HTTPRequestTest, LoopbackHosts) {
         bool loopback;
     };
     const Case cases[] = {
-        {"127.0.0.1", true},        {"127.0.0.1:47037", true},   {"localhost", true},
-        {"LocalHost:80", true},     {"[::1]", true},             {"[::1]:47037", true},
-        {"", false},                {"evil.example", false},     {"localhost.evil.example", false},
-        {"127.0.0.1.nip.io", false}, {"localhost:", false},       {"localhost:80:80", false},
-        {"localhost:http", false},  {"[::1]junk", false},        {"[::2]", false},
-        {"127.0.0.2", false},       {"localhost.", false},       {"0.0.0.0", false},
+        {"127.0.0.1", true},
+        {"127.0.0.1:47037", true},
+        {"localhost", true},
+        {"LocalHost:80", true},
+        {"[::1]", true},
+        {"[::1]:47037", true},
+        {"", false},
+        {"evil.example", false},
+        {"localhost.evil.example", false},
+        {"127.0.0.1.nip.io", false},
+        {"localhost:", false},
+        {"localhost:80:80", false},
+        {"localhost:http", false},
+        {"[::1]junk", false},
+        {"[::2]", false},
+        {"127.0.0.2", false},
+        {"localhost.", false},
+        {"0.0.0.0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HTTPRequest::isLoopbackHost(c.host), c.loopback) << c.host;
@@ -79,13 +92,21 @@ TEST(HTTPRequestTest, LoopbackOrigins) {
         bool loopback;
     };
     const Case cases[] = {
-        {"http://localhost", true},          {"http://localhost:3000", true}, {"https://127.0.0.1:8443", true},
-        {"HTTP://[::1]:8080", true},         {"null", false},                 {"http://evil.example", false},
-        {"http://localhost.evil.example", false}, {"file://", false},         {"ftp://localhost", false},
-        {"http://localhost@evil.example", false}, {"http://", false},         {"localhost", false},
+        {"http://localhost", true},
+        {"http://localhost:3000", true},
+        {"https://127.0.0.1:8443", true},
+        {"HTTP://[::1]:8080", true},
+        {"null", false},
+        {"http://evil.example", false},
+        {"http://localhost.evil.example", false},
+        {"file://", false},
+        {"ftp://localhost", false},
+        {"http://localhost@evil.example", false},
+        {"http://", false},
+        {"localhost", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HTTPRequest::isLoopbackOrigin(c.origin), c.loopback) << c.origin;
 }
 
-} // namespace
+}  // namespace

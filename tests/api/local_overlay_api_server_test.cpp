@@ -5,10 +5,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +21,9 @@ using testing::ElementsAre;
 constexpr int waitLimit = 5000;
 
 QByteArray replyBytes(const QByteArray& status, const QByteArray& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
-           + QByteArray::number(body.size()) + "\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n" + body;
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\nAccess-Control-Allow-Origin: *\r\n\r\n" + body;
 }
 
 // A client on a real loopback socket that collects everything the server
@@ -71,8 +72,8 @@ private:
 };
 
 QByteArray post(const QByteArray& path, const QByteArray& body) {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
-           + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 // Records what reaches the app, in order, and keeps the long polls' reply
@@ -136,8 +137,8 @@ protected:
 };
 
 TEST_F(LocalOverlayAPIServerTest, HealthReplyBytes) {
-    const QByteArray body = R"({"status":"ok","port":)" + QByteArray::number(port_)
-                            + R"(,"games":["tic_tac_toe","snake","hangman"]})";
+    const QByteArray body =
+        R"({"status":"ok","port":)" + QByteArray::number(port_) + R"(,"games":["tic_tac_toe","snake","hangman"]})";
     EXPECT_EQ(Client(port_).send("GET /health HTTP/1.1\r\nHost: localhost:47037\r\n\r\n").reply(),
               replyBytes("200 OK", body));
 }
@@ -246,11 +247,18 @@ TEST_F(LocalOverlayAPIServerTest, LongPollsAnswered) {
         nlohmann::json reply;
     };
     const Case cases[] = {
-        {post("/chat", R"({"message":"pick one","proposed_answers":["a","b"]})"), "chat pick one", "a",
+        {post("/chat", R"({"message":"pick one","proposed_answers":["a","b"]})"),
+         "chat pick one",
+         "a",
          {{"status", "answered"}, {"answer", "a"}}},
         {post("/chat", R"({"message":"dismiss me"})"), "chat dismiss me", "", {{"status", "answered"}, {"answer", ""}}},
-        {"GET /listen HTTP/1.1\r\n\r\n", "listen", "hello \"there\" / ✓", {{"status", "received"}, {"message", "hello \"there\" / ✓"}}},
-        {post("/game", R"({"game":"chess"})"), "game chess", "Error: unknown game",
+        {"GET /listen HTTP/1.1\r\n\r\n",
+         "listen",
+         "hello \"there\" / ✓",
+         {{"status", "received"}, {"message", "hello \"there\" / ✓"}}},
+        {post("/game", R"({"game":"chess"})"),
+         "game chess",
+         "Error: unknown game",
          {{"status", "completed"}, {"result", "Error: unknown game"}}},
     };
     for (const Case& c : cases) {
@@ -352,16 +360,28 @@ TEST_F(LocalOverlayAPIServerTest, Framing) {
     };
     const QByteArray overlay = R"({"message":"in pieces"})";
     const Case cases[] = {
-        {"body in small writes", {"POST /overlay HTTP/1.1\r\nContent-Length: 23\r\n\r\n", overlay.left(5), overlay.mid(5, 9), overlay.mid(14)},
-         false, "200 OK", R"({"status":"updated"})"},
+        {"body in small writes",
+         {"POST /overlay HTTP/1.1\r\nContent-Length: 23\r\n\r\n", overlay.left(5), overlay.mid(5, 9), overlay.mid(14)},
+         false,
+         "200 OK",
+         R"({"status":"updated"})"},
         {"blank line split across writes", {"GET /health HTTP/1.1\r\n\r", "\n"}, false, "200 OK", {}},
-        {"bytes past Content-Length are not the body", {"POST /overlay\r\nContent-Length: 23\r\n\r\n" + overlay + "trailing junk"},
-         false, "200 OK", R"({"status":"updated"})"},
+        {"bytes past Content-Length are not the body",
+         {"POST /overlay\r\nContent-Length: 23\r\n\r\n" + overlay + "trailing junk"},
+         false,
+         "200 OK",
+         R"({"status":"updated"})"},
         {"complete request, then the client stops sending", {"GET /health\r\n\r\n"}, true, "200 OK", {}},
-        {"client stops before the blank line", {"GET /health HTTP/1.1\r\n"}, true, "400 Bad Request",
+        {"client stops before the blank line",
+         {"GET /health HTTP/1.1\r\n"},
+         true,
+         "400 Bad Request",
          R"({"error":"incomplete request"})"},
         {"bare line feeds", {"GET /health HTTP/1.1\n\n"}, true, "400 Bad Request", R"({"error":"incomplete request"})"},
-        {"client stops inside the body", {"POST /overlay\r\nContent-Length: 100\r\n\r\n{"}, true, "400 Bad Request",
+        {"client stops inside the body",
+         {"POST /overlay\r\nContent-Length: 100\r\n\r\n{"},
+         true,
+         "400 Bad Request",
          R"({"error":"incomplete request"})"},
     };
     for (const Case& c : cases) {
@@ -432,8 +452,8 @@ TEST_F(LocalOverlayAPIServerTest, RequestsThatAPageCouldSendAreForbidden) {
         for (const QByteArray& method : {QByteArray("POST /overlay"), QByteArray("OPTIONS /overlay")}) {
             const QByteArray body = R"({"message":"m"})";
             const QByteArray reply = Client(port_)
-                                         .send(method + " HTTP/1.1\r\n" + c.headers + "Content-Length: "
-                                               + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+                                         .send(method + " HTTP/1.1\r\n" + c.headers +
+                                               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body)
                                          .reply();
             if (c.allowed)
                 EXPECT_FALSE(reply.startsWith("HTTP/1.1 403")) << method.constData() << " " << c.headers.constData();
@@ -456,7 +476,8 @@ TEST_F(LocalOverlayAPIServerTest, TooManyLongPollsAreBusy) {
     first.send("GET /listen\r\n\r\n");
     second.send(post("/chat", R"({"message":"m"})"));
     ASSERT_TRUE(waitForReplies(2));
-    EXPECT_EQ(Client(port_).send("GET /listen\r\n\r\n").reply(), replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
+    EXPECT_EQ(Client(port_).send("GET /listen\r\n\r\n").reply(),
+              replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
     replies_[0]("done");
     first.reply();
     Client third(port_);
@@ -474,7 +495,8 @@ TEST_F(LocalOverlayAPIServerTest, TooManyConnectionsAreBusy) {
     idle1.send("GET /hea");
     idle2.send("GET /hea");
     QTest::qWait(50);
-    EXPECT_EQ(Client(port_).send("GET /health\r\n\r\n").reply(), replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
+    EXPECT_EQ(Client(port_).send("GET /health\r\n\r\n").reply(),
+              replyBytes("503 Service Unavailable", R"({"error":"busy"})"));
     idle1.send("lth\r\n\r\n").reply();
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
 }
@@ -508,13 +530,15 @@ QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
     ::close(output[1]);
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
     QByteArray reply;
-    const bool finished = QTest::qWaitFor([&] {
-        char buffer[4096];
-        const ssize_t size = ::read(output[0], buffer, sizeof buffer);
-        if (size > 0)
-            reply.append(buffer, size);
-        return size == 0;
-    }, waitLimit);
+    const bool finished = QTest::qWaitFor(
+        [&] {
+            char buffer[4096];
+            const ssize_t size = ::read(output[0], buffer, sizeof buffer);
+            if (size > 0)
+                reply.append(buffer, size);
+            return size == 0;
+        },
+        waitLimit);
     ::close(output[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -537,7 +561,8 @@ TEST(LocalOverlayAPIServerStartTest, PortSettingsAndSecondStart) {
         qint64 setting;
         quint16 port;
     };
-    for (const Case c : {Case{0, 47037}, Case{-1, 47037}, Case{70000, 47037}, Case{1, 1}, Case{65535, 65535}, Case{8080, 8080}})
+    for (const Case c :
+         {Case{0, 47037}, Case{-1, 47037}, Case{70000, 47037}, Case{1, 1}, Case{65535, 65535}, Case{8080, 8080}})
         EXPECT_EQ(LocalOverlayAPIServer::portFromSetting(c.setting), c.port) << c.setting;
 
     LocalOverlayAPIServer server;
@@ -558,4 +583,4 @@ TEST(LocalOverlayAPIServerStartTest, PortSettingsAndSecondStart) {
     EXPECT_FALSE(taken.isListening());
 }
 
-} // namespace
+}  // namespace

@@ -49,9 +49,7 @@ private:
 // own, without a panel.
 class CharacterResources {
 protected:
-    CharacterResources() {
-        qputenv("ZUV_RESOURCE_DIR", AppLauncher::buildPath(QStringLiteral("resources")).toUtf8());
-    }
+    CharacterResources() { qputenv("ZUV_RESOURCE_DIR", AppLauncher::buildPath(QStringLiteral("resources")).toUtf8()); }
     TempHome home;
 };
 

@@ -1,8 +1,8 @@
 #include "app/app_delegate.h"
 #include "app/message_router.h"
 
-#include "panel/notch_panel_controller.h"
 #include "app/status_bar_controller.h"
+#include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"

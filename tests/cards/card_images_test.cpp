@@ -2,6 +2,7 @@
 #include "cards/card_image_loader.h"
 #include "support/animated_gif.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -88,8 +88,9 @@ private:
 };
 
 QByteArray httpReply(const QByteArray& status, const QByteArray& body, qint64 length = -1) {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: " +
-           QByteArray::number(length < 0 ? body.size() : length) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(length < 0 ? body.size() : length) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 CardImageLoader::State loadFrom(const QUrl& url, int timeoutMs = 5000) {

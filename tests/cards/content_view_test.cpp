@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"game", false, false, true, false, false, Kind::Game},
                       SelectionCase{"chat", false, false, false, true, false, Kind::Chat},
                       SelectionCase{"notification", false, false, false, false, true, Kind::Notification}),
-    [](const auto& info) { return std::string(info.param.shown == Kind::None ? "none" : "") + std::to_string(info.index); });
+    [](const auto& info) {
+        return std::string(info.param.shown == Kind::None ? "none" : "") + std::to_string(info.index);
+    });
 
 TEST(ContentView, GameFlagWithoutItsModelFallsThroughToTheChat) {
     CardScene scene;

@@ -1,12 +1,12 @@
 #include "cards/image_paste_monitor.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 

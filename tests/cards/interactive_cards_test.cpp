@@ -8,10 +8,10 @@
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -122,8 +122,8 @@ TEST_F(ChatCardTest, AChatReplacingAChatStartsItsOwnReveal) {
     ChatNotchCard* first = ask({"Yes"});
     QPointer<ChatNotchCard> old = first;
     scene.viewModel.applyChat(chatRequest("Dessert?"), [](const QString&) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card<ChatNotchCard>() && scene.card<ChatNotchCard>() != first; },
-                                1000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scene.card<ChatNotchCard>() && scene.card<ChatNotchCard>() != first; }, 1000));
     ChatNotchCard* second = scene.card<ChatNotchCard>();
     EXPECT_FALSE(second->showInput());
     EXPECT_EQ(second->visibleChars(), 0);

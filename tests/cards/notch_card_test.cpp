@@ -3,10 +3,10 @@
 #include "cards/card_button.h"
 #include "cards/notch_card.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST_F(NotchCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
     EXPECT_EQ(card->visibleChars(), 0) << "no text while the image reveals";
 
     QList<int> frameIndexes;
-    for (QElapsedTimer clock; !card->revealComplete() && (clock.isValid() || (clock.start(), true)) &&
-                              clock.elapsed() < 3000;
+    for (QElapsedTimer clock;
+         !card->revealComplete() && (clock.isValid() || (clock.start(), true)) && clock.elapsed() < 3000;
          QTest::qWait(5)) {
         if (frameIndexes.isEmpty() || frameIndexes.last() != card->pixelFrameIndex())
             frameIndexes.append(card->pixelFrameIndex());

@@ -1,9 +1,9 @@
 #include "cards/notch_border_shape.h"
 #include "cards/notch_dropdown_shape.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,9 +49,8 @@ TEST_P(DropdownCorners, SquareTopAndBottomRoundedOnlyWhenRadiusExceedsInset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DropdownCorners,
-                         ::testing::Values(CornerCase{20, 0, true}, CornerCase{20, 4, true},
-                                           CornerCase{4, 4, false}, CornerCase{3, 6, false},
-                                           CornerCase{0, 0, false}));
+                         ::testing::Values(CornerCase{20, 0, true}, CornerCase{20, 4, true}, CornerCase{4, 4, false},
+                                           CornerCase{3, 6, false}, CornerCase{0, 0, false}));
 
 TEST(NotchDropdownShape, OutlineSpansTheInsetRectangle) {
     const QPainterPath path = NotchDropdownShape{20, 5}.path(box);
@@ -86,4 +85,4 @@ TEST(NotchBorderShape, SquareCornersWhenRadiusWithinInset) {
     EXPECT_TRUE(painted(image, 98, 78));
 }
 
-} // namespace
+}  // namespace

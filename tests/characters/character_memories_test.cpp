@@ -1,15 +1,15 @@
 #include "characters/character.h"
 
-#include "state/log_store.h"
 #include "characters/file_size_limit.h"
 #include "characters/log_capture.h"
+#include "state/log_store.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,7 +46,10 @@ TEST_F(CharacterMemoriesTest, MissingFileHasNoMemories) {
 }
 
 TEST_F(CharacterMemoriesTest, ReadingSkipsBlankLinesOfEveryLineBreakKind) {
-    writeMemories("  first  \r\n\r\n \t \nsecond\rthird\xe2\x80\xa8" "fourth\xc2\x85" "fifth  \n\n");
+    writeMemories(
+        "  first  \r\n\r\n \t \nsecond\rthird\xe2\x80\xa8"
+        "fourth\xc2\x85"
+        "fifth  \n\n");
     EXPECT_EQ(character->memories(), "first  \r\n\r\n \t \nsecond\rthird\u2028fourth\u0085fifth");
     EXPECT_EQ(character->memoryLines(), QStringList({"first  ", "second", "third", "fourth", "fifth"}));
     EXPECT_EQ(character->numberedMemories(), "1. first  \n2. second\n3. third\n4. fourth\n5. fifth");

@@ -1,21 +1,22 @@
 #include "characters/character_store.h"
 
-#include "state/log_store.h"
 #include "characters/log_capture.h"
+#include "state/log_store.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-constexpr QFileDevice::Permissions groupAndOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions groupAndOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -186,8 +187,17 @@ TEST_F(CharacterStoreTest, CreatingAnExistingNameChangesNothing) {
 TEST_F(CharacterStoreTest, RefusesNamesThatAreNotOneSafeFolderName) {
     CharacterStore store;
     const QString names[] = {
-        "", ".", "..", "../escaped", "a/b", "/tmp/abs", ".hidden", "line\nbreak", "tab\there",
-        QString(QChar(0)) + "nul", QString(65, QLatin1Char('x')),
+        "",
+        ".",
+        "..",
+        "../escaped",
+        "a/b",
+        "/tmp/abs",
+        ".hidden",
+        "line\nbreak",
+        "tab\there",
+        QString(QChar(0)) + "nul",
+        QString(65, QLatin1Char('x')),
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -295,7 +305,7 @@ TEST_F(CharacterStoreFaceTest, ImportRefusesUnsafeMoodsAndOtherExtensions) {
         QString extension;
     };
     const Case cases[] = {
-        {"../../escaped", "png"}, {"a/b", "png"}, {"..", "png"},  {"", "png"},
+        {"../../escaped", "png"}, {"a/b", "png"},  {"..", "png"},  {"", "png"},
         {".hidden", "png"},       {"x\ny", "png"}, {"ok", "tiff"}, {"ok", "png/../../x"},
     };
     for (const Case& c : cases) {

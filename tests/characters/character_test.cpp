@@ -1,13 +1,13 @@
 #include "characters/character.h"
 
-#include "state/log_store.h"
 #include "characters/log_capture.h"
+#include "state/log_store.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -131,7 +131,8 @@ TEST_F(CharacterTest, FaceLookupLowerCasesAndTrimsBlanksOnly) {
     EXPECT_EQ(character->getFaceBase64(" \tHappy  "), QString::fromLatin1(QByteArray("\x89PNG-bytes").toBase64()));
     EXPECT_EQ(character->getFaceBase64("happy\n"), std::nullopt);
     EXPECT_EQ(character->getFaceBase64("sad"), std::nullopt);
-    EXPECT_EQ(log.infos("Character"), QStringList({"Face 'happy\n' not found for Zuv", "Face 'sad' not found for Zuv"}));
+    EXPECT_EQ(log.infos("Character"),
+              QStringList({"Face 'happy\n' not found for Zuv", "Face 'sad' not found for Zuv"}));
 }
 
 TEST_F(CharacterTest, FaceResolutionFollowsLlmJsonAtEveryCall) {

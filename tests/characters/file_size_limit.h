@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 // Makes writes past `bytes` fail with EFBIG, for root as for anyone else, so
 // write failures can be shown without a read-only disk.

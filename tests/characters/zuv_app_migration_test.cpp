@@ -3,10 +3,10 @@
 #include "characters/log_capture.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +31,9 @@ protected:
     QString oldHome(const QString& relative = QString()) const { return home.filePath(".zuv/" + relative); }
     QString data(const QString& relative = QString()) const { return home.filePath(".zuvapp/" + relative); }
     QString appSupport(const QString& relative) const { return home.filePath(".local/share/zuv-notch-ui/" + relative); }
-    QString appData(const QString& relative) const { return home.filePath(".local/share/com.zuvnotch.app/" + relative); }
+    QString appData(const QString& relative) const {
+        return home.filePath(".local/share/com.zuvnotch.app/" + relative);
+    }
 
     TempHome home;
 };

@@ -49,16 +49,19 @@ struct TerminalCase {
 TEST(ColourOutput, StyledPiecesOnATerminal) {
     const std::string zuv = R"([{"name":"Zuv","accent_hex":"#7FD6FF","faces":["angry","happy"]},{"name":"Bo"}])";
     const std::vector<TerminalCase> cases = {
-        {"notify", {"notify", "hi"}, ok(R"({"status":"updated"})"), styled(kGreen, "✓") + " notification sent\n",
-         ""},
+        {"notify", {"notify", "hi"}, ok(R"({"status":"updated"})"), styled(kGreen, "✓") + " notification sent\n", ""},
         {"say", {"say", "hi"}, ok(R"({"status":"updated"})"), styled(kGreen, "✓") + " message sent\n", ""},
         {"collapse", {"collapse"}, ok("{}"), styled(kGreen, "✓") + " card collapsed\n", ""},
         {"clear", {"clear"}, ok("{}"), styled(kGreen, "✓") + " state cleared\n", ""},
-        {"health", {"health"}, ok(R"({"status":"ok","port":47037,"games":["snake"]})"),
+        {"health",
+         {"health"},
+         ok(R"({"status":"ok","port":47037,"games":["snake"]})"),
          styled(kGreen, "●") + " zuv-notch-ui is running on port " + styled(kBold, "47037") + "\n" +
              styled(kDim, "  games:") + " [\"snake\"]\n",
          ""},
-        {"characters", {"characters"}, ok(zuv),
+        {"characters",
+         {"characters"},
+         ok(zuv),
          styled(kCyan, "●") + " " + styled(kBold, "Zuv") + "  " + styled(kDim, "#7FD6FF") +
              "\n  faces: angry, happy\n" + styled(kCyan, "●") + " " + styled(kBold, "Bo") + "  " +
              styled(kDim, "#7FD6FF") + "\n  faces: " + styled(kDim, "(no faces)") + "\n",
@@ -66,11 +69,18 @@ TEST(ColourOutput, StyledPiecesOnATerminal) {
         {"no characters", {"characters"}, ok("[]"), styled(kDim, "No characters loaded.") + "\n", ""},
         {"answers stay plain", {"ask", "Q"}, ok(R"({"answer":"Yes"})"), "Yes\n", ""},
         {"game results stay plain", {"game", "snake"}, ok(R"({"result":"Score: 2"})"), "Score: 2\n", ""},
-        {"warning prefix", {"listen"}, ok(R"({"message":""})"), "",
+        {"warning prefix",
+         {"listen"},
+         ok(R"({"message":""})"),
+         "",
          kYellow + kBold + "warning:" + kReset + " compose was cancelled — no message\n"},
-        {"error prefix", {"notify"}, ok("{}"), "",
+        {"error prefix",
+         {"notify"},
+         ok("{}"),
+         "",
          kRed + kBold + "error:" + kReset +
-             " notify requires a message.\n\nUsage: zuv notify \"message\" [--name NAME] [--color HEX] [--accent HEX]\n"},
+             " notify requires a message.\n\nUsage: zuv notify \"message\" [--name NAME] [--color HEX] [--accent "
+             "HEX]\n"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -109,9 +119,9 @@ TEST(ColourOutput, HelpTextOnATerminal) {
         "    " + styled(kYellow, "--port") + " <PORT>       Override the API port (default: 47037)",
         styled(kBold, "NOTIFY:"),
         "                          [" + styled(kYellow, "--title") + " TITLE] [" + styled(kYellow, "--image-url") +
-                 " URL]",
+            " URL]",
         "             [" + styled(kYellow, "--mode") + " user_guesses|agent_guesses]  " +
-                 styled(kDim, "(hangman only)"),
+            styled(kDim, "(hangman only)"),
         "    Use " + styled(kYellow, "--chara") + " with notify, ask, say, or game to show a character:",
         "    " + styled(kDim, "$") + " zuv notify \"Hello!\" --chara Zuv",
         "    " + styled(kDim, "# Scripting — capture the answer:"),
@@ -127,7 +137,8 @@ TEST(ColourOutput, HelpTextOnATerminal) {
     const std::map<std::string, int> piecesByCode = [&] {
         std::map<std::string, int> counts;
         const std::regex piece("(\x1b\\[[0-9]+m)[^\x1b]*\x1b\\[0m");
-        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), piece); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), piece); it != std::sregex_iterator();
+             ++it) {
             ++counts[(*it)[1]];
         }
         return counts;

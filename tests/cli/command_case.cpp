@@ -55,8 +55,7 @@ void expectCommandCase(const CommandCase& testCase) {
 }
 
 void expectCommandCases(const std::vector<CommandCase>& cases) {
-    const auto outcomes =
-        runConcurrently<CaseOutcome>(cases.size(), [&](std::size_t i) { return runCase(cases[i]); });
+    const auto outcomes = runConcurrently<CaseOutcome>(cases.size(), [&](std::size_t i) { return runCase(cases[i]); });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         checkOutcome(cases[i], outcomes[i]);
     }

@@ -78,8 +78,7 @@ TEST(ZuvArguments, RunsThatNeedNoServer) {
         {{"--json"}, help, "", 0},
     };
     // clang-format on
-    const auto runs =
-        runConcurrently<ZuvRun>(cases.size(), [&](std::size_t i) { return runZuv(cases[i].arguments); });
+    const auto runs = runConcurrently<ZuvRun>(cases.size(), [&](std::size_t i) { return runZuv(cases[i].arguments); });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::string trace;
         for (const auto& argument : cases[i].arguments) {

@@ -39,8 +39,8 @@ FakeReply heldOpen(std::string bytes) {
 TEST(ZuvClient, EveryRequestCommandReportsARefusedConnection) {
     const RefusingPort refusing;
     const std::vector<std::vector<std::string>> commands = {
-        {"notify", "hi"}, {"ask", "q"}, {"say", "hi"},  {"listen"},     {"game", "snake"},
-        {"health"},       {"collapse"}, {"clear"},      {"characters"},
+        {"notify", "hi"}, {"ask", "q"}, {"say", "hi"}, {"listen"},     {"game", "snake"},
+        {"health"},       {"collapse"}, {"clear"},     {"characters"},
     };
     const auto runs = runConcurrently<ZuvRun>(
         commands.size(), [&](std::size_t i) { return runZuv(withPort(commands[i], refusing.port())); });
@@ -111,8 +111,8 @@ TEST(ZuvClient, TimeOutIsForSilenceNotForTheWholeReply) {
                        {pause, ":\"collapsed\""},
                        {pause, "}"}},
                       false};
-    expectCommandCase({"trickled reply", {"collapse", "--json", "--timeout", "1"}, trickle, kCollapse,
-                       kCollapsed + "\n", "", 0});
+    expectCommandCase(
+        {"trickled reply", {"collapse", "--json", "--timeout", "1"}, trickle, kCollapse, kCollapsed + "\n", "", 0});
 }
 
 TEST(ZuvClient, SilentServerTimesOut) {

@@ -40,8 +40,7 @@ TEST(AtomicFileTest, WritesPrivateFileAndMissingFolders) {
     ASSERT_TRUE(AtomicFile::write(path, "first", &error)) << error.toStdString();
     EXPECT_EQ(readAll(path), "first");
     EXPECT_EQ(modeBits(path), ownerReadWrite);
-    EXPECT_EQ(modeBits(QFileInfo(path).path()),
-              ownerReadWrite | QFileDevice::ExeOwner);
+    EXPECT_EQ(modeBits(QFileInfo(path).path()), ownerReadWrite | QFileDevice::ExeOwner);
 }
 
 TEST(AtomicFileTest, ReplacingTightensAWideFile) {

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions ownerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 QFileDevice::Permissions unixPermissions(const QString& path) {
     // ReadUser and friends mirror the owner bits for the current user; keep only the mode bits.

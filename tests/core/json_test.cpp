@@ -38,12 +38,8 @@ TEST(JsonTest, DatesReadInTheFormsOthersWrite) {
         int extraMs;
     };
     const Case cases[] = {
-        {"2026-12-14T14:00:00Z", 0},
-        {"2026-12-14T14:00:00.250Z", 250},
-        {"2026-12-14T14:00:00.250123Z", 250},
-        {"2026-12-14T16:00:00+02:00", 0},
-        {"2026-12-14T09:00:00-05:00", 0},
-        {"2026-12-14T14:00:00", 0},
+        {"2026-12-14T14:00:00Z", 0},      {"2026-12-14T14:00:00.250Z", 250}, {"2026-12-14T14:00:00.250123Z", 250},
+        {"2026-12-14T16:00:00+02:00", 0}, {"2026-12-14T09:00:00-05:00", 0},  {"2026-12-14T14:00:00", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,11 +89,7 @@ TEST(JsonTest, ParseReportsInvalidInputAsEmpty) {
         bool valid;
     };
     const Case cases[] = {
-        {R"({"a": [1, "x"]})", true},
-        {"  42 ", true},
-        {"", false},
-        {"{", false},
-        {R"({"a": 1} trailing)", false},
+        {R"({"a": [1, "x"]})", true}, {"  42 ", true}, {"", false}, {"{", false}, {R"({"a": 1} trailing)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -15,8 +15,8 @@ protected:
     // Keys go to whatever X window has the focus: the panel when a card is
     // interactive.
     void typeKeys(const QString& text) {
-        ASSERT_EQ(app.command(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                          QStringLiteral("40"), text})
+        ASSERT_EQ(app.command(QStringLiteral("xdotool"),
+                              {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text})
                       .exitCode,
                   0);
     }
@@ -36,8 +36,8 @@ protected:
 };
 
 TEST_F(RunningApp, NotifyShowsACardAndRecordsIt) {
-    const AppLauncher::Run run =
-        app.zuv({QStringLiteral("notify"), QStringLiteral("Build done"), QStringLiteral("--chara"), QStringLiteral("zuv")});
+    const AppLauncher::Run run = app.zuv(
+        {QStringLiteral("notify"), QStringLiteral("Build done"), QStringLiteral("--chara"), QStringLiteral("zuv")});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     // The history is saved two seconds after the last message.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -74,8 +74,8 @@ TEST_F(RunningApp, HotKeyComposeReachesAListener) {
 }
 
 TEST_F(RunningApp, HangmanWonByTypedLetters) {
-    QProcess* game = app.startZuv({QStringLiteral("game"), QStringLiteral("hangman"), QStringLiteral("--word"),
-                                   QStringLiteral("CAT")});
+    QProcess* game = app.startZuv(
+        {QStringLiteral("game"), QStringLiteral("hangman"), QStringLiteral("--word"), QStringLiteral("CAT")});
     QTest::qWait(3000);
     typeKeys(QStringLiteral("cat"));
     const QByteArray result = finish(game, 20000);

@@ -64,7 +64,7 @@ protected:
     // server sees it.
     std::optional<PanelWindow> findPanel() const {
         const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                          QStringLiteral("--name"), QStringLiteral("^Zuv Zeviv$")});
+                                                            QStringLiteral("--name"), QStringLiteral("^Zuv Zeviv$")});
         const QStringList found = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (found.size() != 1)
             return std::nullopt;
@@ -76,8 +76,8 @@ protected:
         };
         PanelWindow panel;
         panel.frame = QRect(field(QStringLiteral("Absolute upper-left X")).toInt(),
-                            field(QStringLiteral("Absolute upper-left Y")).toInt(), field(QStringLiteral("Width")).toInt(),
-                            field(QStringLiteral("Height")).toInt());
+                            field(QStringLiteral("Absolute upper-left Y")).toInt(),
+                            field(QStringLiteral("Width")).toInt(), field(QStringLiteral("Height")).toInt());
         panel.overrideRedirect = field(QStringLiteral("Override Redirect State")) == QStringLiteral("yes");
         return panel;
     }
@@ -94,7 +94,9 @@ protected:
     }
 
     static QImage grab(const QRect& area) {
-        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage();
     }
 
     // Answer buttons and the free-text row are plates a shade lighter than
@@ -128,9 +130,9 @@ protected:
     }
 
     bool click(const QPoint& point) const {
-        return app.command(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                                       QString::number(point.y()), QStringLiteral("click"),
-                                                       QStringLiteral("1")})
+        return app.command(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                            QStringLiteral("click"), QStringLiteral("1")})
                    .exitCode == 0;
     }
 
@@ -165,8 +167,8 @@ TEST_F(PanelOnScreen, OneWayCardHangsFromTheTopCentreAndLetsClicksThrough) {
 }
 
 TEST_F(PanelOnScreen, OpenChatTakesTheClickOnAProposedAnswer) {
-    const std::unique_ptr<QProcess> ask(app.startZuv(
-        {QStringLiteral("ask"), QStringLiteral("Deploy now?"), QStringLiteral("--answers"), QStringLiteral("Ship,Wait")}));
+    const std::unique_ptr<QProcess> ask(app.startZuv({QStringLiteral("ask"), QStringLiteral("Deploy now?"),
+                                                      QStringLiteral("--answers"), QStringLiteral("Ship,Wait")}));
     // The panel shrinks around the chat card once it is clickable; the
     // answers appear after the question has typed itself out.
     std::optional<PanelWindow> panel;
@@ -181,8 +183,7 @@ TEST_F(PanelOnScreen, OpenChatTakesTheClickOnAProposedAnswer) {
         << found.size() << " plates in a panel " << (panel ? panel->frame.width() : 0) << " wide";
     expectTopCentred(*panel);
     // The card itself hangs in the middle of the screen, not only its panel.
-    EXPECT_NEAR(found[0].x() + found[0].width() / 2.0, screenCentreX(), 1.0)
-        << found[0].x() << " " << found[0].width();
+    EXPECT_NEAR(found[0].x() + found[0].width() / 2.0, screenCentreX(), 1.0) << found[0].x() << " " << found[0].width();
 
     ASSERT_TRUE(click(found[1].center()));
     ASSERT_TRUE(ask->waitForFinished(5000));

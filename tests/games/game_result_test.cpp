@@ -15,8 +15,7 @@ struct DescriptionCase {
     const char* text;
 };
 
-TEST(GameResult, DescriptionOfEveryEnding)
-{
+TEST(GameResult, DescriptionOfEveryEnding) {
     const DescriptionCase cases[] = {
         {"draw or dismissed", GameResult::ticTacToe(std::nullopt), "Tic-tac-toe ended in a draw."},
         {"user wins", GameResult::ticTacToe(TicTacToeCell::x), "User won tic-tac-toe!"},
@@ -39,15 +38,13 @@ TEST(GameResult, DescriptionOfEveryEnding)
         EXPECT_EQ(c.result.description(), QString::fromUtf8(c.text)) << c.name;
 }
 
-TEST(GameResult, TypeFollowsTheGame)
-{
+TEST(GameResult, TypeFollowsTheGame) {
     EXPECT_EQ(GameResult::ticTacToe(std::nullopt).type(), GameType::ticTacToe);
     EXPECT_EQ(GameResult::snake(3).type(), GameType::snake);
     EXPECT_EQ(GameResult::hangman("A", true, 1, 0, HangmanMode::userGuesses).type(), GameType::hangman);
 }
 
-TEST(GameType, RawValuesMatchExactly)
-{
+TEST(GameType, RawValuesMatchExactly) {
     EXPECT_EQ(gameTypeFromRawValue("tic_tac_toe"), GameType::ticTacToe);
     EXPECT_EQ(gameTypeFromRawValue("snake"), GameType::snake);
     EXPECT_EQ(gameTypeFromRawValue("hangman"), GameType::hangman);
@@ -56,8 +53,7 @@ TEST(GameType, RawValuesMatchExactly)
     EXPECT_EQ(gameTypeRawValue(GameType::ticTacToe), "tic_tac_toe");
 }
 
-TEST(HangmanMode, OnlyAgentGuessesSelectsTheAgent)
-{
+TEST(HangmanMode, OnlyAgentGuessesSelectsTheAgent) {
     EXPECT_EQ(hangmanModeRawValue(HangmanMode::userGuesses), "user_guesses");
     EXPECT_EQ(hangmanModeRawValue(HangmanMode::agentGuesses), "agent_guesses");
     EXPECT_EQ(hangmanModeFromArgument("agent_guesses"), HangmanMode::agentGuesses);
@@ -65,8 +61,7 @@ TEST(HangmanMode, OnlyAgentGuessesSelectsTheAgent)
         EXPECT_EQ(hangmanModeFromArgument(other), HangmanMode::userGuesses) << other;
 }
 
-TEST(HangmanState, DisplayWordMasksUnguessedLetters)
-{
+TEST(HangmanState, DisplayWordMasksUnguessedLetters) {
     struct Case {
         const char* word;
         QSet<QString> guessed;
@@ -86,8 +81,7 @@ TEST(HangmanState, DisplayWordMasksUnguessedLetters)
     }
 }
 
-TEST(HangmanState, WordLettersKeepCombinedLettersWhole)
-{
+TEST(HangmanState, WordLettersKeepCombinedLettersWhole) {
     HangmanState state;
     state.word = QString::fromUtf8("CAFE\u0301");
     EXPECT_EQ(state.wordLetters(), (QSet<QString>{"C", "A", "F", QString::fromUtf8("E\u0301")}));
@@ -95,4 +89,4 @@ TEST(HangmanState, WordLettersKeepCombinedLettersWhole)
     EXPECT_EQ(state.displayWord(), QString::fromUtf8("_ _ _ E\u0301"));
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Short but ordered waits, so a test sees every step without sitting idle.
-GameTimings quickTimings()
-{
+GameTimings quickTimings() {
     GameTimings timings;
     timings.agentReplyDelay = 30ms;
     timings.snakeStepInterval = 20ms;
@@ -40,8 +39,7 @@ struct Starter {
 
     Starter() { clock.start(); }
 
-    std::function<void(const GameResult&)> handler()
-    {
+    std::function<void(const GameResult&)> handler() {
         return [this](const GameResult& result) {
             texts.append(result.description());
             arrivals.append(clock.elapsed());
@@ -58,8 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { received.append(event->key()); }
 };
 
-bool sendKey(QWidget& target, int key, const QString& text = {}, quint32 scanCode = 0)
-{
+bool sendKey(QWidget& target, int key, const QString& text = {}, quint32 scanCode = 0) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, scanCode, 0, 0, text);
     QCoreApplication::sendEvent(&target, &event);
     return event.isAccepted();
@@ -70,26 +67,22 @@ public:
     GameViewModel game{quickTimings()};
     Starter starter;
 
-    void startTicTacToe()
-    {
+    void startTicTacToe() {
         game.completionHandler = starter.handler();
         game.startTicTacToe("Zuv", "#FF0000", {});
     }
 
-    void startHangman(const QString& word, HangmanMode mode)
-    {
+    void startHangman(const QString& word, HangmanMode mode) {
         game.completionHandler = starter.handler();
         game.startHangman(word, mode, "Zuv", "#FF0000", {});
     }
 
-    void waitForResult(int count = 1, int timeout = 3000)
-    {
+    void waitForResult(int count = 1, int timeout = 3000) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return starter.texts.size() >= count; }, timeout));
     }
 };
 
-TEST_F(GameViewModelTest, StartsEmpty)
-{
+TEST_F(GameViewModelTest, StartsEmpty) {
     GameViewModel fresh;
     EXPECT_EQ(fresh.activeGame(), std::nullopt);
     EXPECT_EQ(fresh.characterAccentHex(), "#7FD6FF");
@@ -99,16 +92,14 @@ TEST_F(GameViewModelTest, StartsEmpty)
     EXPECT_FALSE(fresh.hangmanAwaitingWord());
 }
 
-TEST_F(GameViewModelTest, DismissWithoutAGameKeepsTheHandler)
-{
+TEST_F(GameViewModelTest, DismissWithoutAGameKeepsTheHandler) {
     game.completionHandler = starter.handler();
     game.dismiss();
     EXPECT_TRUE(starter.texts.isEmpty());
     EXPECT_TRUE(bool(game.completionHandler));
 }
 
-TEST_F(GameViewModelTest, DismissAnswersAtOnceWithTheResultSoFar)
-{
+TEST_F(GameViewModelTest, DismissAnswersAtOnceWithTheResultSoFar) {
     struct Case {
         const char* name;
         std::function<void(GameViewModelTest&)> start;
@@ -147,8 +138,7 @@ TEST_F(GameViewModelTest, DismissAnswersAtOnceWithTheResultSoFar)
     }
 }
 
-TEST_F(GameViewModelTest, TicTacToeAgentRepliesAfterItsDelay)
-{
+TEST_F(GameViewModelTest, TicTacToeAgentRepliesAfterItsDelay) {
     startTicTacToe();
     EXPECT_EQ(game.activeGame(), GameType::ticTacToe);
     EXPECT_EQ(game.characterName(), "Zuv");
@@ -170,8 +160,7 @@ TEST_F(GameViewModelTest, TicTacToeAgentRepliesAfterItsDelay)
     EXPECT_FALSE(game.ticTacToe().agentThinking) << "taken cells and indices off the board are ignored";
 }
 
-TEST_F(GameViewModelTest, TicTacToeAgentWinsAndTheStarterHearsLater)
-{
+TEST_F(GameViewModelTest, TicTacToeAgentWinsAndTheStarterHearsLater) {
     startTicTacToe();
     // The user plays badly: 1, then 2, then 5; hard o takes 0, 4 and wins on 8.
     for (int index : {1, 2, 5}) {
@@ -194,8 +183,7 @@ TEST_F(GameViewModelTest, TicTacToeAgentWinsAndTheStarterHearsLater)
     EXPECT_EQ(game.ticTacToe().board[4], TicTacToeCell::empty) << "no move after the end";
 }
 
-TEST_F(GameViewModelTest, AgentReadsTheDifficultySetting)
-{
+TEST_F(GameViewModelTest, AgentReadsTheDifficultySetting) {
     TempHome home;
     auto settings = std::make_unique<OverlaySettings>();
     settings->setTicTacToeDifficulty(TicTacToeDifficulty::easy);
@@ -220,8 +208,7 @@ TEST_F(GameViewModelTest, AgentReadsTheDifficultySetting)
     EXPECT_EQ(game.ticTacToe().board[4], TicTacToeCell::o) << "hard once the settings are gone";
 }
 
-TEST_F(GameViewModelTest, ARestartedGameIgnoresTheOldAgentReply)
-{
+TEST_F(GameViewModelTest, ARestartedGameIgnoresTheOldAgentReply) {
     startTicTacToe();
     game.ticTacToeTap(0);
     startTicTacToe();
@@ -229,9 +216,8 @@ TEST_F(GameViewModelTest, ARestartedGameIgnoresTheOldAgentReply)
     EXPECT_EQ(game.ticTacToe(), TicTacToeState{}) << "the reply meant for the old board never lands";
 }
 
-TEST_F(GameViewModelTest, ResultArrivesTwoSecondsAfterTheEnd)
-{
-    GameViewModel paced; // the app's own pace
+TEST_F(GameViewModelTest, ResultArrivesTwoSecondsAfterTheEnd) {
+    GameViewModel paced;  // the app's own pace
     paced.completionHandler = starter.handler();
     paced.startSnake("Zuv", "#FF0000", {});
     paced.snakeChangeDirection(SnakeDirection::up);
@@ -248,8 +234,7 @@ TEST_F(GameViewModelTest, ResultArrivesTwoSecondsAfterTheEnd)
 
 // A new game within the end screen's delay: the first starter must hear at
 // once, so that its hiding of the card comes before the new card shows.
-TEST_F(GameViewModelTest, EndedGameAnswersItsStarterBeforeTheNextGameShows)
-{
+TEST_F(GameViewModelTest, EndedGameAnswersItsStarterBeforeTheNextGameShows) {
     struct Case {
         const char* name;
         bool dismissFirst;
@@ -275,8 +260,7 @@ TEST_F(GameViewModelTest, EndedGameAnswersItsStarterBeforeTheNextGameShows)
     }
 }
 
-TEST_F(GameViewModelTest, SnakeWaitsForAnAcceptedFirstKey)
-{
+TEST_F(GameViewModelTest, SnakeWaitsForAnAcceptedFirstKey) {
     game.completionHandler = starter.handler();
     game.startSnake("Zuv", "#FF0000", {});
     EXPECT_EQ(game.snake().body, (QList<GridPos>{{5, 5}, {4, 5}, {3, 5}}));
@@ -298,8 +282,7 @@ TEST_F(GameViewModelTest, SnakeWaitsForAnAcceptedFirstKey)
     EXPECT_EQ(starter.texts.first(), QString("Snake game over. Score: %1.").arg(over.score));
 }
 
-TEST_F(GameViewModelTest, SnakeKeysAreCaughtByPositionAndSwallowed)
-{
+TEST_F(GameViewModelTest, SnakeKeysAreCaughtByPositionAndSwallowed) {
     KeyTarget target;
     game.completionHandler = starter.handler();
     game.startSnake("Zuv", "#FF0000", {});
@@ -326,7 +309,7 @@ TEST_F(GameViewModelTest, SnakeKeysAreCaughtByPositionAndSwallowed)
         sendKey(target, c.key, {}, c.scanCode);
         EXPECT_EQ(game.snake().nextDirection, c.direction) << c.name;
     }
-    sendKey(target, Qt::Key_Q, "q", 38); // A by position: left, refused while heading right
+    sendKey(target, Qt::Key_Q, "q", 38);  // A by position: left, refused while heading right
     sendKey(target, Qt::Key_Left);
     EXPECT_TRUE(target.received.isEmpty()) << "every steering key is swallowed, refused or not";
 
@@ -345,15 +328,14 @@ TEST_F(GameViewModelTest, SnakeKeysAreCaughtByPositionAndSwallowed)
     EXPECT_EQ(target.received, QList<int>{Qt::Key_Right});
 }
 
-TEST_F(GameViewModelTest, TypedLettersGuessInUserMode)
-{
+TEST_F(GameViewModelTest, TypedLettersGuessInUserMode) {
     KeyTarget target;
     startHangman("cat", HangmanMode::userGuesses);
     game.installGameKeyMonitor();
 
     sendKey(target, Qt::Key_A, "a");
     EXPECT_EQ(game.hangman().guessedLetters, QSet<QString>{"A"});
-    sendKey(target, 0, QString::fromUtf8("ß")); // upper case is two letters
+    sendKey(target, 0, QString::fromUtf8("ß"));  // upper case is two letters
     sendKey(target, Qt::Key_5, "5");
     sendKey(target, Qt::Key_Left);
     EXPECT_EQ(game.hangman().guessedLetters, QSet<QString>{"A"});
@@ -369,8 +351,7 @@ TEST_F(GameViewModelTest, TypedLettersGuessInUserMode)
     EXPECT_EQ(starter.texts, QStringList{"Hangman: User guessed 'CAT' in 3 guesses (0 wrong)!"});
 }
 
-TEST_F(GameViewModelTest, WordsWithoutLettersFallBack)
-{
+TEST_F(GameViewModelTest, WordsWithoutLettersFallBack) {
     startHangman("123", HangmanMode::userGuesses);
     EXPECT_TRUE(HangmanEngine::wordBank().contains(game.hangman().word));
     EXPECT_FALSE(game.hangmanAwaitingWord());
@@ -381,8 +362,7 @@ TEST_F(GameViewModelTest, WordsWithoutLettersFallBack)
     EXPECT_TRUE(game.hangman().guessedLetters.isEmpty()) << "the agent waits for the user's word";
 }
 
-TEST_F(GameViewModelTest, SubmittedWordMustBeLettersOnly)
-{
+TEST_F(GameViewModelTest, SubmittedWordMustBeLettersOnly) {
     startHangman("", HangmanMode::agentGuesses);
     for (const char* refused : {"", "   ", "mo on", "c4t", "cat!"}) {
         game.submitHangmanWord(refused);
@@ -400,8 +380,7 @@ TEST_F(GameViewModelTest, SubmittedWordMustBeLettersOnly)
     EXPECT_EQ(starter.texts.first().left(25), "Hangman: Agent guessed 'M");
 }
 
-TEST_F(GameViewModelTest, AgentThinksThenGuessesAtItsPace)
-{
+TEST_F(GameViewModelTest, AgentThinksThenGuessesAtItsPace) {
     startHangman("ox", HangmanMode::agentGuesses);
     EXPECT_FALSE(game.hangmanAwaitingWord());
     QList<std::pair<qint64, HangmanState>> changes;
@@ -419,20 +398,18 @@ TEST_F(GameViewModelTest, AgentThinksThenGuessesAtItsPace)
     EXPECT_EQ(starter.texts, QStringList{"Hangman: Agent guessed 'OX' in 5 guesses (3 wrong)!"});
 }
 
-TEST_F(GameViewModelTest, DismissStopsTheAgentLoop)
-{
+TEST_F(GameViewModelTest, DismissStopsTheAgentLoop) {
     startHangman("zebra", HangmanMode::agentGuesses);
     ASSERT_TRUE(QTest::qWaitFor([&] { return game.hangman().agentThinking; }, 1000));
     game.dismiss();
     startHangman("", HangmanMode::agentGuesses);
     game.submitHangmanWord("zz");
     const HangmanState fresh = game.hangman();
-    QTest::qWait(50); // the old loop wakes from its thinking within this time
+    QTest::qWait(50);  // the old loop wakes from its thinking within this time
     EXPECT_EQ(game.hangman().guessedLetters, fresh.guessedLetters) << "only the new game's own loop guesses";
 }
 
-TEST_F(GameViewModelTest, AgentWithNothingLeftToTryGivesUp)
-{
+TEST_F(GameViewModelTest, AgentWithNothingLeftToTryGivesUp) {
     GameTimings fast = quickTimings();
     fast.hangmanFirstPause = fast.hangmanThinking = fast.hangmanPause = 1ms;
     GameViewModel quick(fast);
@@ -441,8 +418,9 @@ TEST_F(GameViewModelTest, AgentWithNothingLeftToTryGivesUp)
                        {});
     waitForResult();
     EXPECT_TRUE(quick.hangman().isComplete);
-    EXPECT_EQ(starter.texts.first(),
-              QString::fromUtf8("Hangman: Agent failed to guess 'ABCDEFGHIJKLMNOPQRSTUVWXYZÉ' after 26 guesses (0 wrong)."));
+    EXPECT_EQ(
+        starter.texts.first(),
+        QString::fromUtf8("Hangman: Agent failed to guess 'ABCDEFGHIJKLMNOPQRSTUVWXYZÉ' after 26 guesses (0 wrong)."));
 }
 
-} // namespace
+}  // namespace

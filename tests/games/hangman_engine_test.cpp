@@ -6,26 +6,20 @@
 
 namespace {
 
-HangmanState guessAll(HangmanState state, const QStringList& letters)
-{
+HangmanState guessAll(HangmanState state, const QStringList& letters) {
     for (const QString& letter : letters)
         state = HangmanEngine::guess(letter, state);
     return state;
 }
 
-TEST(HangmanEngine, NewGameKeepsOnlyUpperCaseLetters)
-{
+TEST(HangmanEngine, NewGameKeepsOnlyUpperCaseLetters) {
     struct Case {
         const char* word;
         const char* kept;
     };
     const Case cases[] = {
-        {"cat", "CAT"},
-        {"Hello World!", "HELLOWORLD"},
-        {"123", ""},
-        {"  r2-d2 ", "RD"},
-        {"straße", "STRASSE"},
-        {"Crème", "CRÈME"},
+        {"cat", "CAT"},     {"Hello World!", "HELLOWORLD"}, {"123", ""},
+        {"  r2-d2 ", "RD"}, {"straße", "STRASSE"},          {"Crème", "CRÈME"},
     };
     for (const auto& c : cases) {
         const HangmanState state = HangmanEngine::newGame(QString::fromUtf8(c.word), HangmanMode::agentGuesses);
@@ -37,8 +31,7 @@ TEST(HangmanEngine, NewGameKeepsOnlyUpperCaseLetters)
     }
 }
 
-TEST(HangmanEngine, GuessesToTheEnd)
-{
+TEST(HangmanEngine, GuessesToTheEnd) {
     struct Case {
         const char* name;
         const char* word;
@@ -66,8 +59,7 @@ TEST(HangmanEngine, GuessesToTheEnd)
     EXPECT_EQ(lost.guessedLetters.size(), 8);
 }
 
-TEST(HangmanEngine, AgentPrefersUntriedNeighboursOfRevealedLetters)
-{
+TEST(HangmanEngine, AgentPrefersUntriedNeighboursOfRevealedLetters) {
     struct Case {
         const char* name;
         const char* word;
@@ -89,8 +81,7 @@ TEST(HangmanEngine, AgentPrefersUntriedNeighboursOfRevealedLetters)
     }
 }
 
-TEST(HangmanEngine, AgentAloneAlwaysFindsTheBankWords)
-{
+TEST(HangmanEngine, AgentAloneAlwaysFindsTheBankWords) {
     for (const QString& word : HangmanEngine::wordBank()) {
         HangmanState state = HangmanEngine::newGame(word, HangmanMode::agentGuesses);
         for (int turn = 0; turn < 26 && !state.isComplete; ++turn)
@@ -99,8 +90,7 @@ TEST(HangmanEngine, AgentAloneAlwaysFindsTheBankWords)
     }
 }
 
-TEST(HangmanEngine, WordBankHoldsFiveThemedRunsOfShortCapitalWords)
-{
+TEST(HangmanEngine, WordBankHoldsFiveThemedRunsOfShortCapitalWords) {
     const QStringList& words = HangmanEngine::wordBank();
     EXPECT_EQ(words.size(), 115);
     EXPECT_EQ(QSet<QString>(words.begin(), words.end()).size(), words.size()) << "no duplicates";
@@ -123,4 +113,4 @@ TEST(HangmanEngine, WordBankHoldsFiveThemedRunsOfShortCapitalWords)
         EXPECT_TRUE(words.contains(HangmanEngine::randomWord(random)));
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,7 @@ namespace {
 
 using Dir = SnakeDirection;
 
-SnakeState snake(QList<GridPos> body, Dir direction, GridPos food = {9, 9})
-{
+SnakeState snake(QList<GridPos> body, Dir direction, GridPos food = {9, 9}) {
     SnakeState state;
     state.body = body;
     state.direction = direction;
@@ -17,8 +16,7 @@ SnakeState snake(QList<GridPos> body, Dir direction, GridPos food = {9, 9})
     return state;
 }
 
-TEST(SnakeEngine, ChangeDirectionRefusesOnlyTheReverseOfTheLastStep)
-{
+TEST(SnakeEngine, ChangeDirectionRefusesOnlyTheReverseOfTheLastStep) {
     struct Case {
         Dir heading;
         Dir wanted;
@@ -42,8 +40,7 @@ TEST(SnakeEngine, ChangeDirectionRefusesOnlyTheReverseOfTheLastStep)
     }
 }
 
-TEST(SnakeEngine, TwoTurnsBetweenStepsAreCheckedAgainstTheStepTaken)
-{
+TEST(SnakeEngine, TwoTurnsBetweenStepsAreCheckedAgainstTheStepTaken) {
     SnakeState state = snake({{5, 5}, {4, 5}, {3, 5}}, Dir::right);
     state = SnakeEngine::changeDirection(state, Dir::up);
     state = SnakeEngine::changeDirection(state, Dir::left);
@@ -51,14 +48,16 @@ TEST(SnakeEngine, TwoTurnsBetweenStepsAreCheckedAgainstTheStepTaken)
     EXPECT_EQ(SnakeEngine::tick(state).body.first(), (GridPos{5, 4}));
 }
 
-TEST(SnakeEngine, TickMovesTheHeadOneCell)
-{
+TEST(SnakeEngine, TickMovesTheHeadOneCell) {
     struct Case {
         Dir direction;
         GridPos head;
     };
     const Case cases[] = {
-        {Dir::up, {5, 4}}, {Dir::down, {5, 6}}, {Dir::left, {4, 5}}, {Dir::right, {6, 5}},
+        {Dir::up, {5, 4}},
+        {Dir::down, {5, 6}},
+        {Dir::left, {4, 5}},
+        {Dir::right, {6, 5}},
     };
     for (const auto& c : cases) {
         SnakeState state = snake({{5, 5}}, Dir::right);
@@ -72,14 +71,16 @@ TEST(SnakeEngine, TickMovesTheHeadOneCell)
     EXPECT_EQ(longer.body, (QList<GridPos>{{6, 5}, {5, 5}, {4, 5}})) << "the tail follows";
 }
 
-TEST(SnakeEngine, WallsEndTheGameWithTheBodyUnchanged)
-{
+TEST(SnakeEngine, WallsEndTheGameWithTheBodyUnchanged) {
     struct Case {
         GridPos head;
         Dir direction;
     };
     const Case cases[] = {
-        {{9, 4}, Dir::right}, {{0, 4}, Dir::left}, {{4, 0}, Dir::up}, {{4, 9}, Dir::down},
+        {{9, 4}, Dir::right},
+        {{0, 4}, Dir::left},
+        {{4, 0}, Dir::up},
+        {{4, 9}, Dir::down},
     };
     for (const auto& c : cases) {
         const SnakeState state = snake({c.head}, c.direction);
@@ -91,8 +92,7 @@ TEST(SnakeEngine, WallsEndTheGameWithTheBodyUnchanged)
     }
 }
 
-TEST(SnakeEngine, RunningIntoItselfEndsTheGame)
-{
+TEST(SnakeEngine, RunningIntoItselfEndsTheGame) {
     // Length 4 in a square: the head moves onto the cell the tail is leaving.
     const SnakeState square = snake({{5, 5}, {5, 6}, {4, 6}, {4, 5}}, Dir::left);
     const SnakeState next = SnakeEngine::tick(square);
@@ -103,8 +103,7 @@ TEST(SnakeEngine, RunningIntoItselfEndsTheGame)
     EXPECT_TRUE(SnakeEngine::tick(loop).isGameOver);
 }
 
-TEST(SnakeEngine, EatingGrowsTheSnakeAndMovesTheFoodOffIt)
-{
+TEST(SnakeEngine, EatingGrowsTheSnakeAndMovesTheFoodOffIt) {
     QRandomGenerator random(3);
     SnakeState state = snake({{5, 5}, {4, 5}}, Dir::right, {6, 5});
     state = SnakeEngine::tick(state, random);
@@ -117,8 +116,7 @@ TEST(SnakeEngine, EatingGrowsTheSnakeAndMovesTheFoodOffIt)
     EXPECT_LT(state.food.y, 10);
 }
 
-TEST(SnakeEngine, FoodNeverLandsOnTheSnake)
-{
+TEST(SnakeEngine, FoodNeverLandsOnTheSnake) {
     QRandomGenerator random(11);
     SnakeState state;
     state.gridSize = 3;
@@ -127,8 +125,7 @@ TEST(SnakeEngine, FoodNeverLandsOnTheSnake)
         EXPECT_EQ(SnakeEngine::spawnFood(state, random), (GridPos{2, 2}));
 }
 
-TEST(SnakeEngine, FillingTheWholeGridEndsTheGame)
-{
+TEST(SnakeEngine, FillingTheWholeGridEndsTheGame) {
     SnakeState state = snake({{0, 1}, {0, 0}, {1, 0}}, Dir::right, {1, 1});
     state.gridSize = 2;
     const SnakeState next = SnakeEngine::tick(state);
@@ -137,4 +134,4 @@ TEST(SnakeEngine, FillingTheWholeGridEndsTheGame)
     EXPECT_TRUE(next.isGameOver);
 }
 
-} // namespace
+}  // namespace

@@ -10,16 +10,14 @@ namespace {
 using Cell = TicTacToeCell;
 
 // A board written as nine characters, row by row: "X", "O" or "." for empty.
-TicTacToeBoard board(const char* cells)
-{
+TicTacToeBoard board(const char* cells) {
     TicTacToeBoard result{};
     for (int index = 0; index < 9; ++index)
         result[index] = cells[index] == 'X' ? Cell::x : cells[index] == 'O' ? Cell::o : Cell::empty;
     return result;
 }
 
-TEST(TicTacToeEngine, CheckResultAndWinningLine)
-{
+TEST(TicTacToeEngine, CheckResultAndWinningLine) {
     struct Case {
         const char* cells;
         std::optional<TicTacToeResult> result;
@@ -43,8 +41,7 @@ TEST(TicTacToeEngine, CheckResultAndWinningLine)
     }
 }
 
-TEST(TicTacToeEngine, HardMovesForKnownPositions)
-{
+TEST(TicTacToeEngine, HardMovesForKnownPositions) {
     struct Case {
         const char* name;
         const char* cells;
@@ -67,8 +64,7 @@ TEST(TicTacToeEngine, HardMovesForKnownPositions)
         EXPECT_EQ(TicTacToeEngine::bestMove(board(c.cells), c.mark, TicTacToeDifficulty::hard), c.move) << c.name;
 }
 
-TEST(TicTacToeEngine, FullAndNearlyFullBoardsAtEveryDifficulty)
-{
+TEST(TicTacToeEngine, FullAndNearlyFullBoardsAtEveryDifficulty) {
     QRandomGenerator random(7);
     for (TicTacToeDifficulty difficulty : allTicTacToeDifficulties()) {
         EXPECT_EQ(TicTacToeEngine::bestMove(board("XOXXOOOXX"), Cell::o, difficulty, random), std::nullopt);
@@ -78,8 +74,7 @@ TEST(TicTacToeEngine, FullAndNearlyFullBoardsAtEveryDifficulty)
 }
 
 // Game value for the side to move, by plain negamax: +1 win, 0 draw, -1 loss.
-int gameValue(TicTacToeBoard& cells, Cell toMove)
-{
+int gameValue(TicTacToeBoard& cells, Cell toMove) {
     if (const auto result = TicTacToeEngine::checkResult(cells))
         return result->isDraw() ? 0 : (*result->winner == toMove ? 1 : -1);
     const Cell other = toMove == Cell::x ? Cell::o : Cell::x;
@@ -96,8 +91,7 @@ int gameValue(TicTacToeBoard& cells, Cell toMove)
 
 // Walks every position reachable by any play with x moving first. Wherever o
 // is to move, the hard reply must keep the best outcome o can still force.
-void checkEveryReachablePosition(TicTacToeBoard& cells, Cell toMove, int& checked)
-{
+void checkEveryReachablePosition(TicTacToeBoard& cells, Cell toMove, int& checked) {
     if (TicTacToeEngine::checkResult(cells))
         return;
     const Cell other = toMove == Cell::x ? Cell::o : Cell::x;
@@ -123,8 +117,7 @@ void checkEveryReachablePosition(TicTacToeBoard& cells, Cell toMove, int& checke
     }
 }
 
-TEST(TicTacToeEngine, HardKeepsTheBestOutcomeFromEveryReachablePosition)
-{
+TEST(TicTacToeEngine, HardKeepsTheBestOutcomeFromEveryReachablePosition) {
     TicTacToeBoard cells{};
     int checked = 0;
     checkEveryReachablePosition(cells, Cell::x, checked);
@@ -132,8 +125,7 @@ TEST(TicTacToeEngine, HardKeepsTheBestOutcomeFromEveryReachablePosition)
 }
 
 // x tries every line of play against hard o: o never loses.
-void playEveryGameAgainstHard(TicTacToeBoard& cells, int& games)
-{
+void playEveryGameAgainstHard(TicTacToeBoard& cells, int& games) {
     if (const auto result = TicTacToeEngine::checkResult(cells)) {
         ++games;
         ASSERT_NE(result->winner, Cell::x);
@@ -154,8 +146,7 @@ void playEveryGameAgainstHard(TicTacToeBoard& cells, int& games)
     }
 }
 
-TEST(TicTacToeEngine, HardNeverLosesAFullGame)
-{
+TEST(TicTacToeEngine, HardNeverLosesAFullGame) {
     TicTacToeBoard cells{};
     int games = 0;
     playEveryGameAgainstHard(cells, games);
@@ -164,9 +155,8 @@ TEST(TicTacToeEngine, HardNeverLosesAFullGame)
 
 // With one winning cell among four empty ones: hard always takes it, medium
 // plays at random half of the time, easy four times out of five.
-TEST(TicTacToeEngine, DifficultyDecidesHowOftenTheBestMoveIsPlayed)
-{
-    const TicTacToeBoard position = board("OO.X.X..X"); // o wins at 2
+TEST(TicTacToeEngine, DifficultyDecidesHowOftenTheBestMoveIsPlayed) {
+    const TicTacToeBoard position = board("OO.X.X..X");  // o wins at 2
     struct Case {
         TicTacToeDifficulty difficulty;
         double low;
@@ -174,8 +164,8 @@ TEST(TicTacToeEngine, DifficultyDecidesHowOftenTheBestMoveIsPlayed)
     };
     const Case cases[] = {
         {TicTacToeDifficulty::hard, 1.0, 1.0},
-        {TicTacToeDifficulty::medium, 0.53, 0.72}, // expected 1/2 + 1/2 * 1/4
-        {TicTacToeDifficulty::easy, 0.30, 0.50},   // expected 1/5 + 4/5 * 1/4
+        {TicTacToeDifficulty::medium, 0.53, 0.72},  // expected 1/2 + 1/2 * 1/4
+        {TicTacToeDifficulty::easy, 0.30, 0.50},    // expected 1/5 + 4/5 * 1/4
     };
     for (const auto& c : cases) {
         QRandomGenerator random(42);
@@ -197,4 +187,4 @@ TEST(TicTacToeEngine, DifficultyDecidesHowOftenTheBestMoveIsPlayed)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,5 +1,5 @@
-#include "llm/anthropic_client_error.h"
 #include "llm/anthropic_llm_client.h"
+#include "llm/anthropic_client_error.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
 
@@ -14,9 +14,8 @@ using json = nlohmann::json;
 
 class AnthropicLLMClientTest : public ::testing::Test {
 protected:
-    std::shared_ptr<AnthropicLLMClient> makeClient(AnthropicClient::AuthStyle style = AnthropicClient::AuthStyle::xApiKey,
-                                                   QString baseURL = {})
-    {
+    std::shared_ptr<AnthropicLLMClient> makeClient(
+        AnthropicClient::AuthStyle style = AnthropicClient::AuthStyle::xApiKey, QString baseURL = {}) {
         if (baseURL.isEmpty())
             baseURL = server.baseURL() + QStringLiteral("/");
         return std::make_shared<AnthropicLLMClient>(std::make_shared<AnthropicClient>(
@@ -25,9 +24,9 @@ protected:
 
     static LLMMessage user(const QString& text) { return {LLMMessage::Role::user, {LLMTextContent{text}}}; }
 
-    static QByteArray textReply(const char* stopReason = "end_turn")
-    {
-        return QByteArray(R"({"id":"m1","type":"message","role":"assistant","content":[{"type":"text","text":"hi"}],"stop_reason":")") +
+    static QByteArray textReply(const char* stopReason = "end_turn") {
+        return QByteArray(
+                   R"({"id":"m1","type":"message","role":"assistant","content":[{"type":"text","text":"hi"}],"stop_reason":")") +
                stopReason + R"(","usage":{"input_tokens":7,"output_tokens":3}})";
     }
 
@@ -35,22 +34,25 @@ protected:
     RecordedSleeps sleeps;
 };
 
-TEST_F(AnthropicLLMClientTest, RequestCarriesHeadersAndTheConvertedConversation)
-{
+TEST_F(AnthropicLLMClientTest, RequestCarriesHeadersAndTheConvertedConversation) {
     server.enqueue(FakeModelServer::json(200, textReply()));
     LLMToolDefinition tool{QStringLiteral("send"), QStringLiteral("Sends"), {}};
     tool.parameters.properties.emplace(
         QStringLiteral("grid"),
-        LLMPropertySchema::arrayOf(QStringLiteral("rows"), LLMPropertySchema::arrayOf(QStringLiteral("cells"),
-                                                                                     {QStringLiteral("string"), QStringLiteral("cell"), nullptr})));
+        LLMPropertySchema::arrayOf(
+            QStringLiteral("rows"),
+            LLMPropertySchema::arrayOf(QStringLiteral("cells"),
+                                       {QStringLiteral("string"), QStringLiteral("cell"), nullptr})));
     tool.parameters.required = {QStringLiteral("grid")};
     const QList<LLMMessage> messages = {
         user(QStringLiteral("hello")),
         {LLMMessage::Role::assistant,
          {LLMTextContent{QStringLiteral("calling")},
-          LLMToolUseContent{QStringLiteral("t1"), QStringLiteral("send"),
-                            {{QStringLiteral("face"), JSONValue("happy")},
-                             {QStringLiteral("style"), JSONValue(JSONObject{{QStringLiteral("bold"), JSONValue(true)}})}}}}},
+          LLMToolUseContent{
+              QStringLiteral("t1"),
+              QStringLiteral("send"),
+              {{QStringLiteral("face"), JSONValue("happy")},
+               {QStringLiteral("style"), JSONValue(JSONObject{{QStringLiteral("bold"), JSONValue(true)}})}}}}},
         LLMMessage::toolResults({{QStringLiteral("t1"), QStringLiteral("ok"), false},
                                  {QStringLiteral("t2"), QStringLiteral("boom"), true}}),
         {LLMMessage::Role::user, {LLMImageContent{QByteArray("\x89PNG", 4), QStringLiteral("image/png")}}},
@@ -83,10 +85,10 @@ TEST_F(AnthropicLLMClientTest, RequestCarriesHeadersAndTheConvertedConversation)
     EXPECT_EQ(request.json(), expected);
 }
 
-TEST_F(AnthropicLLMClientTest, AzureSendsTheKeyAsBearerAndNoToolsMeansNoToolKeys)
-{
+TEST_F(AnthropicLLMClientTest, AzureSendsTheKeyAsBearerAndNoToolsMeansNoToolKeys) {
     server.enqueue(FakeModelServer::json(200, textReply()));
-    waitOrThrow(makeClient(AnthropicClient::AuthStyle::bearer)->sendMessage({user(QStringLiteral("x"))}, QStringLiteral("be brief"), std::nullopt, 5));
+    waitOrThrow(makeClient(AnthropicClient::AuthStyle::bearer)
+                    ->sendMessage({user(QStringLiteral("x"))}, QStringLiteral("be brief"), std::nullopt, 5));
     const auto& request = server.requests().front();
     EXPECT_EQ(request.headers.value("authorization"), "Bearer sk-test");
     EXPECT_FALSE(request.headers.contains("x-api-key"));
@@ -95,33 +97,34 @@ TEST_F(AnthropicLLMClientTest, AzureSendsTheKeyAsBearerAndNoToolsMeansNoToolKeys
     EXPECT_EQ(request.json()["system"], "be brief");
 }
 
-TEST_F(AnthropicLLMClientTest, ResponsesDecodeWithNestedInputsAndSkipUnknownBlocks)
-{
+TEST_F(AnthropicLLMClientTest, ResponsesDecodeWithNestedInputsAndSkipUnknownBlocks) {
     struct Case {
         const char* stopReason;
         LLMResponse::StopReason expected;
     };
-    for (const Case& c : {Case{"end_turn", LLMResponse::StopReason::stop}, Case{"tool_use", LLMResponse::StopReason::toolUse},
-                          Case{"max_tokens", LLMResponse::StopReason::length},
-                          Case{"stop_sequence", LLMResponse::StopReason::stop}}) {
+    for (const Case& c :
+         {Case{"end_turn", LLMResponse::StopReason::stop}, Case{"tool_use", LLMResponse::StopReason::toolUse},
+          Case{"max_tokens", LLMResponse::StopReason::length}, Case{"stop_sequence", LLMResponse::StopReason::stop}}) {
         server.enqueue(FakeModelServer::json(
             200, QByteArray(R"({"id":"m","type":"message","role":"assistant","stop_reason":")") + c.stopReason +
                      R"(","content":[{"type":"thinking","thinking":"hmm"},{"type":"text","text":"a"},
                   {"type":"tool_use","id":"t","name":"n","input":{"o":{"k":[1,2.5,null]},"b":true}}]})"));
-        const LLMResponse response = waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
+        const LLMResponse response =
+            waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
         EXPECT_EQ(response.stopReason, c.expected) << c.stopReason;
         ASSERT_EQ(response.content.size(), 2u);
         EXPECT_EQ(response.textContent(), QStringLiteral("a"));
         const JSONObject expectedInput{
-            {QStringLiteral("o"), JSONValue(JSONObject{{QStringLiteral("k"), JSONValue(JSONValue::Array{JSONValue(1), JSONValue(2.5), JSONValue()})}})},
+            {QStringLiteral("o"),
+             JSONValue(JSONObject{
+                 {QStringLiteral("k"), JSONValue(JSONValue::Array{JSONValue(1), JSONValue(2.5), JSONValue()})}})},
             {QStringLiteral("b"), JSONValue(true)}};
         EXPECT_EQ(response.toolCalls().value(0).arguments, expectedInput);
         EXPECT_EQ(response.usage, LLMUsage{}) << "no usage reads as zero";
     }
 }
 
-TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastError)
-{
+TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastError) {
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     const QByteArray overloaded = R"({"type":"error","error":{"type":"overloaded_error","message":"busy"}})";
     struct Case {
@@ -133,22 +136,89 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
         QString message;
     };
     const std::vector<Case> cases = {
-        {"four 503s", {FakeModelServer::json(503, "a"), FakeModelServer::json(503, "b"), FakeModelServer::json(503, "c"), FakeModelServer::json(503, overloaded)},
-         {2, 4, 8}, AnthropicClientError::Kind::serverError, 503, QStringLiteral("busy")},
-        {"529 then success", {FakeModelServer::json(529, overloaded), FakeModelServer::json(200, textReply())}, {2}, std::nullopt, 0, {}},
-        {"Retry-After 30", {FakeModelServer::json(429, "", Headers{{"Retry-After", "30"}}), FakeModelServer::json(200, textReply())}, {30}, std::nullopt, 0, {}},
-        {"Retry-After 1", {FakeModelServer::json(429, "", Headers{{"retry-after", "1"}}), FakeModelServer::json(200, textReply())}, {2}, std::nullopt, 0, {}},
-        {"Retry-After 2.9", {FakeModelServer::json(429, "", Headers{{"retry-after", "2.9"}}), FakeModelServer::json(200, textReply())}, {2}, std::nullopt, 0, {}},
-        {"Retry-After as date", {FakeModelServer::json(429, "", Headers{{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}), FakeModelServer::json(200, textReply())}, {2}, std::nullopt, 0, {}},
-        {"Retry-After beyond a minute", {FakeModelServer::json(429, "", Headers{{"Retry-After", "86400"}}), FakeModelServer::json(200, textReply())}, {2}, std::nullopt, 0, {}},
-        {"Retry-After of a 503 ignored", {FakeModelServer::json(503, "", Headers{{"Retry-After", "30"}}), FakeModelServer::json(200, textReply())}, {2}, std::nullopt, 0, {}},
-        {"four 429s", {FakeModelServer::json(429, ""), FakeModelServer::json(429, ""), FakeModelServer::json(429, ""), FakeModelServer::json(429, "", Headers{{"Retry-After", "7"}})},
-         {2, 4, 8}, AnthropicClientError::Kind::rateLimited, 429, {}},
+        {"four 503s",
+         {FakeModelServer::json(503, "a"), FakeModelServer::json(503, "b"), FakeModelServer::json(503, "c"),
+          FakeModelServer::json(503, overloaded)},
+         {2, 4, 8},
+         AnthropicClientError::Kind::serverError,
+         503,
+         QStringLiteral("busy")},
+        {"529 then success",
+         {FakeModelServer::json(529, overloaded), FakeModelServer::json(200, textReply())},
+         {2},
+         std::nullopt,
+         0,
+         {}},
+        {"Retry-After 30",
+         {FakeModelServer::json(429, "", Headers{{"Retry-After", "30"}}), FakeModelServer::json(200, textReply())},
+         {30},
+         std::nullopt,
+         0,
+         {}},
+        {"Retry-After 1",
+         {FakeModelServer::json(429, "", Headers{{"retry-after", "1"}}), FakeModelServer::json(200, textReply())},
+         {2},
+         std::nullopt,
+         0,
+         {}},
+        {"Retry-After 2.9",
+         {FakeModelServer::json(429, "", Headers{{"retry-after", "2.9"}}), FakeModelServer::json(200, textReply())},
+         {2},
+         std::nullopt,
+         0,
+         {}},
+        {"Retry-After as date",
+         {FakeModelServer::json(429, "", Headers{{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}),
+          FakeModelServer::json(200, textReply())},
+         {2},
+         std::nullopt,
+         0,
+         {}},
+        {"Retry-After beyond a minute",
+         {FakeModelServer::json(429, "", Headers{{"Retry-After", "86400"}}), FakeModelServer::json(200, textReply())},
+         {2},
+         std::nullopt,
+         0,
+         {}},
+        {"Retry-After of a 503 ignored",
+         {FakeModelServer::json(503, "", Headers{{"Retry-After", "30"}}), FakeModelServer::json(200, textReply())},
+         {2},
+         std::nullopt,
+         0,
+         {}},
+        {"four 429s",
+         {FakeModelServer::json(429, ""), FakeModelServer::json(429, ""), FakeModelServer::json(429, ""),
+          FakeModelServer::json(429, "", Headers{{"Retry-After", "7"}})},
+         {2, 4, 8},
+         AnthropicClientError::Kind::rateLimited,
+         429,
+         {}},
         {"401", {FakeModelServer::json(401, "")}, {}, AnthropicClientError::Kind::invalidAPIKey, 401, {}},
-        {"400 with API error", {FakeModelServer::json(400, R"({"type":"error","error":{"type":"invalid_request_error","message":"bad field"}})")}, {}, AnthropicClientError::Kind::serverError, 400, QStringLiteral("bad field")},
-        {"404 html", {FakeModelServer::json(404, "<html>nope</html>")}, {}, AnthropicClientError::Kind::serverError, 404, QStringLiteral("<html>nope</html>")},
-        {"201 is not success", {FakeModelServer::json(201, textReply())}, {}, AnthropicClientError::Kind::serverError, 201, QString::fromUtf8(textReply())},
-        {"no redirect to another origin", {FakeModelServer::json(307, "moved", Headers{{"Location", "http://localhost:9/v1/messages"}})}, {}, AnthropicClientError::Kind::serverError, 307, QString("")},
+        {"400 with API error",
+         {FakeModelServer::json(400,
+                                R"({"type":"error","error":{"type":"invalid_request_error","message":"bad field"}})")},
+         {},
+         AnthropicClientError::Kind::serverError,
+         400,
+         QStringLiteral("bad field")},
+        {"404 html",
+         {FakeModelServer::json(404, "<html>nope</html>")},
+         {},
+         AnthropicClientError::Kind::serverError,
+         404,
+         QStringLiteral("<html>nope</html>")},
+        {"201 is not success",
+         {FakeModelServer::json(201, textReply())},
+         {},
+         AnthropicClientError::Kind::serverError,
+         201,
+         QString::fromUtf8(textReply())},
+        {"no redirect to another origin",
+         {FakeModelServer::json(307, "moved", Headers{{"Location", "http://localhost:9/v1/messages"}})},
+         {},
+         AnthropicClientError::Kind::serverError,
+         307,
+         QString("")},
         {"200 with bad body", {FakeModelServer::json(200, "{}")}, {}, AnthropicClientError::Kind::decodingError, 0, {}},
     };
     for (const Case& c : cases) {
@@ -157,8 +227,9 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
         RecordedSleeps recorded;
         for (const auto& reply : c.replies)
             fresh.enqueue(reply);
-        auto client = std::make_shared<AnthropicLLMClient>(std::make_shared<AnthropicClient>(
-            fresh.baseURL(), QStringLiteral("k"), QStringLiteral("m"), AnthropicClient::AuthStyle::xApiKey, recorded.function()));
+        auto client = std::make_shared<AnthropicLLMClient>(
+            std::make_shared<AnthropicClient>(fresh.baseURL(), QStringLiteral("k"), QStringLiteral("m"),
+                                              AnthropicClient::AuthStyle::xApiKey, recorded.function()));
         std::optional<AnthropicClientError> caught;
         try {
             waitOrThrow(client->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
@@ -180,21 +251,20 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
     }
 }
 
-TEST_F(AnthropicLLMClientTest, UnreachableServiceIsRetriedThenReportedAsNetworkError)
-{
+TEST_F(AnthropicLLMClientTest, UnreachableServiceIsRetriedThenReportedAsNetworkError) {
     auto client = makeClient(AnthropicClient::AuthStyle::xApiKey, QStringLiteral("http://127.0.0.1:1"));
     try {
         waitOrThrow(client->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
         FAIL();
     } catch (const AnthropicClientError& error) {
         EXPECT_EQ(error.kind(), AnthropicClientError::Kind::networkError);
-        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Network error: "))) << qPrintable(error.description());
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Network error: ")))
+            << qPrintable(error.description());
     }
     EXPECT_EQ(*sleeps.seconds, (std::vector<long long>{2, 4, 8}));
 }
 
-TEST_F(AnthropicLLMClientTest, CancellingDuringBackOffEndsWithCancellation)
-{
+TEST_F(AnthropicLLMClientTest, CancellingDuringBackOffEndsWithCancellation) {
     server.enqueue(FakeModelServer::json(503, ""));
     auto client = std::make_shared<AnthropicLLMClient>(std::make_shared<AnthropicClient>(
         server.baseURL(), QStringLiteral("k"), QStringLiteral("m"), AnthropicClient::AuthStyle::xApiKey));
@@ -205,8 +275,7 @@ TEST_F(AnthropicLLMClientTest, CancellingDuringBackOffEndsWithCancellation)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST_F(AnthropicLLMClientTest, AnInvalidBaseURLFailsBeforeSending)
-{
+TEST_F(AnthropicLLMClientTest, AnInvalidBaseURLFailsBeforeSending) {
     auto client = makeClient(AnthropicClient::AuthStyle::xApiKey, QStringLiteral("not a url"));
     try {
         waitOrThrow(client->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
@@ -220,35 +289,46 @@ TEST_F(AnthropicLLMClientTest, AnInvalidBaseURLFailsBeforeSending)
               QStringLiteral("Anthropic API error (HTTP 0): Invalid base URL: not a url"));
 }
 
-QByteArray event(const char* type, const char* data)
-{
+QByteArray event(const char* type, const char* data) {
     return QByteArray("event: ") + type + "\r\ndata: " + data + "\r\n\r\n";
 }
 
-TEST_F(AnthropicLLMClientTest, StreamedToolCallArrivesPieceByPieceAndAssemblesInBlockOrder)
-{
+TEST_F(AnthropicLLMClientTest, StreamedToolCallArrivesPieceByPieceAndAssemblesInBlockOrder) {
     const QByteArray body =
-        event("message_start", R"({"type":"message_start","message":{"usage":{"input_tokens":25,"output_tokens":1}}})") +
+        event("message_start",
+              R"({"type":"message_start","message":{"usage":{"input_tokens":25,"output_tokens":1}}})") +
         ": keep-alive comment\n\n" +
-        event("content_block_start", R"({"type":"content_block_start","index":1,"content_block":{"type":"tool_use","id":"t1","name":"send"}})") +
+        event(
+            "content_block_start",
+            R"({"type":"content_block_start","index":1,"content_block":{"type":"tool_use","id":"t1","name":"send"}})") +
         event("ping", R"({"type":"ping"})") +
-        event("content_block_start", R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})") +
-        event("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})") +
-        event("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"lo é"}})") +
-        event("content_block_delta", R"({"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":"{\"face\":\"hap"}})") +
+        event("content_block_start",
+              R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})") +
+        event("content_block_delta",
+              R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hel"}})") +
+        event("content_block_delta",
+              R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"lo é"}})") +
+        event(
+            "content_block_delta",
+            R"({"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":"{\"face\":\"hap"}})") +
         "data: not json\n\n" +
-        event("content_block_delta", R"({"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":"py\",\"o\":{\"n\":1}}"}})") +
+        event(
+            "content_block_delta",
+            R"({"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":"py\",\"o\":{\"n\":1}}"}})") +
         event("content_block_stop", R"({"type":"content_block_stop","index":1})") +
-        event("message_delta", R"({"type":"message_delta","delta":{"stop_reason":"tool_use"},"usage":{"output_tokens":80}})") +
+        event("message_delta",
+              R"({"type":"message_delta","delta":{"stop_reason":"tool_use"},"usage":{"output_tokens":80}})") +
         event("message_stop", R"({"type":"message_stop"})") +
-        event("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"never"}})");
+        event("content_block_delta",
+              R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"never"}})");
     // Split everywhere, also inside the two bytes of "é".
     QList<QByteArray> chunks;
     for (qsizetype i = 0; i < body.size(); i += 7)
         chunks.append(body.mid(i, 7));
     server.enqueue(FakeModelServer::sse(chunks));
 
-    const auto events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, {}, QList<LLMToolDefinition>{}, 50));
+    const auto events =
+        drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, {}, QList<LLMToolDefinition>{}, 50));
 
     ASSERT_EQ(events.size(), 8u);
     EXPECT_TRUE(events[0].is<LLMStreamEvent::Start>());
@@ -275,10 +355,11 @@ TEST_F(AnthropicLLMClientTest, StreamedToolCallArrivesPieceByPieceAndAssemblesIn
     EXPECT_EQ(sent["tools"], json::array());
 }
 
-TEST_F(AnthropicLLMClientTest, StreamThatBreaksOffEndsWithoutDoneAndErrorsAreNotRetried)
-{
-    server.enqueue(FakeModelServer::sse({event("message_start", R"({"type":"message_start","message":{}})"),
-                                         event("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"par"}})")}));
+TEST_F(AnthropicLLMClientTest, StreamThatBreaksOffEndsWithoutDoneAndErrorsAreNotRetried) {
+    server.enqueue(FakeModelServer::sse(
+        {event("message_start", R"({"type":"message_start","message":{}})"),
+         event("content_block_delta",
+               R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"par"}})")}));
     auto events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 50));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(events[0].is<LLMStreamEvent::Start>());
@@ -287,19 +368,22 @@ TEST_F(AnthropicLLMClientTest, StreamThatBreaksOffEndsWithoutDoneAndErrorsAreNot
     server.enqueue(FakeModelServer::json(529, R"({"type":"error"})"));
     events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 50));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message, QStringLiteral(R"(Anthropic API error (HTTP 529): {"type":"error"})"));
+    EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message,
+              QStringLiteral(R"(Anthropic API error (HTTP 529): {"type":"error"})"));
     EXPECT_EQ(server.requests().size(), 2);
 
-    events = drain(makeClient(AnthropicClient::AuthStyle::xApiKey, QStringLiteral("http://127.0.0.1:1"))->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
+    events = drain(makeClient(AnthropicClient::AuthStyle::xApiKey, QStringLiteral("http://127.0.0.1:1"))
+                       ->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message, QStringLiteral("Network error: No HTTP response received"));
+    EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message,
+              QStringLiteral("Network error: No HTTP response received"));
 }
 
-TEST_F(AnthropicLLMClientTest, DroppingTheStreamAbortsTheRequest)
-{
+TEST_F(AnthropicLLMClientTest, DroppingTheStreamAbortsTheRequest) {
     QList<QByteArray> chunks;
     for (int i = 0; i < 200; ++i)
-        chunks.append(event("content_block_delta", R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"x"}})"));
+        chunks.append(event("content_block_delta",
+                            R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"x"}})"));
     auto reply = FakeModelServer::sse(chunks);
     reply.pauseMs = 20;
     server.enqueue(reply);
@@ -310,4 +394,4 @@ TEST_F(AnthropicLLMClientTest, DroppingTheStreamAbortsTheRequest)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() > 0; }, 3000));
 }
 
-} // namespace
+}  // namespace

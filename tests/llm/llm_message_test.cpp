@@ -1,7 +1,7 @@
+#include "llm/llm_message.h"
 #include "llm/anthropic_client_error.h"
 #include "llm/json_value.h"
 #include "llm/llm_image_media_type.h"
-#include "llm/llm_message.h"
 #include "llm/llm_response.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +10,21 @@ namespace {
 
 using json = nlohmann::json;
 
-TEST(JSONValueTest, ReadsEachKindWithBooleansBeforeNumbersAndWholeNumbersAsIntegers)
-{
-    const JSONValue value = JSONValue::fromJson(json::parse(R"([true, 1, 1.5, "1", null, {"a": []}, 1.0, 9223372036854775808, 0])"));
-    const JSONValue expected(JSONValue::Array{JSONValue(true), JSONValue(1), JSONValue(1.5), JSONValue("1"), JSONValue(),
-                                              JSONValue(JSONObject{{QStringLiteral("a"), JSONValue(JSONValue::Array{})}}),
-                                              JSONValue(1), JSONValue(9223372036854775808.0), JSONValue(0)});
+TEST(JSONValueTest, ReadsEachKindWithBooleansBeforeNumbersAndWholeNumbersAsIntegers) {
+    const JSONValue value =
+        JSONValue::fromJson(json::parse(R"([true, 1, 1.5, "1", null, {"a": []}, 1.0, 9223372036854775808, 0])"));
+    const JSONValue expected(
+        JSONValue::Array{JSONValue(true), JSONValue(1), JSONValue(1.5), JSONValue("1"), JSONValue(),
+                         JSONValue(JSONObject{{QStringLiteral("a"), JSONValue(JSONValue::Array{})}}), JSONValue(1),
+                         JSONValue(9223372036854775808.0), JSONValue(0)});
     EXPECT_EQ(value, expected);
     EXPECT_FALSE(JSONValue(1) == JSONValue(1.0));
     EXPECT_EQ(JSONValue::fromJson(value.toJson()), value);
-    EXPECT_EQ(JSONValue::fromJson(json::parse(R"({"b":1,"a":2})")), JSONValue::fromJson(json::parse(R"({"a":2,"b":1})")));
+    EXPECT_EQ(JSONValue::fromJson(json::parse(R"({"b":1,"a":2})")),
+              JSONValue::fromJson(json::parse(R"({"a":2,"b":1})")));
 }
 
-TEST(LLMMessageTest, ResponseHelpersAndRoleStrings)
-{
+TEST(LLMMessageTest, ResponseHelpersAndRoleStrings) {
     const LLMToolUseContent x{QStringLiteral("x"), QStringLiteral("f"), {}};
     const LLMToolUseContent y{QStringLiteral("y"), QStringLiteral("g"), {}};
     LLMResponse response;
@@ -40,28 +41,28 @@ TEST(LLMMessageTest, ResponseHelpersAndRoleStrings)
     EXPECT_EQ(LLMMessage::roleFromString(QStringLiteral("toolResult")), LLMMessage::Role::toolResult);
 }
 
-TEST(LLMMessageTest, ImageMediaTypeFromMagicBytes)
-{
+TEST(LLMMessageTest, ImageMediaTypeFromMagicBytes) {
     struct Case {
         QByteArray bytes;
         const char* type;
     };
-    for (const Case& c : {Case{QByteArray("\xFF\xD8\xFF", 3), "image/png"}, Case{QByteArray("\xFF\xD8\xFF\xE0", 4), "image/jpeg"},
-                          Case{"GIF89a", "image/gif"}, Case{"RIFF\x01\x02\x03\x04WEBP", "image/webp"},
-                          Case{"RIFF\x01\x02\x03\x04WEB", "image/png"}, Case{QByteArray(), "image/png"},
-                          Case{"\x89PNG\r\n", "image/png"}}) {
+    for (const Case& c : {Case{QByteArray("\xFF\xD8\xFF", 3), "image/png"},
+                          Case{QByteArray("\xFF\xD8\xFF\xE0", 4), "image/jpeg"}, Case{"GIF89a", "image/gif"},
+                          Case{"RIFF\x01\x02\x03\x04WEBP", "image/webp"}, Case{"RIFF\x01\x02\x03\x04WEB", "image/png"},
+                          Case{QByteArray(), "image/png"}, Case{"\x89PNG\r\n", "image/png"}}) {
         EXPECT_EQ(detectLLMImageMediaType(c.bytes), QString::fromLatin1(c.type)) << c.bytes.toHex().constData();
     }
 }
 
-TEST(AnthropicClientErrorTest, DescriptionsNameTheAnthropicAPI)
-{
+TEST(AnthropicClientErrorTest, DescriptionsNameTheAnthropicAPI) {
     EXPECT_EQ(AnthropicClientError::rateLimited(QStringLiteral("30")).description(),
               QStringLiteral("Rate limited by Anthropic API. Retry after 30 seconds."));
-    EXPECT_EQ(AnthropicClientError::rateLimited(std::nullopt).description(), QStringLiteral("Rate limited by Anthropic API."));
+    EXPECT_EQ(AnthropicClientError::rateLimited(std::nullopt).description(),
+              QStringLiteral("Rate limited by Anthropic API."));
     EXPECT_EQ(AnthropicClientError::serverError(529, QStringLiteral("Overloaded %1")).description(),
               QStringLiteral("Anthropic API error (HTTP 529): Overloaded %1"));
-    EXPECT_EQ(AnthropicClientError::invalidAPIKey().description(), QStringLiteral("Invalid or missing Anthropic API key."));
+    EXPECT_EQ(AnthropicClientError::invalidAPIKey().description(),
+              QStringLiteral("Invalid or missing Anthropic API key."));
 }
 
-} // namespace
+}  // namespace

@@ -9,16 +9,15 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
-#include <memory>
 #include <vector>
 
 // QCoro::waitFor never returns when the awaited task throws, so tests wait
 // through this: the task's exception is rethrown here.
 template <typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captureOutcome(QCoro::Task<T> task)
-{
+QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captureOutcome(QCoro::Task<T> task) {
     try {
         co_return std::pair<std::optional<T>, std::exception_ptr>{co_await std::move(task), nullptr};
     } catch (...) {
@@ -26,8 +25,8 @@ QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captureOutcome(QCor
     }
 }
 
-template <typename T> T waitOrThrow(QCoro::Task<T> task)
-{
+template <typename T>
+T waitOrThrow(QCoro::Task<T> task) {
     auto [value, error] = QCoro::waitFor(captureOutcome(std::move(task)));
     if (error)
         std::rethrow_exception(error);
@@ -35,21 +34,18 @@ template <typename T> T waitOrThrow(QCoro::Task<T> task)
 }
 
 // Every event of a stream, until it closes.
-inline QCoro::Task<std::vector<LLMStreamEvent>> collectEvents(Channel<LLMStreamEvent> events)
-{
+inline QCoro::Task<std::vector<LLMStreamEvent>> collectEvents(Channel<LLMStreamEvent> events) {
     std::vector<LLMStreamEvent> all;
     while (auto event = co_await events.next())
         all.push_back(std::move(*event));
     co_return all;
 }
 
-inline QCoro::Task<std::optional<LLMStreamEvent>> nextEvent(Channel<LLMStreamEvent>& events)
-{
+inline QCoro::Task<std::optional<LLMStreamEvent>> nextEvent(Channel<LLMStreamEvent>& events) {
     co_return co_await events.next();
 }
 
-inline std::vector<LLMStreamEvent> drain(Channel<LLMStreamEvent> events)
-{
+inline std::vector<LLMStreamEvent> drain(Channel<LLMStreamEvent> events) {
     return QCoro::waitFor(collectEvents(std::move(events)));
 }
 
@@ -57,8 +53,7 @@ inline std::vector<LLMStreamEvent> drain(Channel<LLMStreamEvent> events)
 struct RecordedSleeps {
     std::shared_ptr<std::vector<long long>> seconds = std::make_shared<std::vector<long long>>();
 
-    LLMRetry::SleepFunction function() const
-    {
+    LLMRetry::SleepFunction function() const {
         return [seconds = seconds](std::chrono::milliseconds duration, CancelToken token) {
             seconds->push_back(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
             return sleepFor(std::chrono::milliseconds(0), std::move(token));

@@ -1,5 +1,5 @@
-#include "llm/anthropic_client_error.h"
 #include "llm/openai_llm_client.h"
+#include "llm/anthropic_client_error.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
 
@@ -11,8 +11,7 @@ using json = nlohmann::json;
 
 class OpenAILLMClientTest : public ::testing::Test {
 protected:
-    std::shared_ptr<OpenAILLMClient> makeClient(QString baseURL = {})
-    {
+    std::shared_ptr<OpenAILLMClient> makeClient(QString baseURL = {}) {
         return std::make_shared<OpenAILLMClient>(QStringLiteral("sk-o"), QStringLiteral("gpt-test"),
                                                  baseURL.isEmpty() ? server.baseURL() + QStringLiteral("/") : baseURL,
                                                  sleeps.function());
@@ -23,21 +22,30 @@ protected:
     RecordedSleeps sleeps;
 };
 
-TEST_F(OpenAILLMClientTest, RequestConvertsRolesImagesToolCallsAndResults)
-{
-    server.enqueue(FakeModelServer::json(200, R"({"choices":[{"message":{"content":"ok"},"finish_reason":"stop"}],"usage":{"prompt_tokens":4,"completion_tokens":2}})"));
+TEST_F(OpenAILLMClientTest, RequestConvertsRolesImagesToolCallsAndResults) {
+    server.enqueue(FakeModelServer::json(
+        200,
+        R"({"choices":[{"message":{"content":"ok"},"finish_reason":"stop"}],"usage":{"prompt_tokens":4,"completion_tokens":2}})"));
     LLMToolDefinition tool{QStringLiteral("send"), QStringLiteral("Sends"), {}};
     tool.parameters.type = QStringLiteral("ignored");
-    tool.parameters.properties.emplace(QStringLiteral("face"), LLMPropertySchema{QStringLiteral("string"), QString(), nullptr});
+    tool.parameters.properties.emplace(QStringLiteral("face"),
+                                       LLMPropertySchema{QStringLiteral("string"), QString(), nullptr});
     const QList<LLMMessage> messages = {
-        {LLMMessage::Role::user, {LLMTextContent{QStringLiteral("look")}, LLMImageContent{QByteArray("\x89PNG", 4), QStringLiteral("image/png")}}},
-        {LLMMessage::Role::assistant, {LLMToolUseContent{QStringLiteral("c1"), QStringLiteral("send"),
-                                                          {{QStringLiteral("b"), JSONValue(1)}, {QStringLiteral("a"), JSONValue(JSONObject{{QStringLiteral("z"), JSONValue(true)}, {QStringLiteral("y"), JSONValue()}})}}}}},
+        {LLMMessage::Role::user,
+         {LLMTextContent{QStringLiteral("look")},
+          LLMImageContent{QByteArray("\x89PNG", 4), QStringLiteral("image/png")}}},
+        {LLMMessage::Role::assistant,
+         {LLMToolUseContent{QStringLiteral("c1"),
+                            QStringLiteral("send"),
+                            {{QStringLiteral("b"), JSONValue(1)},
+                             {QStringLiteral("a"), JSONValue(JSONObject{{QStringLiteral("z"), JSONValue(true)},
+                                                                        {QStringLiteral("y"), JSONValue()}})}}}}},
         LLMMessage::toolResults({{QStringLiteral("c1"), QStringLiteral("done"), true}}),
         {LLMMessage::Role::assistant, {LLMTextContent{QStringLiteral("one")}, LLMTextContent{QStringLiteral("two")}}},
         {LLMMessage::Role::user, {}},
     };
-    const LLMResponse response = waitOrThrow(makeClient()->sendMessage(messages, QStringLiteral("sys"), QList<LLMToolDefinition>{tool}, 64));
+    const LLMResponse response =
+        waitOrThrow(makeClient()->sendMessage(messages, QStringLiteral("sys"), QList<LLMToolDefinition>{tool}, 64));
     EXPECT_EQ(response.textContent(), QStringLiteral("ok"));
     EXPECT_EQ(response.usage, (LLMUsage{4, 2}));
 
@@ -55,7 +63,8 @@ TEST_F(OpenAILLMClientTest, RequestConvertsRolesImagesToolCallsAndResults)
     EXPECT_EQ(request.json(), expected);
 
     server.enqueue(FakeModelServer::json(200, R"({"choices":[]})"));
-    const LLMResponse empty = waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), QList<LLMToolDefinition>{}, 5));
+    const LLMResponse empty =
+        waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), QList<LLMToolDefinition>{}, 5));
     EXPECT_EQ(empty.stopReason, LLMResponse::StopReason::error);
     EXPECT_EQ(empty.errorMessage, QStringLiteral("OpenAI response contained no choices"));
     const json second = server.requests().at(1).json();
@@ -63,32 +72,41 @@ TEST_F(OpenAILLMClientTest, RequestConvertsRolesImagesToolCallsAndResults)
     EXPECT_EQ(second["messages"].size(), 1u) << "an empty system prompt sends no system message";
 }
 
-TEST_F(OpenAILLMClientTest, RepliesMapFinishReasonsAndArguments)
-{
+TEST_F(OpenAILLMClientTest, RepliesMapFinishReasonsAndArguments) {
     struct Case {
         const char* reply;
         LLMResponse::StopReason stop;
         JSONObject arguments;
     };
-    const JSONObject typed{{QStringLiteral("i"), JSONValue(1)}, {QStringLiteral("z"), JSONValue(0)}, {QStringLiteral("b"), JSONValue(true)}, {QStringLiteral("d"), JSONValue(0.5)}};
+    const JSONObject typed{{QStringLiteral("i"), JSONValue(1)},
+                           {QStringLiteral("z"), JSONValue(0)},
+                           {QStringLiteral("b"), JSONValue(true)},
+                           {QStringLiteral("d"), JSONValue(0.5)}};
     const std::vector<Case> cases = {
-        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":"{\"i\":1,\"z\":0,\"b\":true,\"d\":0.5}"}}]}}]})", LLMResponse::StopReason::toolUse, typed},
-        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":"[1]"}}]},"finish_reason":"stop"}]})", LLMResponse::StopReason::stop, {}},
-        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":""}}]},"finish_reason":"length"}]})", LLMResponse::StopReason::length, {}},
+        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":"{\"i\":1,\"z\":0,\"b\":true,\"d\":0.5}"}}]}}]})",
+         LLMResponse::StopReason::toolUse, typed},
+        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":"[1]"}}]},"finish_reason":"stop"}]})",
+         LLMResponse::StopReason::stop,
+         {}},
+        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":""}}]},"finish_reason":"length"}]})",
+         LLMResponse::StopReason::length,
+         {}},
     };
     for (const Case& c : cases) {
         server.enqueue(FakeModelServer::json(200, c.reply));
-        const LLMResponse response = waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
+        const LLMResponse response =
+            waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
         EXPECT_EQ(response.stopReason, c.stop) << c.reply;
         EXPECT_EQ(response.toolCalls().value(0).arguments, c.arguments) << c.reply;
     }
-    server.enqueue(FakeModelServer::json(200, R"({"choices":[{"message":{"tool_calls":[{"id":"c","function":{"name":"f","arguments":"{}"}}]}}]})"));
-    EXPECT_THROW(waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5)), AnthropicClientError)
+    server.enqueue(FakeModelServer::json(
+        200, R"({"choices":[{"message":{"tool_calls":[{"id":"c","function":{"name":"f","arguments":"{}"}}]}}]})"));
+    EXPECT_THROW(waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5)),
+                 AnthropicClientError)
         << "a tool call without its type is not a valid reply";
 }
 
-TEST_F(OpenAILLMClientTest, RetriesServerErrorsButNot529)
-{
+TEST_F(OpenAILLMClientTest, RetriesServerErrorsButNot529) {
     using Headers = QList<QPair<QByteArray, QByteArray>>;
     const QByteArray ok = R"({"choices":[{"message":{"content":"ok"}}]})";
     struct Case {
@@ -99,10 +117,23 @@ TEST_F(OpenAILLMClientTest, RetriesServerErrorsButNot529)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"503, 503, 200", {FakeModelServer::json(503, ""), FakeModelServer::json(503, ""), FakeModelServer::json(200, ok)}, {2, 4}, 0, {}},
-        {"four 502s", {FakeModelServer::json(502, "a"), FakeModelServer::json(502, "b"), FakeModelServer::json(502, "c"), FakeModelServer::json(502, R"({"error":{"message":"gateway"}})")}, {2, 4, 8}, 502, QStringLiteral("gateway")},
+        {"503, 503, 200",
+         {FakeModelServer::json(503, ""), FakeModelServer::json(503, ""), FakeModelServer::json(200, ok)},
+         {2, 4},
+         0,
+         {}},
+        {"four 502s",
+         {FakeModelServer::json(502, "a"), FakeModelServer::json(502, "b"), FakeModelServer::json(502, "c"),
+          FakeModelServer::json(502, R"({"error":{"message":"gateway"}})")},
+         {2, 4, 8},
+         502,
+         QStringLiteral("gateway")},
         {"529 is final here", {FakeModelServer::json(529, "busy")}, {}, 529, QStringLiteral("busy")},
-        {"Retry-After 10", {FakeModelServer::json(429, "", Headers{{"Retry-After", "10"}}), FakeModelServer::json(200, ok)}, {10}, 0, {}},
+        {"Retry-After 10",
+         {FakeModelServer::json(429, "", Headers{{"Retry-After", "10"}}), FakeModelServer::json(200, ok)},
+         {10},
+         0,
+         {}},
         {"401 once", {FakeModelServer::json(401, "")}, {}, 401, {}},
     };
     for (const Case& c : cases) {
@@ -129,15 +160,20 @@ TEST_F(OpenAILLMClientTest, RetriesServerErrorsButNot529)
     }
 }
 
-TEST_F(OpenAILLMClientTest, StreamAssemblesToolCallsByIndexAndAsksForUsage)
-{
+TEST_F(OpenAILLMClientTest, StreamAssemblesToolCallsByIndexAndAsksForUsage) {
     server.enqueue(FakeModelServer::sse({
         "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\",\"content\":\"\"}}]}\r\n\r\n",
         "data:{\"choices\":[{\"delta\":{\"content\":\"Hi\"}}]}\n\n: comment\n\n",
-        "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":1,\"id\":\"b\",\"function\":{\"name\":\"g\",\"arguments\":\"\"}}]}}]}\n\n",
-        "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"a\",\"function\":{\"name\":\"f\",\"arguments\":\"{\\\"x\\\":\"}}]}}]}\n\n",
+        "data: "
+        "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":1,\"id\":\"b\",\"function\":{\"name\":\"g\","
+        "\"arguments\":\"\"}}]}}]}\n\n",
+        "data: "
+        "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"a\",\"function\":{\"name\":\"f\","
+        "\"arguments\":\"{\\\"x\\\":\"}}]}}]}\n\n",
         "data: garbage\n\n",
-        "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"1}\"}},{\"index\":5,\"function\":{\"arguments\":\"lost\"}}]}}]}\n\n",
+        "data: "
+        "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"1}\"}},{\"index\":5,"
+        "\"function\":{\"arguments\":\"lost\"}}]}}]}\n\n",
         "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}\n\n",
         "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":9,\"completion_tokens\":4}}\n\n",
         "data:  [DONE] \n\n",
@@ -152,7 +188,8 @@ TEST_F(OpenAILLMClientTest, StreamAssemblesToolCallsByIndexAndAsksForUsage)
     EXPECT_EQ(events[4].get<LLMStreamEvent::ToolCallStart>()->id, QStringLiteral("a"));
     EXPECT_EQ(events[5].get<LLMStreamEvent::ToolCallDelta>()->accumulatedArguments, QStringLiteral("{\"x\":"));
     EXPECT_EQ(events[6].get<LLMStreamEvent::ToolCallDelta>()->accumulatedArguments, QStringLiteral("{\"x\":1}"));
-    EXPECT_EQ(events[7].get<LLMStreamEvent::ToolCallEnd>()->arguments, (JSONObject{{QStringLiteral("x"), JSONValue(1)}}));
+    EXPECT_EQ(events[7].get<LLMStreamEvent::ToolCallEnd>()->arguments,
+              (JSONObject{{QStringLiteral("x"), JSONValue(1)}}));
     EXPECT_EQ(events[8].get<LLMStreamEvent::ToolCallEnd>()->id, QStringLiteral("b"));
     const auto& response = events[9].get<LLMStreamEvent::Done>()->response;
     EXPECT_EQ(response.stopReason, LLMResponse::StopReason::toolUse);
@@ -165,14 +202,14 @@ TEST_F(OpenAILLMClientTest, StreamAssemblesToolCallsByIndexAndAsksForUsage)
     EXPECT_EQ(sent["stream_options"], json::parse(R"({"include_usage":true})"));
 }
 
-TEST_F(OpenAILLMClientTest, CutOffStreamEndsWithoutDoneAndErrorStatusGivesOnlyAnError)
-{
+TEST_F(OpenAILLMClientTest, CutOffStreamEndsWithoutDoneAndErrorStatusGivesOnlyAnError) {
     server.enqueue(FakeModelServer::sse({"data: {\"choices\":[{\"delta\":{\"content\":\"par\"}}]}\n\n"}));
     auto events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].get<LLMStreamEvent::TextDelta>()->text, QStringLiteral("par"));
 
-    server.enqueue(FakeModelServer::sse({"data: {\"choices\":[{\"delta\":{\"content\":\"whole\"},\"finish_reason\":\"stop\"}]}\n\n"}));
+    server.enqueue(FakeModelServer::sse(
+        {"data: {\"choices\":[{\"delta\":{\"content\":\"whole\"},\"finish_reason\":\"stop\"}]}\n\n"}));
     events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].get<LLMStreamEvent::Done>()->response.textContent(), QStringLiteral("whole"));
@@ -180,7 +217,8 @@ TEST_F(OpenAILLMClientTest, CutOffStreamEndsWithoutDoneAndErrorStatusGivesOnlyAn
     server.enqueue(FakeModelServer::json(401, "denied"));
     events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message, QStringLiteral("Anthropic API error (HTTP 401): denied"));
+    EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message,
+              QStringLiteral("Anthropic API error (HTTP 401): denied"));
 }
 
-} // namespace
+}  // namespace

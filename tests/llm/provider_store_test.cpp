@@ -1,9 +1,9 @@
+#include "llm/provider_store.h"
 #include "llm/anthropic_llm_client.h"
 #include "llm/character_llm_config.h"
 #include "llm/llm_client_resolver.h"
 #include "llm/model_list_service.h"
 #include "llm/openai_llm_client.h"
-#include "llm/provider_store.h"
 #include "llm_test_helpers.h"
 #include "platform/keychain_helper.h"
 #include "platform/memory_secret_store.h"
@@ -20,15 +20,13 @@ namespace {
 
 using json = nlohmann::json;
 
-json readJson(const QString& path)
-{
+json readJson(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     return json::parse(file.readAll().toStdString());
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -47,22 +45,24 @@ protected:
     std::shared_ptr<MemorySecretStore> keys = std::make_shared<MemorySecretStore>();
 };
 
-TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder)
-{
+TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder) {
     ProviderStore store;
     ASSERT_EQ(store.providers().size(), 1);
     const LLMProvider* seeded = store.providers().first();
     EXPECT_EQ(seeded->name(), QStringLiteral("Anthropic"));
     EXPECT_EQ(seeded->providerType(), LLMProvider::ProviderType::anthropic);
-    EXPECT_EQ(seeded->apiKeyRef(), QStringLiteral("provider.") + LLMProvider::idString(seeded->id()) + QStringLiteral(".apiKey"));
+    EXPECT_EQ(seeded->apiKeyRef(),
+              QStringLiteral("provider.") + LLMProvider::idString(seeded->id()) + QStringLiteral(".apiKey"));
     EXPECT_EQ(keys->itemCount(), 0);
 
     LLMProvider* local = store.addProvider(QStringLiteral("Local"), QStringLiteral("http://127.0.0.1:11434"),
                                            LLMProvider::ProviderType::openAICompatible);
     const json file = readJson(providersPath());
     ASSERT_EQ(file.size(), 2u);
-    EXPECT_EQ(file[1], (json{{"apiBaseURL", "http://127.0.0.1:11434"}, {"apiKeyRef", local->apiKeyRef().toStdString()},
-                             {"id", LLMProvider::idString(local->id()).toStdString()}, {"name", "Local"},
+    EXPECT_EQ(file[1], (json{{"apiBaseURL", "http://127.0.0.1:11434"},
+                             {"apiKeyRef", local->apiKeyRef().toStdString()},
+                             {"id", LLMProvider::idString(local->id()).toStdString()},
+                             {"name", "Local"},
                              {"providerType", "openAICompatible"}}));
 
     KeychainHelper::save(local->apiKeyRef(), QStringLiteral("sk"));
@@ -75,8 +75,7 @@ TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder)
     EXPECT_EQ(reloaded.providers().first()->id(), seeded->id());
 }
 
-TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs)
-{
+TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs) {
     using Type = LLMProvider::ProviderType;
     struct Case {
         const char* before;
@@ -86,7 +85,8 @@ TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs)
     const std::vector<Case> cases = {
         {"", Type::azureAnthropic, QString::fromLatin1(LLMProvider::azureAnthropicBaseURL)},
         {LLMProvider::anthropicBaseURL, Type::openAICompatible, QString()},
-        {"https://myres.openai.azure.com/anthropic", Type::anthropic, QString::fromLatin1(LLMProvider::anthropicBaseURL)},
+        {"https://myres.openai.azure.com/anthropic", Type::anthropic,
+         QString::fromLatin1(LLMProvider::anthropicBaseURL)},
         {"http://127.0.0.1:11434", Type::anthropic, QStringLiteral("http://127.0.0.1:11434")},
     };
     for (const Case& c : cases) {
@@ -97,10 +97,12 @@ TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs)
     }
 }
 
-TEST_F(ProviderStoreTest, UnreadableFilesAreSetAsideAndDefaultsUsed)
-{
-    for (const QByteArray& content : {QByteArray("[]"), QByteArray("not json"),
-                                      QByteArray(R"([{"id":"5C3F9B6E-2D7A-4E1B-9C0D-3A2B1C0D9E8F","name":"x","apiBaseURL":"u","apiKeyRef":"r","providerType":"claude"}])")}) {
+TEST_F(ProviderStoreTest, UnreadableFilesAreSetAsideAndDefaultsUsed) {
+    for (
+        const QByteArray& content :
+        {QByteArray("[]"), QByteArray("not json"),
+         QByteArray(
+             R"([{"id":"5C3F9B6E-2D7A-4E1B-9C0D-3A2B1C0D9E8F","name":"x","apiBaseURL":"u","apiKeyRef":"r","providerType":"claude"}])")}) {
         SCOPED_TRACE(content.constData());
         TempHome fresh;
         const QString path = fresh.filePath(QStringLiteral(".zuvapp/providers.json"));
@@ -108,13 +110,13 @@ TEST_F(ProviderStoreTest, UnreadableFilesAreSetAsideAndDefaultsUsed)
         ProviderStore store;
         ASSERT_EQ(store.providers().size(), 1);
         EXPECT_EQ(store.providers().first()->name(), QStringLiteral("Anthropic"));
-        const QStringList asides = QDir(fresh.filePath(QStringLiteral(".zuvapp"))).entryList({QStringLiteral("providers.json.corrupt-*")});
+        const QStringList asides =
+            QDir(fresh.filePath(QStringLiteral(".zuvapp"))).entryList({QStringLiteral("providers.json.corrupt-*")});
         EXPECT_EQ(asides.size(), content == "[]" ? 0 : 1);
     }
 }
 
-TEST_F(ProviderStoreTest, CharacterConfigRoundTripsAndRejectsBadIds)
-{
+TEST_F(ProviderStoreTest, CharacterConfigRoundTripsAndRejectsBadIds) {
     QDir().mkpath(characterFolder());
     CharacterLLMConfig config;
     config.defaultFace = QStringLiteral("happy");
@@ -127,8 +129,7 @@ TEST_F(ProviderStoreTest, CharacterConfigRoundTripsAndRejectsBadIds)
     EXPECT_EQ(CharacterLLMConfig::load(home.filePath(QStringLiteral("nowhere"))), CharacterLLMConfig());
 }
 
-TEST_F(ProviderStoreTest, ResolutionPicksProviderKeyModelAndProtocol)
-{
+TEST_F(ProviderStoreTest, ResolutionPicksProviderKeyModelAndProtocol) {
     ProviderStore store;
     LLMProvider* anthropic = store.providers().first();
     LLMProvider* azure = store.addProvider(QStringLiteral("Azure"), QStringLiteral("https://r.example/anthropic"),
@@ -149,7 +150,8 @@ TEST_F(ProviderStoreTest, ResolutionPicksProviderKeyModelAndProtocol)
         const char* clientType;
     };
     const std::vector<Case> cases = {
-        {"no choice: first provider, default model", json::object(), QStringLiteral("claude-sonnet-4-20250514"), "anthropic"},
+        {"no choice: first provider, default model", json::object(), QStringLiteral("claude-sonnet-4-20250514"),
+         "anthropic"},
         {"model only", json{{"modelID", "claude-opus-4-6"}}, QStringLiteral("claude-opus-4-6"), "anthropic"},
         {"empty model id is kept", json{{"modelID", ""}}, QString(""), "anthropic"},
         {"azure", json{{"providerID", id(azure)}}, QStringLiteral("claude-sonnet-4-20250514"), "azure"},
@@ -159,15 +161,17 @@ TEST_F(ProviderStoreTest, ResolutionPicksProviderKeyModelAndProtocol)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(configPath, QByteArray::fromStdString(c.config.dump()));
-        const auto resolved = QCoro::waitFor(LLMClientResolver::resolve(QStringLiteral("Zuv"), characterFolder(), &store));
+        const auto resolved =
+            QCoro::waitFor(LLMClientResolver::resolve(QStringLiteral("Zuv"), characterFolder(), &store));
         ASSERT_EQ(resolved.has_value(), c.model.has_value());
         if (!resolved)
             continue;
         EXPECT_EQ(resolved->model, *c.model);
         const auto* client = dynamic_cast<const AnthropicLLMClient*>(resolved->client.get());
         ASSERT_NE(client, nullptr);
-        EXPECT_EQ(client->client().authStyle(), QByteArray(c.clientType) == "azure" ? AnthropicClient::AuthStyle::bearer
-                                                                                     : AnthropicClient::AuthStyle::xApiKey);
+        EXPECT_EQ(client->client().authStyle(), QByteArray(c.clientType) == "azure"
+                                                    ? AnthropicClient::AuthStyle::bearer
+                                                    : AnthropicClient::AuthStyle::xApiKey);
     }
 
     KeychainHelper::save(local->apiKeyRef(), QStringLiteral("sk-l"));
@@ -182,15 +186,15 @@ TEST_F(ProviderStoreTest, ResolutionPicksProviderKeyModelAndProtocol)
     EXPECT_EQ(LLMClientResolver::providerLabel(characterFolder(), store), QStringLiteral("openAICompatible"));
 }
 
-TEST_F(ProviderStoreTest, ModelListsAreSortedAndFailuresDescribed)
-{
+TEST_F(ProviderStoreTest, ModelListsAreSortedAndFailuresDescribed) {
     FakeModelServer server;
     ProviderStore store;
     LLMProvider* anthropic = store.providers().first();
     anthropic->setApiBaseURL(server.baseURL() + QStringLiteral("/"));
     LLMProvider* azure = store.addProvider(QStringLiteral("Azure"), QStringLiteral("https://r.example/anthropic"),
                                            LLMProvider::ProviderType::azureAnthropic);
-    LLMProvider* openAI = store.addProvider(QStringLiteral("Local"), server.baseURL(), LLMProvider::ProviderType::openAICompatible);
+    LLMProvider* openAI =
+        store.addProvider(QStringLiteral("Local"), server.baseURL(), LLMProvider::ProviderType::openAICompatible);
 
     const auto fetch = [](const LLMProvider* provider) -> std::variant<QList<QString>, QString> {
         try {
@@ -207,7 +211,8 @@ TEST_F(ProviderStoreTest, ModelListsAreSortedAndFailuresDescribed)
     EXPECT_TRUE(server.requests().isEmpty());
 
     server.enqueue(FakeModelServer::json(200, R"({"data":[{"id":"b"},{"id":"a","display_name":"A"},{"id":"c"}]})"));
-    EXPECT_EQ(std::get<QList<QString>>(fetch(anthropic)), (QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(std::get<QList<QString>>(fetch(anthropic)),
+              (QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(server.requests().last().path, "/v1/models");
     EXPECT_EQ(server.requests().last().headers.value("x-api-key"), "ka");
 
@@ -218,4 +223,4 @@ TEST_F(ProviderStoreTest, ModelListsAreSortedAndFailuresDescribed)
     EXPECT_EQ(std::get<QString>(fetch(openAI)), QStringLiteral("Could not parse model list."));
 }
 
-} // namespace
+}  // namespace

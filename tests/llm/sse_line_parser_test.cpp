@@ -8,8 +8,7 @@ namespace {
 
 using Event = SSELineParser::SSEEvent;
 
-std::vector<Event> parse(const QList<QByteArray>& chunks)
-{
+std::vector<Event> parse(const QList<QByteArray>& chunks) {
     SSELineParser parser;
     std::vector<Event> events;
     for (const auto& chunk : chunks)
@@ -19,18 +18,15 @@ std::vector<Event> parse(const QList<QByteArray>& chunks)
     return events;
 }
 
-Event named(const char* name, const char* data)
-{
+Event named(const char* name, const char* data) {
     return Event{QString::fromUtf8(name), QString::fromUtf8(data)};
 }
 
-Event unnamed(const char* data)
-{
+Event unnamed(const char* data) {
     return Event{std::nullopt, QString::fromUtf8(data)};
 }
 
-TEST(SSELineParserTest, LinesBecomeEvents)
-{
+TEST(SSELineParserTest, LinesBecomeEvents) {
     struct Case {
         const char* name;
         QList<QByteArray> chunks;
@@ -56,4 +52,4 @@ TEST(SSELineParserTest, LinesBecomeEvents)
         EXPECT_EQ(parse(c.chunks), c.expected) << c.name;
 }
 
-} // namespace
+}  // namespace

@@ -13,14 +13,12 @@ namespace {
 
 using json = nlohmann::json;
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -34,8 +32,7 @@ protected:
     TempHome home;
 };
 
-TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices)
-{
+TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices) {
     UsageTracker tracker;
     const json pricing = json::parse(readFile(pricingPath()).toStdString());
     EXPECT_EQ(pricing.size(), 5u);
@@ -59,8 +56,7 @@ TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices)
     EXPECT_EQ(UsageTracker().modelPricing(), UsageTracker::defaultPricing());
 }
 
-TEST_F(UsageTrackerTest, StatsSumPerCharacterDayAndModelWithCosts)
-{
+TEST_F(UsageTrackerTest, StatsSumPerCharacterDayAndModelWithCosts) {
     qputenv("TZ", "America/New_York");
     tzset();
     writeFile(usagePath(), R"([
@@ -90,8 +86,7 @@ TEST_F(UsageTrackerTest, StatsSumPerCharacterDayAndModelWithCosts)
     EXPECT_DOUBLE_EQ(tracker.computeStats().totalEstimatedCost, 18.0 + 7.0);
 }
 
-TEST_F(UsageTrackerTest, UnreadableFilesAreKeptAsideAndNotOverwritten)
-{
+TEST_F(UsageTrackerTest, UnreadableFilesAreKeptAsideAndNotOverwritten) {
     writeFile(usagePath(), R"([{"characterName":"Zuv"}])");
     writeFile(pricingPath(), "{broken");
     UsageTracker tracker;
@@ -105,4 +100,4 @@ TEST_F(UsageTrackerTest, UnreadableFilesAreKeptAsideAndNotOverwritten)
     EXPECT_EQ(readFile(pricingPath()), "{broken") << "prices are written only when edited";
 }
 
-} // namespace
+}  // namespace

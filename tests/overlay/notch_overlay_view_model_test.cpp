@@ -3,9 +3,9 @@
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -122,8 +122,9 @@ TEST_F(NotchOverlayViewModelTest, ApplyEndsChatComposeAndGameInThatOrder) {
 
     viewModel.apply(card("news"), 1, 0.5);
 
-    EXPECT_EQ(events, (QStringList{"chat:", "listen1:", "listen2:",
-                                   "game:" + GameResult::ticTacToe(std::nullopt).description()}));
+    EXPECT_EQ(
+        events,
+        (QStringList{"chat:", "listen1:", "listen2:", "game:" + GameResult::ticTacToe(std::nullopt).description()}));
     EXPECT_FALSE(viewModel.isGameActive());
     EXPECT_EQ(viewModel.gameViewModel(), nullptr);
     EXPECT_FALSE(viewModel.isMinimized());
@@ -237,9 +238,9 @@ TEST_F(NotchOverlayViewModelTest, ChangesCarryTheirAnimation) {
     viewModel.toggleMinimize();
     viewModel.apply(card("c"), 1, 0.5);
 
-    EXPECT_EQ(expandedAnimations, (QList<OverlayAnimation>{OverlayAnimation::show(), OverlayAnimation::hide(),
-                                                            OverlayAnimation::show(), OverlayAnimation::quickHide(),
-                                                            OverlayAnimation::show()}));
+    EXPECT_EQ(expandedAnimations,
+              (QList<OverlayAnimation>{OverlayAnimation::show(), OverlayAnimation::hide(), OverlayAnimation::show(),
+                                       OverlayAnimation::quickHide(), OverlayAnimation::show()}));
     EXPECT_EQ(minimizedAnimations, (QList<OverlayAnimation>{OverlayAnimation::minimize(), OverlayAnimation::none()}));
     EXPECT_EQ(viewModel.currentAnimation(), OverlayAnimation::none());
 }

@@ -4,9 +4,9 @@
 #include "overlay/overlay_api_request.h"
 #include "state/color.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImageReader>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST(OverlayCardTest, ImageDataIsDecodedStrictly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());
-        const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = c.text}}, 0.5);
+        const OverlayCard card =
+            OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = c.text}}, 0.5);
         EXPECT_EQ(card.imageData.has_value(), c.hasData);
         EXPECT_EQ(card.image.has_value(), c.hasImage);
     }

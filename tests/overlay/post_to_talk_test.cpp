@@ -2,10 +2,10 @@
 
 #include "state/log_store.h"
 
+#include <gtest/gtest.h>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
@@ -52,9 +52,8 @@ private:
         heads << head;
         bodies << buffer_.mid(headEnd + 4, length);
         buffer_.clear();
-        socket->write(QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                          .arg(status_)
-                          .toLatin1());
+        socket->write(
+            QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n").arg(status_).toLatin1());
         socket->disconnectFromHost();
     }
 
@@ -118,7 +117,8 @@ TEST(PostToTalkTest, ATransportFailureIsLoggedWithoutSecrets) {
     closed.close();
     const qsizetype before = composeEntries();
 
-    NotchOverlayViewModel::postToTalk("hi", {}, QStringLiteral("http://me:secret@127.0.0.1:%1/talk?token=abc").arg(port));
+    NotchOverlayViewModel::postToTalk("hi", {},
+                                      QStringLiteral("http://me:secret@127.0.0.1:%1/talk?token=abc").arg(port));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return composeEntries() > before; }, 5000));
     const LogEntry entry = LogStore::shared()->entries().last();

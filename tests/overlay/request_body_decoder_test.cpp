@@ -1,7 +1,7 @@
+#include "overlay/request_body_decoder.h"
 #include "overlay/chat_api_request.h"
 #include "overlay/game_api_request.h"
 #include "overlay/overlay_api_request.h"
-#include "overlay/request_body_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,15 @@ struct OverlayCase {
 };
 
 TEST(RequestBodyDecoderTest, DecodesOverlayBodies) {
-    const OverlayAPIRequest full{{.title = "T", .name = "Zuv", .nameColor = "#112233", .message = "hi",
-                                  .imageURL = "https://x/y.png", .imageBase64 = "AAAA", .accentHex = "#445566",
-                                  .character = "Zuv", .face = "happy"},
+    const OverlayAPIRequest full{{.title = "T",
+                                  .name = "Zuv",
+                                  .nameColor = "#112233",
+                                  .message = "hi",
+                                  .imageURL = "https://x/y.png",
+                                  .imageBase64 = "AAAA",
+                                  .accentHex = "#445566",
+                                  .character = "Zuv",
+                                  .face = "happy"},
                                  false};
     const OverlayCase cases[] = {
         {R"({"message":"hi"})", OverlayAPIRequest{{.message = "hi"}}},
@@ -61,7 +67,8 @@ TEST(RequestBodyDecoderTest, DecodesOverlayBodies) {
          OverlayAPIRequest{{.nameColor = "#222222", .message = "m"}}},
         // Null is absent; unknown keys and keys of the chat body are ignored.
         {R"({"message":"hi","expanded":null,"name":null})", OverlayAPIRequest{{.message = "hi"}}},
-        {R"({"message":"hi","extra":{"a":[1,2]},"proposed_answers":7,"_message":5})", OverlayAPIRequest{{.message = "hi"}}},
+        {R"({"message":"hi","extra":{"a":[1,2]},"proposed_answers":7,"_message":5})",
+         OverlayAPIRequest{{.message = "hi"}}},
         {R"({"Message":"hi"})", std::nullopt},
         {R"({"message":5})", std::nullopt},
         {R"({"message":null})", std::nullopt},
@@ -114,8 +121,12 @@ TEST(RequestBodyDecoderTest, DecodesGameBodies) {
         {R"({"game":"chess"})", GameAPIRequest{.game = "chess"}},
         {R"({"game":"hangman","hangman_mode":"agent_guesses","hangman_word":"QT","accent_hex":"#FBBF24",
             "character":"Zuv","face":"happy","message":3})",
-         GameAPIRequest{.game = "hangman", .hangmanMode = "agent_guesses", .hangmanWord = "QT",
-                        .accentHex = "#FBBF24", .character = "Zuv", .face = "happy"}},
+         GameAPIRequest{.game = "hangman",
+                        .hangmanMode = "agent_guesses",
+                        .hangmanWord = "QT",
+                        .accentHex = "#FBBF24",
+                        .character = "Zuv",
+                        .face = "happy"}},
         {R"({"game":"hangman","hangmanWord":"QT"})", GameAPIRequest{.game = "hangman", .hangmanWord = "QT"}},
         {R"({})", std::nullopt},
         {R"({"game":null})", std::nullopt},

@@ -1,15 +1,15 @@
+#include "panel/notch_panel_controller.h"
 #include "cards/content_view.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/display_state_monitor.h"
-#include "panel/notch_panel_controller.h"
-#include "state/overlay_settings.h"
 #include "platform/notch_panel_window.h"
+#include "state/overlay_settings.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -96,11 +96,12 @@ TEST(DisplayStateMonitor, LidRule) {
         QStringList screens;
         bool closed;
     } cases[] = {
-        {false, {"HDMI-1"}, false}, {false, {}, false},          {true, {"eDP-1"}, false},
-        {true, {"HDMI-1"}, true},   {true, {}, true},            {true, {"HDMI-1", "eDP-1"}, false},
+        {false, {"HDMI-1"}, false}, {false, {}, false}, {true, {"eDP-1"}, false},
+        {true, {"HDMI-1"}, true},   {true, {}, true},   {true, {"HDMI-1", "eDP-1"}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DisplayStateMonitor::lidClosed(c.hadBuiltIn, c.screens), c.closed) << c.screens.join(",").toStdString();
+        EXPECT_EQ(DisplayStateMonitor::lidClosed(c.hadBuiltIn, c.screens), c.closed)
+            << c.screens.join(",").toStdString();
 }
 
 TEST(DisplayStateMonitor, SetupOnceOnADesktopNeverReportsTheLidClosed) {

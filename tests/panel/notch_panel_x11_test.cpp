@@ -1,17 +1,17 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"
-#include "state/overlay_settings.h"
 #include "platform/notch_panel_window.h"
+#include "state/overlay_settings.h"
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
-#include <qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "platform/animated_image_decoder.h"
 #include "support/animated_gif.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "platform/clipboard_image.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
-#include <gtest/gtest.h>
 
 namespace {
 

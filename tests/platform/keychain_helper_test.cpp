@@ -10,8 +10,7 @@
 
 namespace {
 
-QString freshAccount()
-{
+QString freshAccount() {
     return QStringLiteral("provider.%1.apiKey").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
@@ -20,8 +19,7 @@ struct ToolResult {
     QByteArray output;
 };
 
-ToolResult secretTool(const QStringList& arguments, const QByteArray& input = {})
-{
+ToolResult secretTool(const QStringList& arguments, const QByteArray& input = {}) {
     QProcess process;
     process.start(QStringLiteral("secret-tool"), arguments);
     process.write(input);
@@ -30,8 +28,7 @@ ToolResult secretTool(const QStringList& arguments, const QByteArray& input = {}
     return {process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError()};
 }
 
-QStringList attributes(const QString& account)
-{
+QStringList attributes(const QString& account) {
     return {QStringLiteral("service"), QString::fromLatin1(LibsecretStore::serviceName), QStringLiteral("account"),
             account};
 }
@@ -44,8 +41,7 @@ protected:
     QString account = freshAccount();
 };
 
-TEST_F(KeychainHelperTest, SaveReplacesTheOneItemAndDeleteReportsWhetherItRemovedOne)
-{
+TEST_F(KeychainHelperTest, SaveReplacesTheOneItemAndDeleteReportsWhetherItRemovedOne) {
     EXPECT_EQ(KeychainHelper::load(account), std::nullopt);
     EXPECT_FALSE(KeychainHelper::remove(account));
 
@@ -58,24 +54,24 @@ TEST_F(KeychainHelperTest, SaveReplacesTheOneItemAndDeleteReportsWhetherItRemove
     EXPECT_FALSE(KeychainHelper::remove(account));
 }
 
-TEST_F(KeychainHelperTest, OneItemPerAccountAfterRepeatedSaves)
-{
+TEST_F(KeychainHelperTest, OneItemPerAccountAfterRepeatedSaves) {
     ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("a")));
     ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("b")));
-    const auto listing = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + attributes(account));
+    const auto listing =
+        secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + attributes(account));
     EXPECT_EQ(listing.output.count("[/"), 1) << listing.output.constData();
 }
 
-TEST_F(KeychainHelperTest, KeysStoredFromATerminalAreFoundAndReplaced)
-{
-    const auto stored = secretTool(QStringList{QStringLiteral("store"), QStringLiteral("--label=typed by hand")} +
-                                       attributes(account),
-                                   "sk-from-terminal");
+TEST_F(KeychainHelperTest, KeysStoredFromATerminalAreFoundAndReplaced) {
+    const auto stored =
+        secretTool(QStringList{QStringLiteral("store"), QStringLiteral("--label=typed by hand")} + attributes(account),
+                   "sk-from-terminal");
     ASSERT_EQ(stored.exitCode, 0);
     EXPECT_EQ(KeychainHelper::load(account), QStringLiteral("sk-from-terminal"));
 
     ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-from-app")));
-    const auto listing = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + attributes(account));
+    const auto listing =
+        secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + attributes(account));
     EXPECT_EQ(listing.output.count("[/"), 1) << "the terminal's item was replaced, not joined by a twin";
     const auto looked = secretTool(QStringList{QStringLiteral("lookup")} + attributes(account));
     EXPECT_EQ(looked.exitCode, 0);
@@ -85,16 +81,14 @@ TEST_F(KeychainHelperTest, KeysStoredFromATerminalAreFoundAndReplaced)
     EXPECT_NE(secretTool(QStringList{QStringLiteral("lookup")} + attributes(account)).exitCode, 0);
 }
 
-TEST_F(KeychainHelperTest, AsyncCallsResumeWithTheStoreResults)
-{
+TEST_F(KeychainHelperTest, AsyncCallsResumeWithTheStoreResults) {
     EXPECT_TRUE(QCoro::waitFor(KeychainHelper::saveAsync(account, QStringLiteral("sk-async"))));
     EXPECT_EQ(QCoro::waitFor(KeychainHelper::loadAsync(account)), QStringLiteral("sk-async"));
     EXPECT_TRUE(QCoro::waitFor(KeychainHelper::removeAsync(account)));
     EXPECT_EQ(QCoro::waitFor(KeychainHelper::loadAsync(account)), std::nullopt);
 }
 
-TEST(MemorySecretStoreTest, UnavailableStoreFailsEveryCallAndKeepsItsSecrets)
-{
+TEST(MemorySecretStoreTest, UnavailableStoreFailsEveryCallAndKeepsItsSecrets) {
     auto store = std::make_shared<MemorySecretStore>();
     KeychainHelper::setStore(store);
     ASSERT_TRUE(KeychainHelper::save(QStringLiteral("a"), QStringLiteral("1")));
@@ -107,4 +101,4 @@ TEST(MemorySecretStoreTest, UnavailableStoreFailsEveryCallAndKeepsItsSecrets)
     KeychainHelper::setStore(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 #include "platform/pixel_font.h"
 
+#include <gtest/gtest.h>
 #include <QFontInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

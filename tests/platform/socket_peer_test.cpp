@@ -80,4 +80,4 @@ TEST(SocketPeerTest, NoOwnerForSomethingThatIsNotAConnection) {
     EXPECT_EQ(SocketPeer::uid(-1), std::nullopt);
 }
 
-} // namespace
+}  // namespace

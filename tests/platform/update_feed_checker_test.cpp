@@ -68,7 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedCase{R"({"version":"1.2.0","url":"https://example.com/release"})", "current"},
                       FeedCase{R"({"version":"0.9","url":"https://example.com/release"})", "current"},
                       FeedCase{R"({"version":"2.0","url":"http://example.com/release"})", "failed"},
-                      FeedCase{R"({"url":"https://example.com/release"})", "failed"},
-                      FeedCase{"not json", "failed"}));
+                      FeedCase{R"({"url":"https://example.com/release"})", "failed"}, FeedCase{"not json", "failed"}));
 
 }  // namespace

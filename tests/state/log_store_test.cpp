@@ -1,7 +1,7 @@
 #include "state/log_store.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace {
 

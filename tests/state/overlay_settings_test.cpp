@@ -2,10 +2,10 @@
 
 #include "support/temp_home.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -99,9 +99,8 @@ TEST_F(OverlaySettingsTest, FirstLaunchHasEveryDefaultAndWritesNothing) {
 TEST_F(OverlaySettingsTest, AssignmentNotifiesThenWritesAtOnceEvenWhenUnchanged) {
     OverlaySettings settings;
     QStringList fileSeenByObserver;
-    QObject::connect(&settings, &OverlaySettings::smallModeChanged, [&] {
-        fileSeenByObserver << readFile(OverlaySettings::filePath());
-    });
+    QObject::connect(&settings, &OverlaySettings::smallModeChanged,
+                     [&] { fileSeenByObserver << readFile(OverlaySettings::filePath()); });
 
     settings.setSmallMode(true);
     const QString contents = readFile(OverlaySettings::filePath());
@@ -193,16 +192,15 @@ TEST_F(OverlaySettingsTest, DifficultyMatchesItsRawValueExactly) {
         const char* stored;
         TicTacToeDifficulty expected;
     } cases[] = {
-        {"easy", TicTacToeDifficulty::easy},
-        {"medium", TicTacToeDifficulty::medium},
-        {"hard", TicTacToeDifficulty::hard},
-        {"Medium", TicTacToeDifficulty::hard},
+        {"easy", TicTacToeDifficulty::easy},       {"medium", TicTacToeDifficulty::medium},
+        {"hard", TicTacToeDifficulty::hard},       {"Medium", TicTacToeDifficulty::hard},
         {"impossible", TicTacToeDifficulty::hard},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         TempHome caseHome;
-        writeFile(OverlaySettings::filePath(), QStringLiteral("[General]\noverlay.ticTacToeDifficulty=%1\n").arg(c.stored));
+        writeFile(OverlaySettings::filePath(),
+                  QStringLiteral("[General]\noverlay.ticTacToeDifficulty=%1\n").arg(c.stored));
         EXPECT_EQ(OverlaySettings().ticTacToeDifficulty(), c.expected);
     }
 }

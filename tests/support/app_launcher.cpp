@@ -16,7 +16,9 @@ AppLauncher::AppLauncher() : port_(freePort()) {
     QObject::connect(&app_, &QProcess::readyRead, [this] { output_ += app_.readAll(); });
 }
 
-AppLauncher::~AppLauncher() { stop(); }
+AppLauncher::~AppLauncher() {
+    stop();
+}
 
 QString AppLauncher::buildPath(const QString& relative) {
     return QDir(QString::fromLocal8Bit(qgetenv("ZUV_BUILD_DIR"))).filePath(relative);
@@ -46,8 +48,8 @@ QProcessEnvironment AppLauncher::environment() const {
 void AppLauncher::writeSettings() const {
     QDir().mkpath(home_.filePath(QStringLiteral(".config/zuv-notch-ui")));
     QDir().mkpath(home_.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(home_.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile file(home_.filePath(QStringLiteral(".config/zuv-notch-ui/zuv-notch-ui.conf")));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write("[General]\n");
@@ -62,11 +64,11 @@ bool AppLauncher::start(int timeoutMs) {
     if (!app_.waitForStarted(5000))
         return false;
     return QTest::qWaitFor(
-        [this] {
-            return app_.state() != QProcess::Running ||
-                   http("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 500).startsWith("HTTP/1.1 200");
-        },
-        timeoutMs) &&
+               [this] {
+                   return app_.state() != QProcess::Running ||
+                          http("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 500).startsWith("HTTP/1.1 200");
+               },
+               timeoutMs) &&
            app_.state() == QProcess::Running;
 }
 
@@ -102,8 +104,8 @@ AppLauncher::Run AppLauncher::command(const QString& program, const QStringList&
 }
 
 AppLauncher::Run AppLauncher::zuv(const QStringList& arguments, int timeoutMs) const {
-    return command(buildPath(QStringLiteral("zuv")), arguments + QStringList{QStringLiteral("--port"), QString::number(port_)},
-                   timeoutMs);
+    return command(buildPath(QStringLiteral("zuv")),
+                   arguments + QStringList{QStringLiteral("--port"), QString::number(port_)}, timeoutMs);
 }
 
 QProcess* AppLauncher::startZuv(const QStringList& arguments) const {

@@ -6,60 +6,55 @@
 #include <QTimer>
 
 FakeModelServer::Reply FakeModelServer::json(int status, const QByteArray& body,
-                                             QList<QPair<QByteArray, QByteArray>> headers)
-{
+                                             QList<QPair<QByteArray, QByteArray>> headers) {
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     return Reply{status, headers, {body}, false, false, 0};
 }
 
-FakeModelServer::Reply FakeModelServer::sse(QList<QByteArray> chunks, int status)
-{
-    return Reply{status, {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))}, std::move(chunks), true, false, 5};
+FakeModelServer::Reply FakeModelServer::sse(QList<QByteArray> chunks, int status) {
+    return Reply{status,
+                 {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))},
+                 std::move(chunks),
+                 true,
+                 false,
+                 5};
 }
 
-FakeModelServer::Reply FakeModelServer::dropped()
-{
+FakeModelServer::Reply FakeModelServer::dropped() {
     Reply reply;
     reply.dropConnection = true;
     return reply;
 }
 
-FakeModelServer::FakeModelServer()
-{
+FakeModelServer::FakeModelServer() {
     connect(&server_, &QTcpServer::newConnection, this, &FakeModelServer::accept);
     server_.listen(QHostAddress::LocalHost, 0);
 }
 
-FakeModelServer::~FakeModelServer()
-{
+FakeModelServer::~FakeModelServer() {
     server_.close();
 }
 
-QString FakeModelServer::baseURL() const
-{
+QString FakeModelServer::baseURL() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
 }
 
-void FakeModelServer::enqueue(Reply reply)
-{
+void FakeModelServer::enqueue(Reply reply) {
     replies_.push_back(std::move(reply));
 }
 
-bool FakeModelServer::waitForRequests(int count, int timeoutMs) const
-{
+bool FakeModelServer::waitForRequests(int count, int timeoutMs) const {
     return QTest::qWaitFor([&] { return requests_.size() >= count; }, timeoutMs);
 }
 
-void FakeModelServer::accept()
-{
+void FakeModelServer::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void FakeModelServer::readFrom(QTcpSocket* socket)
-{
+void FakeModelServer::readFrom(QTcpSocket* socket) {
     QByteArray& buffer = pending_[socket];
     buffer += socket->readAll();
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -90,8 +85,7 @@ void FakeModelServer::readFrom(QTcpSocket* socket)
     answer(socket, std::move(reply));
 }
 
-void FakeModelServer::answer(QTcpSocket* socket, Reply reply)
-{
+void FakeModelServer::answer(QTcpSocket* socket, Reply reply) {
     if (reply.dropConnection) {
         socket->abort();
         return;
@@ -105,8 +99,7 @@ void FakeModelServer::answer(QTcpSocket* socket, Reply reply)
     sendChunks(socket, reply.chunks, reply.pauseMs);
 }
 
-void FakeModelServer::sendChunks(QTcpSocket* socket, QList<QByteArray> chunks, int pauseMs)
-{
+void FakeModelServer::sendChunks(QTcpSocket* socket, QList<QByteArray> chunks, int pauseMs) {
     if (socket->state() != QAbstractSocket::ConnectedState) {
         ++abortedStreams_;
         return;

@@ -35,7 +35,7 @@ public:
     struct Request {
         QByteArray method;
         QByteArray path;
-        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QHash<QByteArray, QByteArray> headers;  // names in lower case
         QByteArray body;
         nlohmann::json json() const { return nlohmann::json::parse(body.toStdString()); }
     };

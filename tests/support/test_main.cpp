@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gmock/gmock.h>
+#include <QApplication>
 
 // Every test program gets a real application object, so timers, sockets and
 // widgets behave as they do in the app.

@@ -46,7 +46,8 @@ CharacterTriggerConfig sampleConfig() {
     trigger.type = TriggerConfig::TriggerType::scheduled;
     trigger.minIntervalMinutes = 10;
     trigger.maxIntervalMinutes = 30.5;
-    trigger.schedule = {{QUuid::fromString(QLatin1String(kEntryId)), QStringLiteral("09:00"), QStringLiteral("morning")}};
+    trigger.schedule = {
+        {QUuid::fromString(QLatin1String(kEntryId)), QStringLiteral("09:00"), QStringLiteral("morning")}};
     config.triggers = {trigger};
     ConversationConfig conversation;
     conversation.id = QUuid::fromString(QLatin1String(kConversationId));
@@ -91,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"null_top_level_keys", R"({"enabled": null, "triggers": null, "startupGreeting": true})", true, true,
                  false},
         LoadCase{"unknown_keys_ignored", R"({"enabled": false, "colour": "red"})", false, false, false},
-        LoadCase{"not_json", "{enabled", true, false, true},
-        LoadCase{"not_an_object", "[]", true, false, true},
+        LoadCase{"not_json", "{enabled", true, false, true}, LoadCase{"not_an_object", "[]", true, false, true},
         LoadCase{"wrong_type", R"({"enabled": "yes"})", true, false, true},
         LoadCase{"trigger_without_schedule",
                  R"({"enabled": false, "triggers": [{"id": "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "type": "random",

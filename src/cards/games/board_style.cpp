@@ -9,29 +9,25 @@
 
 #include <cmath>
 
-QFont BoardStyle::font(double factor) const
-{
+QFont BoardStyle::font(double factor) const {
     return PixelFont::font(fontSize * factor);
 }
 
-double BoardStyle::lineHeight(double factor) const
-{
+double BoardStyle::lineHeight(double factor) const {
     return QFontMetricsF(font(factor)).height();
 }
 
 namespace BoardPainting {
 namespace {
 
-QFont spaced(QFont font, double letterSpacing)
-{
+QFont spaced(QFont font, double letterSpacing) {
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }
 
 // Three box blurs of the alpha channel approximate a Gaussian halo.
-void blurAlpha(QImage& image, int radius)
-{
+void blurAlpha(QImage& image, int radius) {
     const int width = image.width();
     const int height = image.height();
     QList<int> line(std::max(width, height));
@@ -64,27 +60,23 @@ void blurAlpha(QImage& image, int radius)
     }
 }
 
-} // namespace
+}  // namespace
 
-QColor standardGreen()
-{
+QColor standardGreen() {
     return QColor(52, 199, 89);
 }
 
-QColor standardRed()
-{
+QColor standardRed() {
     return QColor(255, 59, 48);
 }
 
-QColor withOpacity(QColor color, double opacity)
-{
+QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
 
-void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
-                         const QColor& stroke, double lineWidth)
-{
+void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke,
+                         double lineWidth) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -100,14 +92,12 @@ void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, c
     painter.restore();
 }
 
-double textWidth(const QString& text, const QFont& font, double letterSpacing)
-{
+double textWidth(const QString& text, const QFont& font, double letterSpacing) {
     return QFontMetricsF(spaced(font, letterSpacing)).horizontalAdvance(text);
 }
 
-void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                     const QColor& color, double letterSpacing)
-{
+void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     double letterSpacing) {
     painter.save();
     painter.setFont(spaced(font, letterSpacing));
     painter.setPen(color);
@@ -115,9 +105,8 @@ void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text,
     painter.restore();
 }
 
-void drawGlowingText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                     const QColor& color, double glowOpacity, double glowRadius)
-{
+void drawGlowingText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     double glowOpacity, double glowRadius) {
     // The halo is drawn at device resolution, so it stays soft when scaled.
     const double deviceScale = std::max(0.1, std::sqrt(std::abs(painter.transform().determinant())));
     const int margin = int(std::ceil(glowRadius * 2));
@@ -145,4 +134,4 @@ void drawGlowingText(QPainter& painter, const QRectF& rect, const QString& text,
     drawCentredText(painter, rect, text, font, color);
 }
 
-} // namespace BoardPainting
+}  // namespace BoardPainting

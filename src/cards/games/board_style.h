@@ -29,17 +29,17 @@ QColor standardRed();
 QColor withOpacity(QColor color, double opacity);
 
 // A rounded rectangle filled, then outlined inside its edge.
-void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
-                         const QColor& stroke, double lineWidth);
+void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke,
+                         double lineWidth);
 
 // Text centred in a rectangle, extra spacing between letters if asked.
-void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                     const QColor& color, double letterSpacing = 0);
+void drawCentredText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     double letterSpacing = 0);
 
 // Centred text with a soft halo of its own colour behind it.
-void drawGlowingText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-                     const QColor& color, double glowOpacity, double glowRadius);
+void drawGlowingText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     double glowOpacity, double glowRadius);
 
 double textWidth(const QString& text, const QFont& font, double letterSpacing = 0);
 
-} // namespace BoardPainting
+}  // namespace BoardPainting

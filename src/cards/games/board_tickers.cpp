@@ -1,8 +1,6 @@
 #include "cards/games/board_tickers.h"
 
-ThinkingDots::ThinkingDots(QObject* parent)
-    : QObject(parent)
-{
+ThinkingDots::ThinkingDots(QObject* parent) : QObject(parent) {
     timer_.setInterval(450);
     connect(&timer_, &QTimer::timeout, this, [this] {
         dotCount_ = (dotCount_ + 1) % 3;
@@ -10,8 +8,7 @@ ThinkingDots::ThinkingDots(QObject* parent)
     });
 }
 
-void ThinkingDots::setRunning(bool running)
-{
+void ThinkingDots::setRunning(bool running) {
     if (running == timer_.isActive())
         return;
     dotCount_ = 0;
@@ -21,9 +18,7 @@ void ThinkingDots::setRunning(bool running)
         timer_.stop();
 }
 
-BlinkingText::BlinkingText(QObject* parent)
-    : QObject(parent)
-{
+BlinkingText::BlinkingText(QObject* parent) : QObject(parent) {
     timer_.setInterval(600);
     connect(&timer_, &QTimer::timeout, this, [this] {
         visible_ = !visible_;
@@ -31,8 +26,7 @@ BlinkingText::BlinkingText(QObject* parent)
     });
 }
 
-void BlinkingText::setRunning(bool running)
-{
+void BlinkingText::setRunning(bool running) {
     if (running == timer_.isActive())
         return;
     visible_ = true;

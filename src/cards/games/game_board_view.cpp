@@ -9,23 +9,16 @@
 
 GameBoardView::GameBoardView(GameViewModel* gameVM, const BoardStyle& style, double scale, double layoutWidth,
                              QWidget* parent)
-    : QWidget(parent)
-    , gameVM_(gameVM)
-    , style_(style)
-    , scale_(scale)
-    , layoutWidth_(layoutWidth)
-{
+    : QWidget(parent), gameVM_(gameVM), style_(style), scale_(scale), layoutWidth_(layoutWidth) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
 }
 
-QRectF GameBoardView::toWidget(const QRectF& layoutRect) const
-{
+QRectF GameBoardView::toWidget(const QRectF& layoutRect) const {
     return QRectF(layoutRect.topLeft() * scale_, layoutRect.size() * scale_);
 }
 
-void GameBoardView::refresh()
-{
+void GameBoardView::refresh() {
     const double height = computeLayoutHeight();
     const QSize size(int(std::ceil(layoutWidth_ * scale_)), int(std::ceil(height * scale_)));
     if (size != this->size())
@@ -37,8 +30,7 @@ void GameBoardView::refresh()
     update();
 }
 
-void GameBoardView::startTransition()
-{
+void GameBoardView::startTransition() {
     if (transitionAnimation_)
         transitionAnimation_->stop();
     auto* animation = new QVariantAnimation(this);
@@ -55,8 +47,7 @@ void GameBoardView::startTransition()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void GameBoardView::paintEvent(QPaintEvent*)
-{
+void GameBoardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

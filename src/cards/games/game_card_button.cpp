@@ -3,20 +3,15 @@
 #include <QPainter>
 
 GameCardButton::GameCardButton(double scale, Paint paint, QWidget* parent)
-    : QAbstractButton(parent)
-    , scale_(scale)
-    , paint_(std::move(paint))
-{
+    : QAbstractButton(parent), scale_(scale), paint_(std::move(paint)) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void GameCardButton::setLayoutGeometry(const QRectF& rect)
-{
+void GameCardButton::setLayoutGeometry(const QRectF& rect) {
     setGeometry(QRectF(rect.topLeft() * scale_, rect.size() * scale_).toAlignedRect());
 }
 
-void GameCardButton::paintEvent(QPaintEvent*)
-{
+void GameCardButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

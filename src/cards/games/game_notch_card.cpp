@@ -1,11 +1,11 @@
 #include "cards/games/game_notch_card.h"
 
-#include "games/game_view_model.h"
 #include "cards/games/game_board_view.h"
 #include "cards/games/game_card_button.h"
 #include "cards/games/hangman_view.h"
 #include "cards/games/snake_game_view.h"
 #include "cards/games/tic_tac_toe_view.h"
+#include "games/game_view_model.h"
 
 #include "cards/notch_border_shape.h"
 #include "cards/notch_dropdown_shape.h"
@@ -29,25 +29,19 @@ constexpr double snakeCellSize = 18;
 
 // A card leaving and its successor can be on screen together; the key
 // monitor goes only when the last card of the game is gone.
-QHash<const GameViewModel*, int>& cardsHoldingKeys()
-{
+QHash<const GameViewModel*, int>& cardsHoldingKeys() {
     static QHash<const GameViewModel*, int> holders;
     return holders;
 }
 
-QStringList capitals()
-{
+QStringList capitals() {
     return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ").split(QString(), Qt::SkipEmptyParts);
 }
 
-} // namespace
+}  // namespace
 
 GameNotchCard::GameNotchCard(GameViewModel* gameVM, OverlaySettings* settings, double scale, QWidget* parent)
-    : QWidget(parent)
-    , gameVM_(gameVM)
-    , settings_(settings)
-    , scale_(scale)
-{
+    : QWidget(parent), gameVM_(gameVM), settings_(settings), scale_(scale) {
     setAttribute(Qt::WA_TranslucentBackground);
     setProperty("scale", scale);
     dismissButton_ = new GameCardButton(
@@ -80,33 +74,29 @@ GameNotchCard::GameNotchCard(GameViewModel* gameVM, OverlaySettings* settings, d
     characterChanged();
 }
 
-GameNotchCard::~GameNotchCard()
-{
+GameNotchCard::~GameNotchCard() {
     holdKeyMonitor(false);
 }
 
-double GameNotchCard::baseFontSize() const
-{
+double GameNotchCard::baseFontSize() const {
     return settings_ && settings_->smallMode() ? 18 : 12;
 }
 
-QString GameNotchCard::title() const
-{
+QString GameNotchCard::title() const {
     if (!gameVM_ || !gameVM_->activeGame())
         return {};
     switch (*gameVM_->activeGame()) {
-    case GameType::ticTacToe:
-        return QStringLiteral("TIC-TAC-TOE");
-    case GameType::snake:
-        return QStringLiteral("SNAKE");
-    case GameType::hangman:
-        return QStringLiteral("HANGMAN");
+        case GameType::ticTacToe:
+            return QStringLiteral("TIC-TAC-TOE");
+        case GameType::snake:
+            return QStringLiteral("SNAKE");
+        case GameType::hangman:
+            return QStringLiteral("HANGMAN");
     }
     return {};
 }
 
-BoardStyle GameNotchCard::boardStyle() const
-{
+BoardStyle GameNotchCard::boardStyle() const {
     BoardStyle style;
     style.accentColor = Color::fromHex(gameVM_ ? gameVM_->characterAccentHex() : QString());
     style.textColor = Color::fromHex(settings_ ? settings_->textColorHex() : QStringLiteral("#E8E8E8"));
@@ -115,14 +105,12 @@ BoardStyle GameNotchCard::boardStyle() const
     return style;
 }
 
-void GameNotchCard::characterChanged()
-{
+void GameNotchCard::characterChanged() {
     face_ = gameVM_ ? QImage::fromData(gameVM_->characterFaceData()) : QImage();
     rebuild();
 }
 
-void GameNotchCard::activeGameChanged()
-{
+void GameNotchCard::activeGameChanged() {
     // Every start takes the key monitor down; a card that stays on screen
     // for the next game puts it back.
     if (holdsKeyMonitor_ && gameVM_ && gameVM_->activeGame())
@@ -130,22 +118,21 @@ void GameNotchCard::activeGameChanged()
     rebuild();
 }
 
-void GameNotchCard::rebuild()
-{
+void GameNotchCard::rebuild() {
     delete board_;
     board_ = nullptr;
     if (gameVM_ && gameVM_->activeGame()) {
         const double width = cardWidth - 2 * sideMargin;
         switch (*gameVM_->activeGame()) {
-        case GameType::ticTacToe:
-            board_ = new TicTacToeView(gameVM_, boardStyle(), ticTacToeCellSize, scale_, width, this);
-            break;
-        case GameType::snake:
-            board_ = new SnakeGameView(gameVM_, boardStyle(), snakeCellSize, scale_, width, this);
-            break;
-        case GameType::hangman:
-            board_ = new HangmanView(gameVM_, boardStyle(), capitals(), scale_, width, this);
-            break;
+            case GameType::ticTacToe:
+                board_ = new TicTacToeView(gameVM_, boardStyle(), ticTacToeCellSize, scale_, width, this);
+                break;
+            case GameType::snake:
+                board_ = new SnakeGameView(gameVM_, boardStyle(), snakeCellSize, scale_, width, this);
+                break;
+            case GameType::hangman:
+                board_ = new HangmanView(gameVM_, boardStyle(), capitals(), scale_, width, this);
+                break;
         }
         connect(board_, &GameBoardView::layoutHeightChanged, this, &GameNotchCard::relayout);
         board_->show();
@@ -153,20 +140,17 @@ void GameNotchCard::rebuild()
     relayout();
 }
 
-double GameNotchCard::spacerHeight() const
-{
+double GameNotchCard::spacerHeight() const {
     return (settings_ ? settings_->notchOffset() : 38.0) / scale_;
 }
 
-double GameNotchCard::headerHeight() const
-{
+double GameNotchCard::headerHeight() const {
     const BoardStyle style = boardStyle();
     const double texts = style.lineHeight(0.75) + 4 + style.lineHeight(0.6);
     return face_.isNull() ? texts : std::max(faceSize, texts);
 }
 
-QRectF GameNotchCard::dismissRect() const
-{
+QRectF GameNotchCard::dismissRect() const {
     const BoardStyle style = boardStyle();
     const QFont font = style.font(0.85);
     const QSizeF size(textWidth(QStringLiteral("DISMISS"), font) + 20, style.lineHeight(0.85) + 16);
@@ -174,8 +158,7 @@ QRectF GameNotchCard::dismissRect() const
     return QRectF(cardWidth - sideMargin - size.width(), top, size.width(), size.height());
 }
 
-void GameNotchCard::relayout()
-{
+void GameNotchCard::relayout() {
     double height = spacerHeight() + topMargin + headerHeight() + rowSpacing;
     if (board_) {
         board_->move(QPointF(sideMargin * scale_, height * scale_).toPoint());
@@ -189,20 +172,17 @@ void GameNotchCard::relayout()
     update();
 }
 
-void GameNotchCard::showEvent(QShowEvent* event)
-{
+void GameNotchCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     holdKeyMonitor(true);
 }
 
-void GameNotchCard::hideEvent(QHideEvent* event)
-{
+void GameNotchCard::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     holdKeyMonitor(false);
 }
 
-void GameNotchCard::holdKeyMonitor(bool hold)
-{
+void GameNotchCard::holdKeyMonitor(bool hold) {
     if (hold == holdsKeyMonitor_ || !gameVM_)
         return;
     holdsKeyMonitor_ = hold;
@@ -218,8 +198,7 @@ void GameNotchCard::holdKeyMonitor(bool hold)
     gameVM_->removeGameKeyMonitor();
 }
 
-void GameNotchCard::paintEvent(QPaintEvent*)
-{
+void GameNotchCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -236,8 +215,7 @@ void GameNotchCard::paintEvent(QPaintEvent*)
     paintHeader(painter);
 }
 
-void GameNotchCard::paintHeader(QPainter& painter)
-{
+void GameNotchCard::paintHeader(QPainter& painter) {
     const BoardStyle style = boardStyle();
     const double top = spacerHeight() + topMargin;
     const double height = headerHeight();

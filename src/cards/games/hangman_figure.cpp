@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-void HangmanFigure::paint(QPainter& painter, const QPointF& topLeft) const
-{
+void HangmanFigure::paint(QPainter& painter, const QPointF& topLeft) const {
     const double h = height;
     painter.save();
     painter.translate(topLeft);

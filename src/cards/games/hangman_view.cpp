@@ -1,7 +1,7 @@
 #include "cards/games/hangman_view.h"
 
-#include "games/game_view_model.h"
 #include "cards/games/hangman_figure.h"
+#include "games/game_view_model.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,21 +22,17 @@ constexpr double inputSpacing = 16;
 constexpr double rowSidePadding = 16;
 constexpr double rowItemGap = 8;
 
-QString sortedGuesses(const QSet<QString>& guessed)
-{
+QString sortedGuesses(const QSet<QString>& guessed) {
     QStringList letters(guessed.begin(), guessed.end());
     letters.sort();
     return letters.join(QLatin1Char(' '));
 }
 
-} // namespace
+}  // namespace
 
 HangmanView::HangmanView(GameViewModel* gameVM, const BoardStyle& style, const QStringList& alphabet, double scale,
                          double layoutWidth, QWidget* parent)
-    : GameBoardView(gameVM, style, scale, layoutWidth, parent)
-    , alphabet_(alphabet)
-    , wordField_(new QLineEdit(this))
-{
+    : GameBoardView(gameVM, style, scale, layoutWidth, parent), alphabet_(alphabet), wordField_(new QLineEdit(this)) {
     setMouseTracking(true);
     wordField_->setFrame(false);
     wordField_->setPlaceholderText(QString());
@@ -61,8 +57,7 @@ HangmanView::HangmanView(GameViewModel* gameVM, const BoardStyle& style, const Q
     gameChanged();
 }
 
-void HangmanView::gameChanged()
-{
+void HangmanView::gameChanged() {
     if (!gameVM_)
         return;
     const HangmanState& state = gameVM_->hangman();
@@ -80,69 +75,58 @@ void HangmanView::gameChanged()
     placeWordField();
 }
 
-void HangmanView::showEvent(QShowEvent* event)
-{
+void HangmanView::showEvent(QShowEvent* event) {
     GameBoardView::showEvent(event);
     if (gameVM_ && gameVM_->hangmanAwaitingWord())
         wordField_->setFocus();
 }
 
-void HangmanView::submitWord()
-{
+void HangmanView::submitWord() {
     if (gameVM_)
         gameVM_->submitHangmanWord(wordField_->text());
     wordField_->clear();
 }
 
-QList<QStringList> HangmanView::letterRows() const
-{
+QList<QStringList> HangmanView::letterRows() const {
     QList<QStringList> rows;
     for (qsizetype start = 0; start < alphabet_.size(); start += lettersPerRow)
         rows.append(alphabet_.mid(start, lettersPerRow));
     return rows;
 }
 
-double HangmanView::inputRowTop() const
-{
+double HangmanView::inputRowTop() const {
     return padding + inputPadding + style_.lineHeight(0.85) + inputSpacing + style_.lineHeight(0.6) + inputSpacing;
 }
 
-double HangmanView::inputRowHeight() const
-{
+double HangmanView::inputRowHeight() const {
     return std::max({style_.lineHeight(1.0), style_.lineHeight(0.9) + 4, style_.lineHeight(0.75) + 12});
 }
 
-double HangmanView::wordTop() const
-{
+double HangmanView::wordTop() const {
     return padding + figureHeight + spacing;
 }
 
-double HangmanView::areaTop() const
-{
+double HangmanView::areaTop() const {
     return wordTop() + style_.lineHeight(1.15) + 8 + spacing;
 }
 
-double HangmanView::letterGridHeight() const
-{
+double HangmanView::letterGridHeight() const {
     const qsizetype rows = letterRows().size();
     return rows * letterSize + std::max<qsizetype>(0, rows - 1) * rowGap;
 }
 
-double HangmanView::agentAreaHeight() const
-{
+double HangmanView::agentAreaHeight() const {
     double height = std::max(style_.lineHeight(1.4), style_.lineHeight(0.55));
     if (gameVM_ && !gameVM_->hangman().guessedLetters.isEmpty())
         height += 8 + style_.lineHeight(0.5);
     return height;
 }
 
-double HangmanView::gameOverHeight() const
-{
+double HangmanView::gameOverHeight() const {
     return style_.lineHeight(1.1) + 8 + style_.lineHeight(0.8);
 }
 
-double HangmanView::computeLayoutHeight() const
-{
+double HangmanView::computeLayoutHeight() const {
     if (!gameVM_)
         return 2 * padding;
     if (gameVM_->hangmanAwaitingWord())
@@ -156,8 +140,7 @@ double HangmanView::computeLayoutHeight() const
     return areaTop() + area + padding;
 }
 
-QRectF HangmanView::okButtonRect() const
-{
+QRectF HangmanView::okButtonRect() const {
     const QFont font = style_.font(0.75);
     const QSizeF size(textWidth(QStringLiteral("OK"), font) + 20, style_.lineHeight(0.75) + 12);
     const double right = layoutWidth() - rowSidePadding;
@@ -165,8 +148,7 @@ QRectF HangmanView::okButtonRect() const
                   size.height());
 }
 
-void HangmanView::placeWordField()
-{
+void HangmanView::placeWordField() {
     const double promptWidth = textWidth(QStringLiteral(">"), style_.font(1.0));
     const double left = rowSidePadding + promptWidth + rowItemGap;
     const double right = okButtonRect().left() - rowItemGap;
@@ -175,8 +157,7 @@ void HangmanView::placeWordField()
     wordField_->setGeometry(toWidget(field).toAlignedRect());
 }
 
-QRectF HangmanView::letterRect(const QString& letter) const
-{
+QRectF HangmanView::letterRect(const QString& letter) const {
     const QList<QStringList> rows = letterRows();
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const qsizetype column = rows[row].indexOf(letter);
@@ -189,16 +170,14 @@ QRectF HangmanView::letterRect(const QString& letter) const
     return {};
 }
 
-bool HangmanView::isLetterEnabled(const QString& letter) const
-{
+bool HangmanView::isLetterEnabled(const QString& letter) const {
     const HangmanState& state = gameVM_->hangman();
     return !state.guessedLetters.contains(letter) && !state.agentThinking;
 }
 
-QString HangmanView::letterAt(const QPointF& widgetPos) const
-{
-    if (!gameVM_ || gameVM_->hangmanAwaitingWord() || gameVM_->hangman().isComplete
-        || gameVM_->hangman().mode != HangmanMode::userGuesses) {
+QString HangmanView::letterAt(const QPointF& widgetPos) const {
+    if (!gameVM_ || gameVM_->hangmanAwaitingWord() || gameVM_->hangman().isComplete ||
+        gameVM_->hangman().mode != HangmanMode::userGuesses) {
         return {};
     }
     const QPointF pos = toLayout(widgetPos);
@@ -209,24 +188,22 @@ QString HangmanView::letterAt(const QPointF& widgetPos) const
     return {};
 }
 
-void HangmanView::mouseMoveEvent(QMouseEvent* event)
-{
+void HangmanView::mouseMoveEvent(QMouseEvent* event) {
     const QString letter = letterAt(event->position());
-    const bool overOk = gameVM_ && gameVM_->hangmanAwaitingWord() && okButtonRect().contains(toLayout(event->position()));
+    const bool overOk =
+        gameVM_ && gameVM_->hangmanAwaitingWord() && okButtonRect().contains(toLayout(event->position()));
     const bool clickable = overOk || (!letter.isEmpty() && isLetterEnabled(letter));
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void HangmanView::mousePressEvent(QMouseEvent* event)
-{
+void HangmanView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     pressedLetter_ = letterAt(event->position());
     pressedOk_ = gameVM_ && gameVM_->hangmanAwaitingWord() && okButtonRect().contains(toLayout(event->position()));
 }
 
-void HangmanView::mouseReleaseEvent(QMouseEvent* event)
-{
+void HangmanView::mouseReleaseEvent(QMouseEvent* event) {
     const QString pressed = std::exchange(pressedLetter_, QString());
     const bool pressedOk = std::exchange(pressedOk_, false);
     if (event->button() != Qt::LeftButton || !gameVM_)
@@ -239,8 +216,7 @@ void HangmanView::mouseReleaseEvent(QMouseEvent* event)
         gameVM_->hangmanGuess(pressed);
 }
 
-void HangmanView::paintBoard(QPainter& painter)
-{
+void HangmanView::paintBoard(QPainter& painter) {
     if (!gameVM_)
         return;
     if (gameVM_->hangmanAwaitingWord()) {
@@ -260,8 +236,7 @@ void HangmanView::paintBoard(QPainter& painter)
         paintLetterGrid(painter);
 }
 
-void HangmanView::paintWordInput(QPainter& painter)
-{
+void HangmanView::paintWordInput(QPainter& painter) {
     double top = padding + inputPadding;
     drawCentredText(painter, QRectF(0, top, layoutWidth(), style_.lineHeight(0.85)), QStringLiteral("TYPE A WORD"),
                     style_.font(0.85), style_.accentColor);
@@ -278,8 +253,7 @@ void HangmanView::paintWordInput(QPainter& painter)
     drawCentredText(painter, ok, QStringLiteral("OK"), style_.font(0.75), style_.accentColor);
 }
 
-void HangmanView::paintLetterGrid(QPainter& painter)
-{
+void HangmanView::paintLetterGrid(QPainter& painter) {
     const HangmanState& state = gameVM_->hangman();
     const QSet<QString> wordLetters = state.wordLetters();
     const QFont font = style_.font(0.55);
@@ -303,8 +277,7 @@ void HangmanView::paintLetterGrid(QPainter& painter)
     }
 }
 
-void HangmanView::paintAgentArea(QPainter& painter)
-{
+void HangmanView::paintAgentArea(QPainter& painter) {
     const HangmanState& state = gameVM_->hangman();
     const double top = areaTop();
     const double statusHeight = std::max(style_.lineHeight(1.4), style_.lineHeight(0.55));
@@ -320,8 +293,7 @@ void HangmanView::paintAgentArea(QPainter& painter)
                     sortedGuesses(state.guessedLetters), style_.font(0.5), withOpacity(style_.textColor, 0.4));
 }
 
-void HangmanView::paintGameOver(QPainter& painter)
-{
+void HangmanView::paintGameOver(QPainter& painter) {
     const HangmanState& state = gameVM_->hangman();
     QString title;
     QColor color;
@@ -335,8 +307,8 @@ void HangmanView::paintGameOver(QPainter& painter)
     const double top = areaTop();
     painter.save();
     painter.setOpacity(std::clamp(transition(), 0.0, 1.0));
-    drawGlowingText(painter, QRectF(0, top, layoutWidth(), style_.lineHeight(1.1)), title, style_.font(1.1), color,
-                    0.5, 6);
+    drawGlowingText(painter, QRectF(0, top, layoutWidth(), style_.lineHeight(1.1)), title, style_.font(1.1), color, 0.5,
+                    6);
     drawCentredText(painter, QRectF(0, top + style_.lineHeight(1.1) + 8, layoutWidth(), style_.lineHeight(0.8)),
                     state.word, style_.font(0.8), withOpacity(style_.textColor, 0.6), 3);
     painter.restore();

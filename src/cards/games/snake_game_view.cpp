@@ -11,41 +11,34 @@ using namespace BoardPainting;
 
 namespace {
 
-QColor gridBackground()
-{
+QColor gridBackground() {
     return Color::fromHex(QStringLiteral("#111111"));
 }
 
-QColor foodColor()
-{
+QColor foodColor() {
     return Color::fromHex(QStringLiteral("#FF4444"));
 }
 
-QColor emptyCellColor()
-{
+QColor emptyCellColor() {
     return Color::fromHex(QStringLiteral("#1A1A1A"));
 }
 
-QString scoreText(int score)
-{
+QString scoreText(int score) {
     return QStringLiteral("SCORE: ") + QString::number(score);
 }
 
-} // namespace
+}  // namespace
 
 SnakeGameView::SnakeGameView(GameViewModel* gameVM, const BoardStyle& style, double cellSize, double scale,
                              double layoutWidth, QWidget* parent)
-    : GameBoardView(gameVM, style, scale, layoutWidth, parent)
-    , cellSize_(cellSize)
-{
+    : GameBoardView(gameVM, style, scale, layoutWidth, parent), cellSize_(cellSize) {
     connect(gameVM, &GameViewModel::snakeChanged, this, &SnakeGameView::gameChanged);
     connect(&blinking_, &BlinkingText::ticked, this, qOverload<>(&QWidget::update));
     wasGameOver_ = gameVM->snake().isGameOver;
     gameChanged();
 }
 
-void SnakeGameView::gameChanged()
-{
+void SnakeGameView::gameChanged() {
     if (!gameVM_)
         return;
     const SnakeState& snake = gameVM_->snake();
@@ -56,24 +49,21 @@ void SnakeGameView::gameChanged()
     refresh();
 }
 
-QRectF SnakeGameView::gridRect() const
-{
+QRectF SnakeGameView::gridRect() const {
     const int cells = gameVM_ ? std::max(0, gameVM_->snake().gridSize) : 0;
     const double side = cells * cellSize_ + std::max(0, cells - 1) * cellGap + 2 * gridPadding;
     const double top = padding + style_.lineHeight(0.75) + spacing;
     return QRectF((layoutWidth() - side) / 2, top, side, side);
 }
 
-double SnakeGameView::computeLayoutHeight() const
-{
+double SnakeGameView::computeLayoutHeight() const {
     double height = gridRect().bottom() + padding;
     if (gameVM_ && !gameVM_->snake().isStarted)
         height += spacing + style_.lineHeight(0.5);
     return height;
 }
 
-QColor SnakeGameView::cellColor(int x, int y) const
-{
+QColor SnakeGameView::cellColor(int x, int y) const {
     const SnakeState& snake = gameVM_->snake();
     const GridPos cell{x, y};
     if (!snake.body.isEmpty() && snake.body.first() == cell)
@@ -85,8 +75,7 @@ QColor SnakeGameView::cellColor(int x, int y) const
     return emptyCellColor();
 }
 
-void SnakeGameView::paintBoard(QPainter& painter)
-{
+void SnakeGameView::paintBoard(QPainter& painter) {
     if (!gameVM_)
         return;
     const SnakeState& snake = gameVM_->snake();
@@ -111,8 +100,7 @@ void SnakeGameView::paintBoard(QPainter& painter)
         paintGameOver(painter);
 }
 
-void SnakeGameView::paintGrid(QPainter& painter)
-{
+void SnakeGameView::paintGrid(QPainter& painter) {
     const QRectF grid = gridRect();
     QPainterPath outline;
     outline.addRoundedRect(grid, 4, 4);
@@ -131,8 +119,7 @@ void SnakeGameView::paintGrid(QPainter& painter)
     fillAndStrokeInside(painter, grid, 4, Qt::transparent, withOpacity(style_.borderColor, 0.6), 1.5);
 }
 
-void SnakeGameView::paintGameOver(QPainter& painter)
-{
+void SnakeGameView::paintGameOver(QPainter& painter) {
     const QString title = QStringLiteral("GAME OVER");
     const QString score = scoreText(gameVM_->snake().score);
     const QFont titleFont = style_.font(1.1);

@@ -9,9 +9,7 @@ using namespace BoardPainting;
 
 TicTacToeView::TicTacToeView(GameViewModel* gameVM, const BoardStyle& style, double cellSize, double scale,
                              double layoutWidth, QWidget* parent)
-    : GameBoardView(gameVM, style, scale, layoutWidth, parent)
-    , cellSize_(cellSize)
-{
+    : GameBoardView(gameVM, style, scale, layoutWidth, parent), cellSize_(cellSize) {
     setMouseTracking(true);
     connect(gameVM, &GameViewModel::ticTacToeChanged, this, &TicTacToeView::gameChanged);
     connect(&dots_, &ThinkingDots::ticked, this, qOverload<>(&QWidget::update));
@@ -19,8 +17,7 @@ TicTacToeView::TicTacToeView(GameViewModel* gameVM, const BoardStyle& style, dou
     gameChanged();
 }
 
-void TicTacToeView::gameChanged()
-{
+void TicTacToeView::gameChanged() {
     if (!gameVM_)
         return;
     const bool hasResult = gameVM_->ticTacToe().result.has_value();
@@ -31,36 +28,30 @@ void TicTacToeView::gameChanged()
     refresh();
 }
 
-bool TicTacToeView::isAgentThinking() const
-{
+bool TicTacToeView::isAgentThinking() const {
     return gameVM_ && gameVM_->ticTacToe().agentThinking && !gameVM_->ticTacToe().result;
 }
 
-bool TicTacToeView::isDisabled() const
-{
+bool TicTacToeView::isDisabled() const {
     return !gameVM_ || gameVM_->ticTacToe().result || gameVM_->ticTacToe().agentThinking;
 }
 
-double TicTacToeView::computeLayoutHeight() const
-{
+double TicTacToeView::computeLayoutHeight() const {
     return padding + 3 * cellSize_ + 2 * spacing + padding;
 }
 
-QRectF TicTacToeView::gridRect() const
-{
+QRectF TicTacToeView::gridRect() const {
     const double side = 3 * cellSize_ + 2 * spacing;
     return QRectF((layoutWidth() - side) / 2, padding, side, side);
 }
 
-QRectF TicTacToeView::cellRect(int index) const
-{
+QRectF TicTacToeView::cellRect(int index) const {
     const QRectF grid = gridRect();
     return QRectF(grid.left() + (index % 3) * (cellSize_ + spacing), grid.top() + (index / 3) * (cellSize_ + spacing),
                   cellSize_, cellSize_);
 }
 
-int TicTacToeView::cellAt(const QPointF& widgetPos) const
-{
+int TicTacToeView::cellAt(const QPointF& widgetPos) const {
     const QPointF pos = toLayout(widgetPos);
     for (int index = 0; index < 9; ++index) {
         if (cellRect(index).contains(pos))
@@ -69,8 +60,7 @@ int TicTacToeView::cellAt(const QPointF& widgetPos) const
     return -1;
 }
 
-void TicTacToeView::mouseMoveEvent(QMouseEvent* event)
-{
+void TicTacToeView::mouseMoveEvent(QMouseEvent* event) {
     const int cell = cellAt(event->position());
     if (cell != hoveredCell_) {
         hoveredCell_ = cell;
@@ -78,19 +68,16 @@ void TicTacToeView::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void TicTacToeView::leaveEvent(QEvent*)
-{
+void TicTacToeView::leaveEvent(QEvent*) {
     hoveredCell_ = -1;
     update();
 }
 
-void TicTacToeView::mousePressEvent(QMouseEvent* event)
-{
+void TicTacToeView::mousePressEvent(QMouseEvent* event) {
     pressedCell_ = event->button() == Qt::LeftButton ? cellAt(event->position()) : -1;
 }
 
-void TicTacToeView::mouseReleaseEvent(QMouseEvent* event)
-{
+void TicTacToeView::mouseReleaseEvent(QMouseEvent* event) {
     const int cell = cellAt(event->position());
     const bool clicked = event->button() == Qt::LeftButton && cell >= 0 && cell == pressedCell_;
     pressedCell_ = -1;
@@ -99,8 +86,7 @@ void TicTacToeView::mouseReleaseEvent(QMouseEvent* event)
     gameVM_->ticTacToeTap(cell);
 }
 
-void TicTacToeView::paintBoard(QPainter& painter)
-{
+void TicTacToeView::paintBoard(QPainter& painter) {
     if (!gameVM_)
         return;
     painter.save();
@@ -114,12 +100,11 @@ void TicTacToeView::paintBoard(QPainter& painter)
         paintGameOver(painter);
 }
 
-void TicTacToeView::paintCell(QPainter& painter, int index)
-{
+void TicTacToeView::paintCell(QPainter& painter, int index) {
     const TicTacToeState& state = gameVM_->ticTacToe();
     const TicTacToeCell cell = state.board[index];
-    const bool winning = state.winningLine && std::find(state.winningLine->begin(), state.winningLine->end(), index)
-                                                   != state.winningLine->end();
+    const bool winning = state.winningLine && std::find(state.winningLine->begin(), state.winningLine->end(), index) !=
+                                                  state.winningLine->end();
     const bool hovered = hoveredCell_ == index && !isDisabled();
     const QRectF rect = cellRect(index);
     if (winning) {
@@ -132,21 +117,20 @@ void TicTacToeView::paintCell(QPainter& painter, int index)
     }
     const QFont font = style_.font(1.2);
     switch (cell) {
-    case TicTacToeCell::x:
-        drawCentredText(painter, rect, QStringLiteral("X"), font, style_.textColor);
-        break;
-    case TicTacToeCell::o:
-        drawCentredText(painter, rect, QStringLiteral("O"), font, style_.accentColor);
-        break;
-    case TicTacToeCell::empty:
-        if (hovered)
-            drawCentredText(painter, rect, QStringLiteral("X"), font, withOpacity(style_.textColor, 0.15));
-        break;
+        case TicTacToeCell::x:
+            drawCentredText(painter, rect, QStringLiteral("X"), font, style_.textColor);
+            break;
+        case TicTacToeCell::o:
+            drawCentredText(painter, rect, QStringLiteral("O"), font, style_.accentColor);
+            break;
+        case TicTacToeCell::empty:
+            if (hovered)
+                drawCentredText(painter, rect, QStringLiteral("X"), font, withOpacity(style_.textColor, 0.15));
+            break;
     }
 }
 
-void TicTacToeView::paintGameOver(QPainter& painter)
-{
+void TicTacToeView::paintGameOver(QPainter& painter) {
     const TicTacToeResult result = *gameVM_->ticTacToe().result;
     QString text = QStringLiteral("YOU LOSE!");
     QColor color = standardRed();

@@ -93,8 +93,8 @@ QWidget* OnboardingView::welcomeStep() {
     QVBoxLayout* column = centredColumn(page, 20);
     column->addStretch();
     column->addWidget(textLabel(QStringLiteral("✨ Zuv Zeviv UI ✨"), systemFont(26, QFont::Bold), accentColor_, page));
-    column->addWidget(textLabel(QStringLiteral("Your laptop's notch just got smarter."),
-                                systemFont(15, QFont::Medium), white(0.9), page));
+    column->addWidget(textLabel(QStringLiteral("Your laptop's notch just got smarter."), systemFont(15, QFont::Medium),
+                                white(0.9), page));
     auto* features = new QWidget(page);
     auto* featureColumn = new QVBoxLayout(features);
     featureColumn->setSpacing(8);
@@ -106,7 +106,9 @@ QWidget* OnboardingView::welcomeStep() {
     return page;
 }
 
-QWidget* OnboardingView::featureRow(const QString& text) { return textLabel(text, systemFont(13), white(0.65), this); }
+QWidget* OnboardingView::featureRow(const QString& text) {
+    return textLabel(text, systemFont(13), white(0.65), this);
+}
 
 QWidget* OnboardingView::apiKeyStep() {
     auto* page = new QWidget(this);
@@ -137,9 +139,10 @@ QWidget* OnboardingView::apiKeyStep() {
     auto* noteColumn = new QVBoxLayout(notes);
     noteColumn->setSpacing(6);
     noteColumn->setContentsMargins(0, 4, 0, 0);
+    noteColumn->addWidget(textLabel(QStringLiteral("Don't have one? That's fine — the notch overlay"), systemFont(12),
+                                    subtleGray_, notes));
     noteColumn->addWidget(
-        textLabel(QStringLiteral("Don't have one? That's fine — the notch overlay"), systemFont(12), subtleGray_, notes));
-    noteColumn->addWidget(textLabel(QStringLiteral("and HTTP API work without it."), systemFont(12), subtleGray_, notes));
+        textLabel(QStringLiteral("and HTTP API work without it."), systemFont(12), subtleGray_, notes));
     auto* later = new QLabel(QStringLiteral("You can add keys later in <b>Settings → Providers</b>."), notes);
     later->setTextFormat(Qt::RichText);  // our own fixed text, for the bold tab path
     later->setFont(systemFont(12));
@@ -256,19 +259,19 @@ void OnboardingView::rebuildButtons() {
         delete item;
     }
     switch (currentStep_) {
-    case 0:
-        buttons_->addWidget(primaryButton(QStringLiteral("Get Started →"), [this] { setStep(1); }));
-        break;
-    case 1:
-        buttons_->addWidget(secondaryButton(QStringLiteral("Skip"), [this] { setStep(2); }));
-        buttons_->addWidget(primaryButton(QStringLiteral("Next →"), [this] { submitKey(); }));
-        break;
-    case 2:
-        buttons_->addWidget(secondaryButton(QStringLiteral("Open Settings"), [this] { onOpenSettings_(); }));
-        buttons_->addWidget(primaryButton(QStringLiteral("Let's go! →"), [this] { onComplete_(); }));
-        break;
-    default:
-        break;
+        case 0:
+            buttons_->addWidget(primaryButton(QStringLiteral("Get Started →"), [this] { setStep(1); }));
+            break;
+        case 1:
+            buttons_->addWidget(secondaryButton(QStringLiteral("Skip"), [this] { setStep(2); }));
+            buttons_->addWidget(primaryButton(QStringLiteral("Next →"), [this] { submitKey(); }));
+            break;
+        case 2:
+            buttons_->addWidget(secondaryButton(QStringLiteral("Open Settings"), [this] { onOpenSettings_(); }));
+            buttons_->addWidget(primaryButton(QStringLiteral("Let's go! →"), [this] { onComplete_(); }));
+            break;
+        default:
+            break;
     }
 }
 

@@ -17,9 +17,9 @@ constexpr int kLastScrollingTab = 2;
 }  // namespace
 
 const QStringList SettingsView::tabTitles = {
-    QStringLiteral("General"), QStringLiteral("Overlay"), QStringLiteral("Agent"),
+    QStringLiteral("General"),    QStringLiteral("Overlay"),   QStringLiteral("Agent"),
     QStringLiteral("Characters"), QStringLiteral("Providers"), QStringLiteral("Logs"),
-    QStringLiteral("History"), QStringLiteral("Usage"), QStringLiteral("API")};
+    QStringLiteral("History"),    QStringLiteral("Usage"),     QStringLiteral("API")};
 
 SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterStore, ProviderStore* providerStore,
                            UpdateFeedChecker* updater, std::function<void()> onAgentsChanged, QWidget* parent)

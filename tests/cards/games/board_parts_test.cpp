@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(ThinkingDots, CycleOneToThreeDotsAndRestartAtOne)
-{
+TEST(ThinkingDots, CycleOneToThreeDotsAndRestartAtOne) {
     ThinkingDots dots;
     QStringList seen{dots.text()};
     QElapsedTimer clock;
@@ -27,8 +26,7 @@ TEST(ThinkingDots, CycleOneToThreeDotsAndRestartAtOne)
     EXPECT_EQ(dots.text(), ".") << "shown anew, the dots start again";
 }
 
-TEST(BlinkingText, AlternatesStartingVisible)
-{
+TEST(BlinkingText, AlternatesStartingVisible) {
     BlinkingText blinking;
     QList<bool> seen{blinking.isVisible()};
     QObject::connect(&blinking, &BlinkingText::ticked, [&] { seen.append(blinking.isVisible()); });
@@ -39,8 +37,7 @@ TEST(BlinkingText, AlternatesStartingVisible)
     EXPECT_EQ(seen.mid(0, 3), (QList<bool>{true, false, true}));
 }
 
-QImage drawFigure(int wrongGuesses)
-{
+QImage drawFigure(int wrongGuesses) {
     QImage image(100, 120, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -49,8 +46,7 @@ QImage drawFigure(int wrongGuesses)
 }
 
 // How many pixels carry the body's colour (white).
-int bodyPixels(const QImage& image)
-{
+int bodyPixels(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -59,8 +55,7 @@ int bodyPixels(const QImage& image)
     return count;
 }
 
-TEST(HangmanFigure, OneMorePartPerWrongGuessUpToSix)
-{
+TEST(HangmanFigure, OneMorePartPerWrongGuessUpToSix) {
     EXPECT_EQ(bodyPixels(drawFigure(0)), 0) << "only the gallows";
     int previous = 0;
     for (int wrong = 1; wrong <= 6; ++wrong) {
@@ -72,4 +67,4 @@ TEST(HangmanFigure, OneMorePartPerWrongGuessUpToSix)
     EXPECT_GT(drawFigure(0).pixelColor(20, 60).blue(), 128) << "the post stands at x 20";
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,15 @@
-#include "games/game_view_model.h"
-#include "games/tic_tac_toe_engine.h"
-#include "cards/games/game_card_button.h"
 #include "cards/games/game_notch_card.h"
+#include "cards/games/game_card_button.h"
 #include "cards/games/hangman_view.h"
 #include "cards/games/snake_game_view.h"
 #include "cards/games/tic_tac_toe_view.h"
+#include "games/game_view_model.h"
+#include "games/tic_tac_toe_engine.h"
 #include "support/temp_home.h"
 
+#include "platform/pixel_font.h"
 #include "state/color.h"
 #include "state/overlay_settings.h"
-#include "platform/pixel_font.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ namespace {
 
 const QString accentHex = QStringLiteral("#FF8800");
 
-GameTimings quickTimings()
-{
+GameTimings quickTimings() {
     GameTimings timings;
     timings.agentReplyDelay = 10ms;
     timings.snakeStepInterval = 10ms;
@@ -37,8 +36,7 @@ GameTimings quickTimings()
     return timings;
 }
 
-QByteArray faceData()
-{
+QByteArray faceData() {
     QImage face(8, 8, QImage::Format_ARGB32);
     face.fill(QColor("#7FD6FF"));
     for (int i = 0; i < 8; ++i)
@@ -51,8 +49,7 @@ QByteArray faceData()
 }
 
 // Renders land in ZUV_GAME_GALLERY_DIR when it is set, to be looked at.
-void keep(QWidget& card, const QString& name)
-{
+void keep(QWidget& card, const QString& name) {
     const QString dir = qEnvironmentVariable("ZUV_GAME_GALLERY_DIR");
     if (dir.isEmpty())
         return;
@@ -64,8 +61,7 @@ void keep(QWidget& card, const QString& name)
     image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-QImage grab(QWidget& widget)
-{
+QImage grab(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     widget.render(&image);
@@ -75,8 +71,7 @@ QImage grab(QWidget& widget)
 // Boards are shown at scale 1 below, so layout and widget points agree.
 class GameNotchCardTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PixelFont::registerFont({qEnvironmentVariable("ZUV_BUILD_DIR") + QStringLiteral("/resources/fonts")});
     }
 
@@ -84,16 +79,14 @@ public:
     OverlaySettings settings;
     GameViewModel game{quickTimings()};
 
-    std::unique_ptr<GameNotchCard> showCard(double scale = 1.0)
-    {
+    std::unique_ptr<GameNotchCard> showCard(double scale = 1.0) {
         auto card = std::make_unique<GameNotchCard>(&game, &settings, scale, nullptr);
         card->show();
         return card;
     }
 };
 
-TEST_F(GameNotchCardTest, CardSizeFollowsTheScale)
-{
+TEST_F(GameNotchCardTest, CardSizeFollowsTheScale) {
     game.startTicTacToe("Zuv", accentHex, faceData());
     struct Case {
         bool smallMode;
@@ -111,8 +104,7 @@ TEST_F(GameNotchCardTest, CardSizeFollowsTheScale)
     }
 }
 
-TEST_F(GameNotchCardTest, TitleAndBoardFollowTheActiveGame)
-{
+TEST_F(GameNotchCardTest, TitleAndBoardFollowTheActiveGame) {
     auto card = showCard();
     EXPECT_EQ(card->title(), "");
     EXPECT_EQ(card->board(), nullptr);
@@ -139,8 +131,7 @@ TEST_F(GameNotchCardTest, TitleAndBoardFollowTheActiveGame)
     keep(*card, "card_dismissed");
 }
 
-TEST_F(GameNotchCardTest, DismissButtonEndsTheGame)
-{
+TEST_F(GameNotchCardTest, DismissButtonEndsTheGame) {
     QStringList results;
     game.completionHandler = [&](const GameResult& result) { results.append(result.description()); };
     game.startSnake("Zuv", accentHex, {});
@@ -154,8 +145,7 @@ TEST_F(GameNotchCardTest, DismissButtonEndsTheGame)
     EXPECT_EQ(results.size(), 1) << "a second press changes nothing";
 }
 
-TEST_F(GameNotchCardTest, KeyMonitorLivesWhileACardShows)
-{
+TEST_F(GameNotchCardTest, KeyMonitorLivesWhileACardShows) {
     game.startSnake("Zuv", accentHex, {});
     auto first = showCard();
     EXPECT_TRUE(game.isGameKeyMonitorInstalled());
@@ -172,8 +162,7 @@ TEST_F(GameNotchCardTest, KeyMonitorLivesWhileACardShows)
     EXPECT_FALSE(game.isGameKeyMonitorInstalled());
 }
 
-TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells)
-{
+TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells) {
     game.startTicTacToe("Zuv", accentHex, faceData());
     auto card = showCard();
     auto* board = qobject_cast<TicTacToeView*>(card->board());
@@ -200,7 +189,7 @@ TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells)
         QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(index).center().toPoint());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return game.ticTacToe().result.has_value(); }, 1000));
-    QTest::qWait(400); // the banner's entrance
+    QTest::qWait(400);  // the banner's entrance
     keep(*card, "tic_tac_toe_you_lose");
 
     // A winning square is tinted with the accent; other squares are not.
@@ -217,20 +206,19 @@ TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells)
 
 // The user's moves come from the full search too, so every game is decided
 // by the board alone.
-void playPerfectUser(GameViewModel& game, TicTacToeView& board)
-{
+void playPerfectUser(GameViewModel& game, TicTacToeView& board) {
     while (!game.ticTacToe().result) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
         if (game.ticTacToe().result)
             break;
-        const auto move = TicTacToeEngine::bestMove(game.ticTacToe().board, TicTacToeCell::x, TicTacToeDifficulty::hard);
+        const auto move =
+            TicTacToeEngine::bestMove(game.ticTacToe().board, TicTacToeCell::x, TicTacToeDifficulty::hard);
         ASSERT_TRUE(move.has_value());
         QTest::mouseClick(&board, Qt::LeftButton, {}, board.cellRect(*move).center().toPoint());
     }
 }
 
-TEST_F(GameNotchCardTest, PerfectPlayOnBothSidesIsADraw)
-{
+TEST_F(GameNotchCardTest, PerfectPlayOnBothSidesIsADraw) {
     QStringList results;
     game.completionHandler = [&](const GameResult& result) { results.append(result.description()); };
     game.startTicTacToe("Zuv", accentHex, faceData());
@@ -247,8 +235,7 @@ TEST_F(GameNotchCardTest, PerfectPlayOnBothSidesIsADraw)
 }
 
 // Only for the gallery: an easy agent loses to perfect play sooner or later.
-TEST_F(GameNotchCardTest, GalleryUserWin)
-{
+TEST_F(GameNotchCardTest, GalleryUserWin) {
     if (qEnvironmentVariableIsEmpty("ZUV_GAME_GALLERY_DIR"))
         GTEST_SKIP() << "renders only";
     settings.setTicTacToeDifficulty(TicTacToeDifficulty::easy);
@@ -264,8 +251,7 @@ TEST_F(GameNotchCardTest, GalleryUserWin)
     keep(*card, "tic_tac_toe_you_win");
 }
 
-TEST_F(GameNotchCardTest, ClicksLandOnTheSquareShownInSmallMode)
-{
+TEST_F(GameNotchCardTest, ClicksLandOnTheSquareShownInSmallMode) {
     settings.setSmallMode(true);
     game.startTicTacToe("Zuv", accentHex, {});
     auto card = showCard(0.515);
@@ -277,8 +263,7 @@ TEST_F(GameNotchCardTest, ClicksLandOnTheSquareShownInSmallMode)
     keep(*card, "tic_tac_toe_small_mode_move");
 }
 
-TEST_F(GameNotchCardTest, SnakeBoardDrawsHeadBodyAndFood)
-{
+TEST_F(GameNotchCardTest, SnakeBoardDrawsHeadBodyAndFood) {
     game.startSnake("Zuv", accentHex, {});
     auto card = showCard();
     auto* board = qobject_cast<SnakeGameView*>(card->board());
@@ -303,8 +288,7 @@ TEST_F(GameNotchCardTest, SnakeBoardDrawsHeadBodyAndFood)
     keep(*card, "snake_game_over");
 }
 
-TEST_F(GameNotchCardTest, HangmanKeyboardAndEndings)
-{
+TEST_F(GameNotchCardTest, HangmanKeyboardAndEndings) {
     game.startHangman("cat", HangmanMode::userGuesses, "Zuv", accentHex, faceData());
     auto card = showCard();
     auto* board = qobject_cast<HangmanView*>(card->board());
@@ -334,8 +318,7 @@ TEST_F(GameNotchCardTest, HangmanKeyboardAndEndings)
     keep(*card, "hangman_user_won");
 }
 
-TEST_F(GameNotchCardTest, HangmanWordEntryForTheAgent)
-{
+TEST_F(GameNotchCardTest, HangmanWordEntryForTheAgent) {
     game.startHangman("", HangmanMode::agentGuesses, "Zuv", accentHex, faceData());
     auto card = showCard();
     auto* board = qobject_cast<HangmanView*>(card->board());
@@ -363,4 +346,4 @@ TEST_F(GameNotchCardTest, HangmanWordEntryForTheAgent)
     keep(*card, "hangman_agent_finished");
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,8 @@
 #include "cards/notch_card.h"
 #include "cards/revealing_card.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
 #include "platform/pixel_font.h"
+#include "state/overlay_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,7 +51,8 @@ std::function<bool(ContentView&)> typed(int characters) {
 std::function<bool(ContentView&)> typedAll() {
     return [](ContentView& view) {
         auto* card = revealing(view);
-        return card && card->visibleChars() >= GraphemeText(cardFullText(card->card().name, card->card().message)).count();
+        return card &&
+               card->visibleChars() >= GraphemeText(cardFullText(card->card().name, card->card().message)).count();
     };
 }
 
@@ -127,7 +128,9 @@ std::vector<Scene> scenes() {
                     },
                     typedAll()});
     list.push_back({"chat_answers", false,
-                    [](auto& vm, auto&) { vm.applyChat(chat({"Yes", "No", "Maybe later"}, false), [](const QString&) {}); },
+                    [](auto& vm, auto&) {
+                        vm.applyChat(chat({"Yes", "No", "Maybe later"}, false), [](const QString&) {});
+                    },
                     answering()});
     list.push_back({"chat_image_free_text", false,
                     [](auto& vm, auto&) {
@@ -138,10 +141,11 @@ std::vector<Scene> scenes() {
                     },
                     answering()});
     list.push_back({"chat_small_mode", true,
-                    [](auto& vm, auto&) { vm.applyChat(chat({"Yes", "No"}, false), [](const QString&) {}); },
+                    [](auto& vm, auto&) {
+                        vm.applyChat(chat({"Yes", "No"}, false), [](const QString&) {});
+                    },
                     answering()});
-    list.push_back({"compose_empty", false,
-                    [](auto& vm, auto&) { vm.openCompose(nullptr, "Zuv"); }, settled()});
+    list.push_back({"compose_empty", false, [](auto& vm, auto&) { vm.openCompose(nullptr, "Zuv"); }, settled()});
     list.push_back({"compose_text_and_images", false,
                     [](auto& vm, auto&) {
                         vm.setComposeDraftText("Remind me at five");
@@ -149,8 +153,8 @@ std::vector<Scene> scenes() {
                         vm.openCompose(nullptr, "Zuv");
                     },
                     settled()});
-    list.push_back({"compose_no_name_small_mode", true,
-                    [](auto& vm, auto&) { vm.openCompose(nullptr, ""); }, settled()});
+    list.push_back(
+        {"compose_no_name_small_mode", true, [](auto& vm, auto&) { vm.openCompose(nullptr, ""); }, settled()});
     list.push_back({"minimized_strip", false,
                     [](auto& vm, auto&) {
                         vm.openCompose(nullptr, "Zuv");

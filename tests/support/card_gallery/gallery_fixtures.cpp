@@ -20,7 +20,8 @@ QImage landscape(int width, int height) {
     painter.setBrush(QColor("#064E3B"));
     painter.drawPolygon(QPolygonF{{0.0, double(height)}, {width * 0.35, height * 0.45}, {width * 0.7, double(height)}});
     painter.setBrush(QColor("#065F46"));
-    painter.drawPolygon(QPolygonF{{width * 0.4, double(height)}, {width * 0.75, height * 0.55}, {double(width), double(height)}});
+    painter.drawPolygon(
+        QPolygonF{{width * 0.4, double(height)}, {width * 0.75, height * 0.55}, {double(width), double(height)}});
     return image;
 }
 
