@@ -43,3 +43,10 @@ QStringList graphemeClusters(const QString& text) {
     });
     return clusters;
 }
+
+QString withLineSeparators(QString text) {
+    const QString separator(QChar::LineSeparator);
+    return text.replace(QStringLiteral("\r\n"), separator)
+        .replace(QLatin1Char('\r'), separator)
+        .replace(QLatin1Char('\n'), separator);
+}

@@ -58,6 +58,14 @@ TEST_F(ChatCardTest, AnswerButtonsSendTheirTrimmedTextWithThePastedImages) {
     EXPECT_EQ(answer.images, QList<QByteArray>{png(Qt::red)});
 }
 
+TEST_F(ChatCardTest, AQuestionOverTwoLinesShowsTwoLines) {
+    scene.viewModel.applyChat(chatRequest("Dinner?\nOr lunch?"), [](const QString&) {});
+    ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
+    EXPECT_EQ(card->shownLines(), QStringList({"Mika : Dinner?", "Or lunch?"}));
+}
+
 TEST_F(ChatCardTest, NothingToSendIsIgnored) {
     ChatNotchCard* card = ask({"   "});
     QTest::mouseClick(card->answerButtons()[0], Qt::LeftButton);

@@ -27,6 +27,7 @@ TEST(TextTest, CountsVisibleCharacters) {
         {wave + accented + flag, 3},
         {QStringLiteral("a") + family + QStringLiteral("b"), 3},
         {QStringLiteral("\r\n"), 1},
+        {QStringLiteral("a\nb"), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -57,4 +58,24 @@ TEST(TextTest, CutsNeverSplitACluster) {
     }
     EXPECT_EQ(graphemeClusters(text),
               (QStringList{QStringLiteral("h"), QStringLiteral("i"), family, accented, wave, flag}));
+}
+
+TEST(TextTest, LineBreaksBecomeLineSeparatorsOneForOne) {
+    const QChar separator(QChar::LineSeparator);
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\nb"), QStringLiteral("a") + separator + QStringLiteral("b")},
+        {QStringLiteral("a\r\nb"), QStringLiteral("a") + separator + QStringLiteral("b")},
+        {QStringLiteral("a\rb"), QStringLiteral("a") + separator + QStringLiteral("b")},
+        {QStringLiteral("\n\r\n\r"), QString(3, separator)},
+        {QStringLiteral("no break"), QStringLiteral("no break")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(withLineSeparators(c.text), c.expected);
+        EXPECT_EQ(graphemeCount(withLineSeparators(c.text)), graphemeCount(c.text));
+    }
 }

@@ -120,6 +120,14 @@ std::vector<Scene> scenes() {
                         vm.apply(request, 0, 0.5);
                     },
                     typed(20)});
+    list.push_back(
+        {"notification_startup", false, [](auto& vm, auto& settings) { vm.showStartupCard(settings); }, typedAll()});
+    list.push_back({"notification_line_breaks", false,
+                    [](auto& vm, auto&) {
+                        vm.apply(notification("Deploy finished.\n\n3 services restarted,\nnone failed.", false), 0,
+                                 0.5);
+                    },
+                    typedAll()});
     list.push_back({"notification_no_name", false,
                     [=](auto& vm, auto&) {
                         auto request = notification("Just a message, nobody said it.", false);
@@ -138,6 +146,13 @@ std::vector<Scene> scenes() {
                         vm.setChatDraftText("At eight, please");
                         vm.setChatDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8)),
                                                GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
+                    },
+                    answering()});
+    list.push_back({"chat_line_breaks", false,
+                    [](auto& vm, auto&) {
+                        auto request = chat({"Yes", "No"}, false);
+                        request.message = "Table for eight tonight?\nThe terrace is free.";
+                        vm.applyChat(request, [](const QString&) {});
                     },
                     answering()});
     list.push_back({"chat_small_mode", true,
