@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -44,9 +45,11 @@ QStringList graphemeClusters(const QString& text) {
     return clusters;
 }
 
-QString withLineSeparators(QString text) {
-    const QString separator(QChar::LineSeparator);
-    return text.replace(QStringLiteral("\r\n"), separator)
-        .replace(QLatin1Char('\r'), separator)
-        .replace(QLatin1Char('\n'), separator);
+QStringList textLines(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineBreak);
+}
+
+QString withLineSeparators(const QString& text) {
+    return textLines(text).join(QChar(QChar::LineSeparator));
 }

@@ -60,22 +60,24 @@ TEST(TextTest, CutsNeverSplitACluster) {
               (QStringList{QStringLiteral("h"), QStringLiteral("i"), family, accented, wave, flag}));
 }
 
-TEST(TextTest, LineBreaksBecomeLineSeparatorsOneForOne) {
-    const QChar separator(QChar::LineSeparator);
+TEST(TextTest, LinesEndAtEveryKindOfLineBreak) {
     struct Case {
         QString text;
-        QString expected;
+        QStringList lines;
     };
     const Case cases[] = {
-        {QStringLiteral("a\nb"), QStringLiteral("a") + separator + QStringLiteral("b")},
-        {QStringLiteral("a\r\nb"), QStringLiteral("a") + separator + QStringLiteral("b")},
-        {QStringLiteral("a\rb"), QStringLiteral("a") + separator + QStringLiteral("b")},
-        {QStringLiteral("\n\r\n\r"), QString(3, separator)},
-        {QStringLiteral("no break"), QStringLiteral("no break")},
+        {QString(), {QString()}},
+        {QStringLiteral("no break"), {QStringLiteral("no break")}},
+        {QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("\n\r\n\r"), {QString(), QString(), QString(), QString()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(withLineSeparators(c.text), c.expected);
-        EXPECT_EQ(graphemeCount(withLineSeparators(c.text)), graphemeCount(c.text));
+        EXPECT_EQ(textLines(c.text), c.lines);
+        const QString separated = withLineSeparators(c.text);
+        EXPECT_EQ(separated, c.lines.join(QChar(QChar::LineSeparator)));
+        EXPECT_EQ(graphemeCount(separated), graphemeCount(c.text)) << "a break stays one character";
     }
 }

@@ -150,7 +150,7 @@ std::vector<Scene> scenes() {
                     answering()});
     list.push_back({"chat_line_breaks", false,
                     [](auto& vm, auto&) {
-                        auto request = chat({"Yes", "No"}, false);
+                        auto request = chat({"Yes,\nthe terrace", "No"}, false);
                         request.message = "Table for eight tonight?\nThe terrace is free.";
                         vm.applyChat(request, [](const QString&) {});
                     },
