@@ -155,6 +155,12 @@ std::vector<Scene> scenes() {
                         vm.applyChat(request, [](const QString&) {});
                     },
                     answering()});
+    // Caught on its way in, before the answer area has settled.
+    list.push_back({"answer_area_entering", false,
+                    [](auto& vm, auto&) {
+                        vm.applyChat(chat({"Yes", "No", "Maybe later"}, false), [](const QString&) {});
+                    },
+                    answering(), 90});
     list.push_back({"chat_small_mode", true,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({"Yes", "No"}, false), [](const QString&) {});
