@@ -1,5 +1,6 @@
 #include "panel/notch_panel_controller.h"
 #include "cards/content_view.h"
+#include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/display_state_monitor.h"
 #include "platform/notch_panel_window.h"
@@ -7,6 +8,7 @@
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -78,6 +80,41 @@ TEST_F(PanelTest, ReplacingKeepsAnOpenCardClickableAtItsSize) {
     panel.showPanel();
     EXPECT_EQ(panel.window()->geometry(), expected(225, 102));
     EXPECT_FALSE(panel.window()->isClickThrough());
+}
+
+TEST_F(PanelTest, AOneWayCardReplacingAChatOrAGameGetsTheIdleFrameAtOnce) {
+    GameViewModel game;
+    // Each opens its interactive card so that replacing it makes the panel
+    // click-through, as the app's handlers do.
+    const std::function<void()> opens[] = {
+        [&] {
+            ChatAPIRequest chat;
+            chat.message = "Dinner?";
+            viewModel.applyChat(chat, [&](const QString&) { panel.disableInteraction(); });
+        },
+        [&] {
+            game.completionHandler = [&](const GameResult&) { panel.disableInteraction(); };
+            game.startSnake("Zuv", "#4ADE80", {});
+            viewModel.startGame(&game);
+        },
+    };
+    for (const auto& open : opens) {
+        open();
+        panel.enableInteraction(false, 300);
+        ASSERT_EQ(panel.window()->geometry(), expected(740, 320));
+
+        QElapsedTimer clock;
+        clock.start();
+        OverlayAPIRequest card;
+        card.message = "Done.";
+        viewModel.apply(card, 5, 0.5);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel.contentView()->currentKind() == ContentView::CardKind::Notification; }, 1000));
+        EXPECT_EQ(panel.window()->geometry(), expected(1000, 850)) << "room for the card before it is drawn";
+        EXPECT_LT(clock.elapsed(), NotchPanelController::restoreDelayMs);
+        EXPECT_TRUE(panel.window()->isClickThrough());
+        viewModel.clear();
+    }
 }
 
 TEST_F(PanelTest, WindowShowsOnlyWhileACardIsDrawn) {
