@@ -1,8 +1,8 @@
 #include "characters/history_store.h"
 
 #include "characters/file_size_limit.h"
-#include "characters/log_capture.h"
 #include "core/json.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
