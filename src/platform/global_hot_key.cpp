@@ -86,11 +86,24 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
     if (!grabbed_ || eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+    const uint8_t type = event->response_type & ~0x80;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
-    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (press->detail != keycode_ || (press->state & kModifiers) != kModifiers)
+    // Presses and releases share one layout.
+    auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (key->detail != keycode_ || (key->state & kModifiers) != kModifiers)
         return false;
-    emit activated();
+    if (type == XCB_KEY_RELEASE) {
+        lastReleaseTime_ = key->time;
+        return true;
+    }
+    if (!isRepeat(key->time))
+        emit activated();
     return true;
+}
+
+// The server's auto-repeat sends each repeat of a held key as a release and a
+// press with one timestamp; a real press comes later than its release.
+bool GlobalHotKey::isRepeat(quint32 pressTime) const {
+    return lastReleaseTime_ == pressTime;
 }

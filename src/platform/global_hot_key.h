@@ -3,8 +3,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
+#include <optional>
+
 // The desktop-wide Super+Shift+K key. Grabbed on the X root window, also with
 // Caps Lock and Num Lock held, since X matches modifier masks exactly.
+// One press is one activation: the X server's auto-repeat of a held key is
+// ignored until the key is released.
 // On Wayland no client can grab a global key: register() then fails and the
 // desktop's own shortcut settings take over (see README).
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
@@ -24,7 +28,9 @@ signals:
 
 private:
     void ungrab();
+    bool isRepeat(quint32 pressTime) const;
 
     quint8 keycode_ = 0;
     bool grabbed_ = false;
+    std::optional<quint32> lastReleaseTime_;
 };
