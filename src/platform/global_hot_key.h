@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QList>
 #include <QObject>
 
 #include <optional>
@@ -17,8 +18,9 @@ public:
     explicit GlobalHotKey(QObject* parent = nullptr);
     ~GlobalHotKey() override;
 
-    // Returns false when the key could not be grabbed (no X11, or another
-    // program holds it).
+    // Returns false when the key could not be grabbed at all (no X11, or
+    // another program holds it). Lock-key variants another program holds are
+    // logged and left to it.
     bool registerKey();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -31,6 +33,6 @@ private:
     bool isRepeat(quint32 pressTime) const;
 
     quint8 keycode_ = 0;
-    bool grabbed_ = false;
+    QList<quint16> grabbedLocks_;
     std::optional<quint32> lastReleaseTime_;
 };
