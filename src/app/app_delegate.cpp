@@ -34,6 +34,12 @@ const char* const kUpdateFeedURL = ZUV_UPDATE_FEED_URL;
 
 constexpr int kStartupCardDelayMs = 300;
 
+// On standard output, as "[<category>] <message>", and in the in-app log.
+void reportLaunchFailure(const QString& category, const QString& message) {
+    printConsoleLine(QStringLiteral("[%1] %2").arg(category, message));
+    LogStore::shared()->append(LogEntry::Level::error, category, message);
+}
+
 void centreOnScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
@@ -41,7 +47,10 @@ void centreOnScreen(QWidget* window) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(QObject* parent)
+AppDelegate::AppDelegate(QObject* parent) : AppDelegate(QUrl(QString::fromUtf8(kUpdateFeedURL)), parent) {
+}
+
+AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
     : QObject(parent),
       panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
       gamePresenter_(
@@ -51,7 +60,8 @@ AppDelegate::AppDelegate(QObject* parent)
       messageRouter_(
           std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
       testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
-                                                 panelInteraction_.get())) {
+                                                 panelInteraction_.get())),
+      updateFeedURL_(std::move(updateFeedURL)) {
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -78,9 +88,11 @@ void AppDelegate::registerPixelFont() {
 }
 
 void AppDelegate::startUpdater() {
-    updater_ = std::make_unique<UpdateFeedChecker>(QUrl(QString::fromUtf8(kUpdateFeedURL)),
+    updater_ = std::make_unique<UpdateFeedChecker>(updateFeedURL_,
                                                    QVersionNumber::fromString(QCoreApplication::applicationVersion()));
-    updaterReady_ = updater_->start();
+    if (std::optional<QString> error = updater_->start())
+        reportLaunchFailure(QStringLiteral("Updater"), QStringLiteral("Failed to start updater: ") + *error);
+    updaterReady_ = updater_->isAvailable();
 }
 
 void AppDelegate::createPanel() {
@@ -98,11 +110,8 @@ void AppDelegate::createPanel() {
 
 void AppDelegate::startAPIServer() {
     const quint16 port = LocalOverlayAPIServer::portFromSetting(settings_.apiPort());
-    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks_->callbacks())) {
-        printConsoleLine(QStringLiteral("[API Server] Failed to start: ") + *error);
-        LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("API Server"),
-                                   QStringLiteral("Failed to start: ") + *error);
-    }
+    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks_->callbacks()))
+        reportLaunchFailure(QStringLiteral("API Server"), QStringLiteral("Failed to start: ") + *error);
 }
 
 void AppDelegate::registerHotKey() {

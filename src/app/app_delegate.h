@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +33,8 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     explicit AppDelegate(QObject* parent = nullptr);
+    // With another update feed than the one built in.
+    explicit AppDelegate(QUrl updateFeedURL, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<StatusBarController> statusBarController_;
     QPointer<QWidget> onboardingWindow_;
     QPointer<OnboardingView> onboardingView_;
+    QUrl updateFeedURL_;
     bool updaterReady_ = false;
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;

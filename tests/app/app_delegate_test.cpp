@@ -4,6 +4,7 @@
 #include "app/status_bar_controller.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
+#include "state/log_store.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
 #include "ui/settings/onboarding_view.h"
@@ -149,6 +150,37 @@ TEST_F(Delegate, ComposeTogglesAndAnswersListenersWithEmptyText) {
     EXPECT_FALSE(delegate.viewModel()->isComposeActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 1000));
     EXPECT_EQ(received, QStringList{QString()});
+}
+
+TEST_F(Delegate, AConfiguredUpdateFeedThatCannotStartIsReportedAndNoFeedIsSilent) {
+    const struct {
+        const char* feed;
+        const char* report;  // nullptr: nothing is said
+    } cases[] = {
+        {"", nullptr},
+        {"http://updates.example.com/feed.json",
+         "Failed to start updater: The update feed http://updates.example.com/feed.json is not an https address"},
+    };
+    for (const auto& c : cases) {
+        const qsizetype logged = LogStore::shared()->entries().size();
+        testing::internal::CaptureStdout();
+        AppDelegate delegate{QUrl(QLatin1String(c.feed))};
+        delegate.applicationDidFinishLaunching();
+        const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+        EXPECT_FALSE(delegate.updaterReady()) << c.feed;
+        QStringList updaterEntries;
+        for (const LogEntry& entry : LogStore::shared()->entries().mid(logged)) {
+            if (entry.category == QLatin1String("Updater") && entry.level == LogEntry::Level::error)
+                updaterEntries.append(entry.message);
+        }
+        if (!c.report) {
+            EXPECT_FALSE(out.contains(QLatin1String("[Updater]"))) << out.toStdString();
+            EXPECT_TRUE(updaterEntries.isEmpty()) << c.feed;
+            continue;
+        }
+        EXPECT_TRUE(out.contains(QLatin1String("[Updater] ") + QLatin1String(c.report))) << out.toStdString();
+        EXPECT_EQ(updaterEntries, QStringList{QLatin1String(c.report)});
+    }
 }
 
 TEST_F(Delegate, SettingsWindowIsReused) {
