@@ -4,6 +4,7 @@
 #include "app/console_line.h"
 #include "app/game_presenter.h"
 #include "app/message_router.h"
+#include "app/onboarding_window.h"
 #include "app/panel_interaction.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
@@ -182,13 +183,8 @@ void AppDelegate::showOnboarding() {
     QPointer<AppDelegate> self(this);
     auto* view = new OnboardingView(
         [self] {
-            if (!self)
-                return;
-            self->settings_.setHasCompletedOnboarding(true);
-            if (self->onboardingWindow_)
-                self->onboardingWindow_->deleteLater();
-            self->onboardingWindow_ = nullptr;
-            self->finishLaunch();
+            if (self)
+                self->endOnboarding(true);
         },
         [self](const QString& key) {
             if (self)
@@ -201,18 +197,26 @@ void AppDelegate::showOnboarding() {
             if (self->settingsWindow_)
                 self->settingsWindow_->activateWindow();
         });
-    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    window->setWindowTitle(QStringLiteral("Welcome to Zuv Zeviv"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    window->setFixedSize(480, 400);
+    auto* window = new OnboardingWindow(view);
     window->setWindowFlag(Qt::Tool, !settings_.showDockIcon());
     centreOnScreen(window);
+    // Closed by the window manager: "later". The session goes on and the
+    // next start asks again.
+    connect(window, &OnboardingWindow::closed, this, [this] { endOnboarding(false); });
     onboardingWindow_ = window;
     onboardingView_ = view;
     window->show();
     window->activateWindow();
+}
+
+void AppDelegate::endOnboarding(bool completed) {
+    if (!onboardingWindow_)
+        return;
+    if (completed)
+        settings_.setHasCompletedOnboarding(true);
+    onboardingWindow_->deleteLater();
+    onboardingWindow_ = nullptr;
+    finishLaunch();
 }
 
 void AppDelegate::storeOnboardingKey(const QString& key) {

@@ -72,6 +72,8 @@ private:
     void startAPIServer();
     void registerHotKey();
     void storeOnboardingKey(const QString& key);
+    // Completed, or closed for later: either way the launch finishes, once.
+    void endOnboarding(bool completed);
 
     // Tray, desktop actions and observers.
     void setupStatusBar();

@@ -2,6 +2,7 @@
 #include "app/message_router.h"
 
 #include "app/status_bar_controller.h"
+#include "characters/history_store.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
 #include "state/log_store.h"
@@ -68,6 +69,25 @@ TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000));
     KeychainHelper::remove(account);
+}
+
+TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
+    writeSettings(QStringLiteral("hasCompletedOnboarding=false\nstartupEnabled=true\n"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+
+    // What the window manager does on Alt+F4.
+    delegate.onboardingWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000))
+        << "the startup card follows";
+    delegate.messageRouter()->openCompose();
+    delegate.viewModel()->submitCompose(QStringLiteral("hello after onboarding"), {});
+    ASSERT_FALSE(HistoryStore::shared()->entries().isEmpty());
+    EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("hello after onboarding"));
+    EXPECT_FALSE(delegate.settings()->hasCompletedOnboarding());
+    EXPECT_FALSE(OverlaySettings().hasCompletedOnboarding()) << "the next start shows onboarding again";
 }
 
 struct GreetingCase {
