@@ -219,20 +219,31 @@ void AppDelegate::endOnboarding(bool completed) {
     finishLaunch();
 }
 
-void AppDelegate::storeOnboardingKey(const QString& key) {
-    for (LLMProvider* provider : providerStore_.providers()) {
-        if (provider->providerType() != LLMProvider::ProviderType::anthropic)
-            continue;
-        if (!KeychainHelper::save(provider->apiKeyRef(), key)) {
-            // Never kept anywhere else: the user must know it is not stored.
-            if (onboardingView_)
-                onboardingView_->showKeyStoreFailure(QStringLiteral(
-                    "The key could not be stored: no keyring is available. Add it later in Settings → Providers."));
-            return;
+// The keyring may ask the user to unlock it, so the key is stored off the
+// main thread and the outcome shown when it comes.
+QCoro::Task<> AppDelegate::storeOnboardingKey(QString key) {
+    QPointer<LLMProvider> provider;
+    for (LLMProvider* candidate : providerStore_.providers()) {
+        if (candidate->providerType() == LLMProvider::ProviderType::anthropic) {
+            provider = candidate;
+            break;
         }
-        emit provider->changed();
-        return;
     }
+    if (!provider)
+        co_return;
+    QPointer<AppDelegate> self(this);
+    const bool stored = co_await KeychainHelper::saveAsync(provider->apiKeyRef(), key);
+    if (!self)
+        co_return;
+    if (!stored) {
+        // Never kept anywhere else: the user must know it is not stored.
+        if (onboardingView_)
+            onboardingView_->showKeyStoreFailure(
+                QStringLiteral("The key could not be stored in the keyring. Add it later in Settings → Providers."));
+        co_return;
+    }
+    if (provider)
+        emit provider->changed();
 }
 
 void AppDelegate::showSettingsWindow() {

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 class APICallbacks;
@@ -71,7 +73,7 @@ private:
     void createPanel();
     void startAPIServer();
     void registerHotKey();
-    void storeOnboardingKey(const QString& key);
+    QCoro::Task<> storeOnboardingKey(QString key);
     // Completed, or closed for later: either way the launch finishes, once.
     void endOnboarding(bool completed);
 

@@ -5,13 +5,16 @@
 #include "characters/history_store.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
+#include "platform/memory_secret_store.h"
 #include "state/log_store.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
 #include "ui/settings/onboarding_view.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -62,7 +65,9 @@ TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
     click(window, QStringLiteral("Next →"));
     ASSERT_FALSE(delegate.providerStore()->providers().isEmpty());
     const QString account = delegate.providerStore()->providers().first()->apiKeyRef();
-    EXPECT_EQ(KeychainHelper::load(account), std::optional<QString>(QStringLiteral("sk-ant-test-key")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return KeychainHelper::load(account) == std::optional<QString>(QStringLiteral("sk-ant-test-key")); },
+        5000));
 
     click(window, QStringLiteral("Let's go! →"));
     EXPECT_TRUE(delegate.settings()->hasCompletedOnboarding());
@@ -89,6 +94,51 @@ TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
     EXPECT_FALSE(delegate.settings()->hasCompletedOnboarding());
     EXPECT_FALSE(OverlaySettings().hasCompletedOnboarding()) << "the next start shows onboarding again";
 }
+
+struct KeyringCase {
+    const char* name;
+    bool available;
+};
+
+class OnboardingKey : public Delegate, public ::testing::WithParamInterface<KeyringCase> {
+protected:
+    void TearDown() override { KeychainHelper::setStore(nullptr); }
+};
+
+TEST_P(OnboardingKey, IsStoredWhileTheAppRunsOnAndAFailureIsShownWhenItComes) {
+    // A keyring that takes its time, as one waiting to be unlocked.
+    auto keys = std::make_shared<MemorySecretStore>();
+    keys->setDelay(std::chrono::milliseconds(2000));
+    keys->setUnavailable(!GetParam().available);
+    KeychainHelper::setStore(keys);
+    writeSettings(QStringLiteral("hasCompletedOnboarding=false\n"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QWidget* window = delegate.onboardingWindow();
+    ASSERT_NE(window, nullptr);
+    click(window, QStringLiteral("Get Started →"));
+    window->findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->setText(QStringLiteral("sk-ant-slow"));
+
+    QElapsedTimer clock;
+    clock.start();
+    click(window, QStringLiteral("Next →"));
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread does not wait for the keyring";
+    auto* failure = window->findChild<QLabel*>(QStringLiteral("keyFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isHidden()) << "nothing to say before the keyring answers";
+
+    if (GetParam().available) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keys->itemCount() == 1; }, 5000));
+        QTest::qWait(100);
+        EXPECT_TRUE(failure->isHidden());
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !failure->isHidden(); }, 5000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, OnboardingKey,
+                         ::testing::Values(KeyringCase{"available", true}, KeyringCase{"refusing", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct GreetingCase {
     const char* name;
