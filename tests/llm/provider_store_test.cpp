@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,52 @@ TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder) {
     ASSERT_EQ(reloaded.providers().size(), 1);
     EXPECT_EQ(reloaded.providers().first()->id(), seeded->id());
 }
+
+struct KeyringCase {
+    const char* name;
+    std::chrono::milliseconds delay;  // 0: the real keyring of the test session
+};
+
+class ProviderKeyOnQuit : public ::testing::TestWithParam<KeyringCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().delay.count() == 0)
+            return;
+        slow = std::make_shared<MemorySecretStore>();
+        slow->setDelay(GetParam().delay);
+        KeychainHelper::setStore(slow);
+    }
+    void TearDown() override { KeychainHelper::setStore(nullptr); }
+
+    // Asked without waiting in line behind the removal.
+    bool isKeyLeft(const QString& account) const {
+        return slow ? slow->itemCount() > 0 : KeychainHelper::load(account).has_value();
+    }
+
+    TempHome home;
+    std::shared_ptr<MemorySecretStore> slow;
+};
+
+TEST_P(ProviderKeyOnQuit, QuittingRightAfterADeleteLeavesNoKeyBehind) {
+    ProviderStore store;
+    LLMProvider* provider =
+        store.addProvider(QStringLiteral("Doomed"), QString::fromLatin1(LLMProvider::anthropicBaseURL),
+                          LLMProvider::ProviderType::anthropic);
+    const QString account = provider->apiKeyRef();
+    ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-doomed")));
+    QTimer::singleShot(0, &store, [&] {
+        store.deleteProvider(provider);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(isKeyLeft(account));
+    KeychainHelper::remove(account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, ProviderKeyOnQuit,
+                         ::testing::Values(KeyringCase{"session", std::chrono::milliseconds(0)},
+                                           KeyringCase{"slow", std::chrono::milliseconds(500)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs) {
     using Type = LLMProvider::ProviderType;
