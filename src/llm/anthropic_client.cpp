@@ -1,5 +1,6 @@
 #include "llm/anthropic_client.h"
 
+#include "core/json.h"
 #include "llm/anthropic_client_error.h"
 #include "llm/llm_http.h"
 
@@ -16,8 +17,7 @@ bool isRetryable(int status) {
 
 QString errorMessage(const QByteArray& body) {
     try {
-        return anthropicErrorFromJson(nlohmann::json::parse(body.constData(), body.constData() + body.size()))
-            .error.message;
+        return anthropicErrorFromJson(parseJsonOrThrow(body)).error.message;
     } catch (const std::exception&) {
     }
     QString text = QString::fromUtf8(body);
@@ -28,7 +28,7 @@ QString errorMessage(const QByteArray& body) {
 
 AnthropicResponse decodeResponse(const QByteArray& body) {
     try {
-        return anthropicResponseFromJson(nlohmann::json::parse(body.constData(), body.constData() + body.size()));
+        return anthropicResponseFromJson(parseJsonOrThrow(body));
     } catch (const std::exception& error) {
         throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
     }

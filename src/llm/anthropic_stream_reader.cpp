@@ -1,6 +1,6 @@
 #include "llm/anthropic_stream_reader.h"
 
-#include <nlohmann/json.hpp>
+#include "core/json.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int indexOf(const json& payload) {
 JSONObject decodeArguments(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     try {
-        return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
+        return jsonObjectFromJson(parseJsonOrThrow(utf8));
     } catch (const std::exception&) {
         return {};
     }
@@ -52,7 +52,7 @@ bool AnthropicStreamReader::read(const SSELineParser::SSEEvent& event, std::vect
     const QByteArray data = event.data.toUtf8();
     json payload;
     try {
-        payload = json::parse(data.constData(), data.constData() + data.size());
+        payload = parseJsonOrThrow(data);
         if (!payload.is_object())
             return false;
         const QString type = QString::fromStdString(payload.at("type").get<std::string>());

@@ -1,6 +1,7 @@
 #include "llm/model_list_service.h"
 
 #include "core/cancel_token.h"
+#include "core/json.h"
 #include "llm/llm_http.h"
 #include "llm/llm_provider.h"
 #include "platform/keychain_helper.h"
@@ -16,7 +17,7 @@ namespace {
 using Error = ModelListService::ModelListError;
 
 QList<QString> decodeIds(const QByteArray& body) {
-    const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+    const auto json = parseJsonOrThrow(body);
     QList<QString> ids;
     for (const auto& entry : json.at("data"))
         ids.append(QString::fromStdString(entry.at("id").get<std::string>()));

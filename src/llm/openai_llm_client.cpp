@@ -1,5 +1,6 @@
 #include "llm/openai_llm_client.h"
 
+#include "core/json.h"
 #include "llm/anthropic_client_error.h"
 #include "llm/llm_http.h"
 #include "llm/sse_line_parser.h"
@@ -127,7 +128,7 @@ std::optional<QString> stringMember(const json& object, const char* key) {
 
 QString errorMessage(const QByteArray& body) {
     try {
-        const json parsed = json::parse(body.constData(), body.constData() + body.size());
+        const json parsed = parseJsonOrThrow(body);
         if (const json* error = member(parsed, "error"))
             if (const auto message = stringMember(*error, "message"))
                 return *message;
@@ -257,7 +258,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
             }
             const QByteArray data = event.data.toUtf8();
             try {
-                state.read(json::parse(data.constData(), data.constData() + data.size()), events);
+                state.read(parseJsonOrThrow(data), events);
             } catch (const std::exception&) {
                 // Not a chunk: skipped, the rest of the reply still counts.
             }
@@ -272,7 +273,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
             } else {
                 const QByteArray data = last->data.toUtf8();
                 try {
-                    state.read(json::parse(data.constData(), data.constData() + data.size()), events);
+                    state.read(parseJsonOrThrow(data), events);
                 } catch (const std::exception&) {
                 }
             }
@@ -359,7 +360,7 @@ ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QStr
 JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     try {
-        return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
+        return jsonObjectFromJson(parseJsonOrThrow(utf8));
     } catch (const std::exception&) {
         qCWarning(lcOpenAILLMClient, "Failed to parse tool call arguments (%lld bytes)",
                   static_cast<long long>(utf8.size()));
@@ -422,8 +423,7 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         } else if (reply.status == 200) {
             LLMHttp::logBody("OpenAI response", reply.body);
             try {
-                co_return convertResponse(
-                    json::parse(reply.body.constData(), reply.body.constData() + reply.body.size()));
+                co_return convertResponse(parseJsonOrThrow(reply.body));
             } catch (const std::exception& error) {
                 qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
                 throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));

@@ -1,6 +1,7 @@
 #include "api/local_overlay_api_server.h"
 
 #include "core/json.h"
+#include "support/nested_json.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -194,6 +195,34 @@ TEST_F(LocalOverlayAPIServerTest, ImmediateRoutes) {
     // Refused bodies never reach the app.
     EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 3; }, waitLimit));
     EXPECT_EQ(events_, (QStringList{"overlay hi", "collapse", "clear"}));
+}
+
+TEST_F(LocalOverlayAPIServerTest, BodyNestedDeeperThanTheLimitIsInvalid) {
+    struct Case {
+        const char* name;
+        QByteArray nested;
+        bool accepted;
+    };
+    // The body's own object is the first level.
+    const Case cases[] = {
+        {"arrays just under the limit", nestedArrays(maxJsonDepth - 1), true},
+        {"objects just under the limit", nestedObjects(maxJsonDepth - 1), true},
+        {"arrays far over", nestedArrays(150'000), false},
+        {"objects far over", nestedObjects(80'000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        const QByteArray body = R"({"message":"x","x":)" + c.nested + "}";
+        EXPECT_EQ(Client(port_).send(post("/overlay", body)).reply(),
+                  c.accepted ? replyBytes("200 OK", R"({"status":"updated"})")
+                             : replyBytes("400 Bad Request", R"({"error":"invalid JSON body"})"));
+        if (c.accepted)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return events_ == QStringList{"overlay x"}; }, waitLimit));
+        else
+            EXPECT_TRUE(events_.isEmpty());
+    }
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST_F(LocalOverlayAPIServerTest, RequestWithoutVersionIsServed) {
