@@ -92,7 +92,9 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
         token.throwIfCancelled();
         const LLMHttp::Reply reply =
             co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
-        token.throwIfCancelled();
+        // A cancel aborts the request, which then fails as a transport
+        // failure: the back-off sleep ends the call as cancelled, and the
+        // last attempt, which has none, reports the failure itself.
         const bool lastAttempt = attempt >= maxRetries;
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {

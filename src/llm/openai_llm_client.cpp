@@ -416,7 +416,9 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         token.throwIfCancelled();
         const LLMHttp::Reply reply =
             co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
-        token.throwIfCancelled();
+        // A cancel aborts the request, which then fails as a transport
+        // failure: the back-off sleep ends the call as cancelled, and the
+        // last attempt, which has none, reports the failure itself.
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {
             failure = AnthropicClientError::networkError(reply.transportError);
