@@ -230,9 +230,10 @@ QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
     co_return text;
 }
 
-QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events) {
+QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, StreamingTransport::Limits limits,
+                                  ChannelSender<LLMStreamEvent> events) {
     LLMHttp::logBody("OpenAI stream request", body);
-    auto response = co_await StreamingTransport::performStreamingRequest(request, body, LLMHttp::wholeStreamTimeout);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, body, limits);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
@@ -287,9 +288,10 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
     events.send({LLMStreamEvent::Done{done}});
 }
 
-QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events) {
+QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, StreamingTransport::Limits limits,
+                              ChannelSender<LLMStreamEvent> events) {
     try {
-        co_await performOpenAIStream(std::move(request), std::move(body), events);
+        co_await performOpenAIStream(std::move(request), std::move(body), limits, events);
     } catch (const std::exception& error) {
         LLMStreamEvent failed = errorEvent(error);
         qCWarning(lcOpenAILLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
@@ -300,11 +302,13 @@ QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelS
 
 }  // namespace
 
-OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL, LLMRetry::SleepFunction sleep)
+OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL, LLMRetry::SleepFunction sleep,
+                                 StreamingTransport::Limits streamLimits)
     : baseURL_(LLMHttp::normalizedBaseURL(baseURL)),
       apiKey_(std::move(apiKey)),
       model_(std::move(model)),
-      sleep_(std::move(sleep)) {
+      sleep_(std::move(sleep)),
+      streamLimits_(streamLimits) {
 }
 
 QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const {
@@ -458,7 +462,7 @@ Channel<LLMStreamEvent> OpenAILLMClient::streamMessage(QList<LLMMessage> message
         const QNetworkRequest request = chatRequest(true);
         const QByteArray body =
             QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, true).dump());
-        runOpenAIStream(request, body, events.sender());
+        runOpenAIStream(request, body, streamLimits_, events.sender());
     } catch (const std::exception& error) {
         const auto sender = events.sender();
         sender.send(errorEvent(error));

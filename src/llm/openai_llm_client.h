@@ -2,6 +2,7 @@
 
 #include "llm/llm_client.h"
 #include "llm/llm_retry.h"
+#include "llm/streaming_transport.h"
 
 #include <QNetworkRequest>
 
@@ -11,7 +12,8 @@
 class OpenAILLMClient : public LLMClient {
 public:
     OpenAILLMClient(QString apiKey, QString model, QString baseURL,
-                    LLMRetry::SleepFunction sleep = LLMRetry::defaultSleep());
+                    LLMRetry::SleepFunction sleep = LLMRetry::defaultSleep(),
+                    StreamingTransport::Limits streamLimits = {});
 
     QCoro::Task<LLMResponse> sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                          int maxTokens, CancelToken token = CancelToken::none()) override;
@@ -21,6 +23,7 @@ public:
 
     const QString& baseURL() const { return baseURL_; }
     const QString& model() const { return model_; }
+    const StreamingTransport::Limits& streamLimits() const { return streamLimits_; }
 
     // The chat-completions body: system prompt first, tool results as one
     // "tool" message each, tools only when there are some.
@@ -38,4 +41,5 @@ private:
     QString apiKey_;
     QString model_;
     LLMRetry::SleepFunction sleep_;
+    StreamingTransport::Limits streamLimits_;
 };
