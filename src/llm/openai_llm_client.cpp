@@ -13,23 +13,11 @@
 Q_LOGGING_CATEGORY(lcOpenAILLMClient, "com.zuv-notch-ui.OpenAILLMClient")
 
 using ojson = nlohmann::ordered_json;
-using nlohmann::json;
 
 namespace {
 
 std::string str(const QString& s) {
     return s.toStdString();
-}
-
-QString qstr(const json& value) {
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-const json* member(const json& object, const char* key) {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
 ojson propertySchema(const LLMPropertySchema& schema) {
@@ -108,30 +96,11 @@ LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bo
     return hasToolCalls ? LLMResponse::StopReason::toolUse : LLMResponse::StopReason::stop;
 }
 
-std::optional<std::int64_t> intMember(const json& object, const char* key) {
-    const json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number_integer())
-        throw std::invalid_argument(std::string("Expected an integer at ") + key);
-    return value->get<std::int64_t>();
-}
-
-std::optional<QString> stringMember(const json& object, const char* key) {
-    const json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw std::invalid_argument(std::string("Expected a string at ") + key);
-    return QString::fromStdString(value->get<std::string>());
-}
-
 QString errorMessage(const QByteArray& body) {
     try {
-        const json parsed = parseJsonOrThrow(body);
-        if (const json* error = member(parsed, "error"))
-            if (const auto message = stringMember(*error, "message"))
-                return *message;
+        const OpenAIErrorResponse response = openAIErrorResponseFromJson(parseJsonOrThrow(body));
+        if (response.error && response.error->message)
+            return *response.error->message;
     } catch (const std::exception&) {
     }
     const QString text = QString::fromUtf8(body);
@@ -160,43 +129,39 @@ struct OpenAIStreamState {
     std::int64_t inputTokens = 0;
     std::int64_t outputTokens = 0;
 
-    void read(const json& chunk, const ChannelSender<LLMStreamEvent>& events) {
-        const json* choices = member(chunk, "choices");
-        if (choices && choices->is_array() && !choices->empty()) {
-            const json& choice = choices->front();
-            if (const auto reason = stringMember(choice, "finish_reason"))
-                finishReason = reason;
-            if (const json* delta = member(choice, "delta"))
-                readDelta(*delta, events);
+    // The chunk has been decoded whole, so nothing here can fail half-way.
+    void read(const OpenAIStreamChunk& chunk, const ChannelSender<LLMStreamEvent>& events) {
+        if (chunk.choices && !chunk.choices->empty()) {
+            const OpenAIStreamChoice& choice = chunk.choices->front();
+            if (choice.finish_reason)
+                finishReason = choice.finish_reason;
+            if (choice.delta)
+                readDelta(*choice.delta, events);
         }
-        if (const json* usage = member(chunk, "usage")) {
-            if (const auto input = intMember(*usage, "prompt_tokens"))
-                inputTokens = *input;
-            if (const auto output = intMember(*usage, "completion_tokens"))
-                outputTokens = *output;
+        if (chunk.usage) {
+            if (chunk.usage->prompt_tokens)
+                inputTokens = *chunk.usage->prompt_tokens;
+            if (chunk.usage->completion_tokens)
+                outputTokens = *chunk.usage->completion_tokens;
         }
     }
 
-    void readDelta(const json& delta, const ChannelSender<LLMStreamEvent>& events) {
-        if (const auto content = stringMember(delta, "content")) {
-            text += *content;
-            events.send({LLMStreamEvent::TextDelta{*content}});
+    void readDelta(const OpenAIStreamDelta& delta, const ChannelSender<LLMStreamEvent>& events) {
+        if (delta.content) {
+            text += *delta.content;
+            events.send({LLMStreamEvent::TextDelta{*delta.content}});
         }
-        const json* pieces = member(delta, "tool_calls");
-        if (!pieces || !pieces->is_array())
+        if (!delta.tool_calls)
             return;
-        for (const json& piece : *pieces) {
-            const int index = int(intMember(piece, "index").value_or(0));
-            const json* function = member(piece, "function");
-            if (!function)
+        for (const OpenAIStreamToolCall& piece : *delta.tool_calls) {
+            if (!piece.function)
                 continue;
-            const auto id = stringMember(piece, "id");
-            const auto name = stringMember(*function, "name");
-            if (id && name) {
-                calls[index] = StreamedCall{*id, *name, {}};
-                events.send({LLMStreamEvent::ToolCallStart{index, *id, *name}});
+            const int index = piece.index.value_or(0);
+            if (piece.id && piece.function->name) {
+                calls[index] = StreamedCall{*piece.id, *piece.function->name, {}};
+                events.send({LLMStreamEvent::ToolCallStart{index, *piece.id, *piece.function->name}});
             }
-            const auto fragment = stringMember(*function, "arguments");
+            const auto& fragment = piece.function->arguments;
             const auto call = calls.find(index);
             if (fragment && !fragment->isEmpty() && call != calls.end()) {
                 call->second.arguments += *fragment;
@@ -259,7 +224,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Stre
             }
             const QByteArray data = event.data.toUtf8();
             try {
-                state.read(parseJsonOrThrow(data), events);
+                state.read(openAIStreamChunkFromJson(parseJsonOrThrow(data)), events);
             } catch (const std::exception&) {
                 // Not a chunk: skipped, the rest of the reply still counts.
             }
@@ -274,7 +239,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Stre
             } else {
                 const QByteArray data = last->data.toUtf8();
                 try {
-                    state.read(parseJsonOrThrow(data), events);
+                    state.read(openAIStreamChunkFromJson(parseJsonOrThrow(data)), events);
                 } catch (const std::exception&) {
                 }
             }
@@ -373,35 +338,27 @@ JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text) {
     }
 }
 
-LLMResponse OpenAILLMClient::convertResponse(const json& body) {
-    const json* choices = member(body, "choices");
-    if (choices && !choices->is_array())
-        throw std::invalid_argument("Expected an array at choices");
-    const json* message = choices && !choices->empty() ? member(choices->front(), "message") : nullptr;
-    if (!message) {
+LLMResponse OpenAILLMClient::convertResponse(const OpenAIResponse& reply) {
+    const OpenAIChoice* choice = reply.choices && !reply.choices->empty() ? &reply.choices->front() : nullptr;
+    if (!choice || !choice->message) {
         LLMResponse empty;
         empty.stopReason = LLMResponse::StopReason::error;
         empty.errorMessage = QStringLiteral("OpenAI response contained no choices");
         return empty;
     }
+    const OpenAIResponseMessage& message = *choice->message;
     LLMResponse response;
-    if (const auto content = stringMember(*message, "content"); content && !content->isEmpty())
-        response.content.push_back(LLMTextContent{*content});
-    bool hasToolCalls = false;
-    if (const json* calls = member(*message, "tool_calls")) {
-        for (const json& call : *calls) {
-            const json& function = call.at("function");
-            (void)call.at("type").get<std::string>();
-            response.content.push_back(LLMToolUseContent{
-                qstr(call.at("id")), QString::fromStdString(function.at("name").get<std::string>()),
-                decodeJSONStringToDict(QString::fromStdString(function.at("arguments").get<std::string>()))});
-            hasToolCalls = true;
-        }
+    if (message.content && !message.content->isEmpty())
+        response.content.push_back(LLMTextContent{*message.content});
+    const bool hasToolCalls = message.tool_calls && !message.tool_calls->empty();
+    if (hasToolCalls) {
+        for (const OpenAIToolCall& call : *message.tool_calls)
+            response.content.push_back(
+                LLMToolUseContent{call.id, call.function.name, decodeJSONStringToDict(call.function.arguments)});
     }
-    response.stopReason = mapFinishReason(stringMember(choices->front(), "finish_reason"), hasToolCalls);
-    if (const json* usage = member(body, "usage"))
-        response.usage = LLMUsage{intMember(*usage, "prompt_tokens").value_or(0),
-                                  intMember(*usage, "completion_tokens").value_or(0)};
+    response.stopReason = mapFinishReason(choice->finish_reason, hasToolCalls);
+    if (reply.usage)
+        response.usage = LLMUsage{reply.usage->prompt_tokens.value_or(0), reply.usage->completion_tokens.value_or(0)};
     return response;
 }
 
@@ -429,7 +386,7 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         } else if (reply.status == 200) {
             LLMHttp::logBody("OpenAI response", reply.body);
             try {
-                co_return convertResponse(parseJsonOrThrow(reply.body));
+                co_return convertResponse(openAIResponseFromJson(parseJsonOrThrow(reply.body)));
             } catch (const std::exception& error) {
                 qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
                 throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));

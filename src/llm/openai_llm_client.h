@@ -2,6 +2,7 @@
 
 #include "llm/llm_client.h"
 #include "llm/llm_retry.h"
+#include "llm/openai_wire_format.h"
 #include "llm/streaming_transport.h"
 
 #include <QNetworkRequest>
@@ -30,7 +31,7 @@ public:
     nlohmann::ordered_json requestBody(const QList<LLMMessage>& messages, const QString& systemPrompt,
                                        const LLMTools& tools, int maxTokens, bool streamed) const;
     // Reads a whole reply; a reply without choices is a response with stop reason error.
-    static LLMResponse convertResponse(const nlohmann::json& body);
+    static LLMResponse convertResponse(const OpenAIResponse& reply);
     // Arguments text to a map; anything but a JSON object gives an empty map.
     static JSONObject decodeJSONStringToDict(const QString& text);
 
