@@ -1,5 +1,7 @@
 #include "llm/json_record.h"
 
+#include "llm/json_value.h"
+
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -35,9 +37,12 @@ std::optional<std::int64_t> JSONRecord::optionalInteger(const char* key) const {
         return std::nullopt;
     if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
         throw wrongType(key, "a 64-bit integer");
-    if (!value->is_number_integer())
+    if (value->is_number_integer())
+        return value->get<std::int64_t>();
+    const auto whole = value->is_number_float() ? exactInt64(value->get<double>()) : std::nullopt;
+    if (!whole)
         throw wrongType(key, "an integer");
-    return value->get<std::int64_t>();
+    return *whole;
 }
 
 std::optional<int> JSONRecord::optionalIndex(const char* key) const {

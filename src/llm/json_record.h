@@ -21,7 +21,7 @@ public:
 
     std::optional<QString> optionalString(const char* key) const;
     QString string(const char* key) const;
-    // Whole numbers that fit 64 bits; 1.0 is not an integer.
+    // Whole numbers that fit 64 bits, 2.0 and 2e3 included.
     std::optional<std::int64_t> optionalInteger(const char* key) const;
     std::int64_t integer(const char* key) const;
     // A position in a reply, kept as an int: other integers fail the record.

@@ -234,6 +234,7 @@ TEST_F(OpenAILLMClientTest, RepliesWithWrongTypesFailToDecode) {
     };
     const Case cases[] = {
         {R"({"choices":[{"message":{"content":null,"tool_calls":null},"finish_reason":null}],"usage":null})", true},
+        {R"({"choices":[{"message":{"content":"hi"}}],"usage":{"prompt_tokens":4.0,"completion_tokens":2e1}})", true},
         {R"({"choices":[{"message":{"tool_calls":[{"id":5,"type":"function","function":{"name":"f","arguments":"{}"}}]}}]})",
          false},
         {R"({"choices":[{"message":{"tool_calls":[{"id":null,"type":"function","function":{"name":"f","arguments":"{}"}}]}}]})",
