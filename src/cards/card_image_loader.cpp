@@ -2,8 +2,6 @@
 
 #include "platform/animated_image_decoder.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -75,13 +73,7 @@ void CardImageLoader::finish() {
         setState(State::Failed);
         return;
     }
-    const QByteArray data = reply->readAll();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(AnimatedImageDecoder::allocationLimitMiB);
-    image_ = reader.read();
+    image_ = AnimatedImageDecoder::decodeStill(reply->readAll()).value_or(QImage());
     setState(image_.isNull() ? State::Failed : State::Loaded);
 }
 

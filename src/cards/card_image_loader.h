@@ -10,7 +10,7 @@ class QNetworkReply;
 
 // Loads a card's image URL. Only http and https are fetched; a body over the
 // size cap, a stalled or overlong transfer, or data that does not decode
-// under the decoder's allocation limit ends the load as failed.
+// under the decoder's limits ends the load as failed.
 class CardImageLoader : public QObject {
     Q_OBJECT
 public:

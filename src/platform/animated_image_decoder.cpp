@@ -22,11 +22,13 @@ void applyAllocationLimit() {
 
 class Source {
 public:
-    explicit Source(const QByteArray& data) {
+    explicit Source(const QByteArray& data, const char* format = nullptr) {
         applyAllocationLimit();
         buffer_.setData(data);
         buffer_.open(QIODevice::ReadOnly);
         reader_.setDevice(&buffer_);
+        if (format)
+            reader_.setFormat(format);
     }
 
     QImageReader& reader() { return reader_; }
@@ -61,6 +63,16 @@ int frameCount(const QByteArray& data) {
     if (!source.reader().canRead())
         return 0;
     return qMax(1, source.reader().imageCount());
+}
+
+std::optional<QImage> decodeStill(const QByteArray& data, const char* format) {
+    Source source(data, format);
+    if (!canvasFits(source.reader().size()))
+        return std::nullopt;
+    QImage image = source.reader().read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
 }
 
 // Qt's GIF reader reports a small frame's own size as the canvas when the

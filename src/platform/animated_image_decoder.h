@@ -5,13 +5,15 @@
 #include <QList>
 #include <QSize>
 
-// Decodes GIF and animated WebP data into frames with their delays. Data from
-// outside is decoded under limits: a frame whose header claims a canvas over
-// the allocation limit is refused before a pixel is decoded, and the limit
-// stops one whose header understated it; an animation over the frame cap, or
-// whose frames together would exceed the frame budget, keeps only its first
-// frame. APNG data shows its default image as a still, since Qt's PNG reader
-// sees only that.
+#include <optional>
+
+// Decodes GIF and animated WebP data into frames with their delays, and any
+// image data into a still. Data from outside is decoded under limits: a frame
+// whose header claims a canvas over the allocation limit is refused before a
+// pixel is decoded, and the limit stops one whose header understated it; an
+// animation over the frame cap, or whose frames together would exceed the
+// frame budget, keeps only its first frame. APNG data shows its default image
+// as a still, since Qt's PNG reader sees only that.
 namespace AnimatedImageDecoder {
 
 struct Frame {
@@ -28,6 +30,10 @@ inline constexpr double minimumFrameDelay = 0.001;
 
 // Every decodable frame in file order; undecodable frames are left out.
 QList<Frame> decodeFrames(const QByteArray& data);
+
+// The first frame; none when undecodable or its canvas is too large. A
+// format names the data's format where its bytes may not tell.
+std::optional<QImage> decodeStill(const QByteArray& data, const char* format = nullptr);
 
 // Whether a canvas of this size, as a header tells it, may be decoded. An
 // unknown size passes: the allocation limit still holds while decoding.

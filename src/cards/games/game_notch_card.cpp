@@ -11,6 +11,7 @@
 #include "cards/notch_dropdown_shape.h"
 #include "cards/pointing_hand_hover.h"
 #include "core/text.h"
+#include "platform/animated_image_decoder.h"
 #include "state/color.h"
 #include "state/overlay_settings.h"
 
@@ -111,7 +112,7 @@ BoardStyle GameNotchCard::boardStyle() const {
 }
 
 void GameNotchCard::characterChanged() {
-    face_ = gameVM_ ? QImage::fromData(gameVM_->characterFaceData()) : QImage();
+    face_ = gameVM_ ? AnimatedImageDecoder::decodeStill(gameVM_->characterFaceData()).value_or(QImage()) : QImage();
     rebuild();
 }
 
