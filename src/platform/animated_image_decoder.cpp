@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace AnimatedImageDecoder {
 
@@ -18,6 +20,17 @@ void applyAllocationLimit() {
         return true;
     }();
     (void)applied;
+}
+
+// One worker: a second heavy animation waits for the first instead of
+// doubling what is held while decoding.
+QThreadPool& worker() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    return *pool;
 }
 
 class Source {
@@ -102,6 +115,14 @@ QList<Frame> decodeFrames(const QByteArray& data) {
             return still(firstImage(frames));
     }
     return frames;
+}
+
+QFuture<QList<Frame>> decodeFramesOnWorker(const QByteArray& data) {
+    return QtConcurrent::run(&worker(), [data] { return decodeFrames(data); });
+}
+
+QFuture<std::optional<QImage>> decodeStillOnWorker(const QByteArray& data) {
+    return QtConcurrent::run(&worker(), [data] { return decodeStill(data); });
 }
 
 }  // namespace AnimatedImageDecoder

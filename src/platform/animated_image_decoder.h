@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -31,9 +32,16 @@ inline constexpr double minimumFrameDelay = 0.001;
 // Every decodable frame in file order; undecodable frames are left out.
 QList<Frame> decodeFrames(const QByteArray& data);
 
+// The same on the decoding worker, so the caller's thread never waits on it.
+// A future cancelled before the worker reaches it is never decoded.
+QFuture<QList<Frame>> decodeFramesOnWorker(const QByteArray& data);
+
 // The first frame; none when undecodable or its canvas is too large. A
 // format names the data's format where its bytes may not tell.
 std::optional<QImage> decodeStill(const QByteArray& data, const char* format = nullptr);
+
+// The same on the decoding worker.
+QFuture<std::optional<QImage>> decodeStillOnWorker(const QByteArray& data);
 
 // Whether a canvas of this size, as a header tells it, may be decoded. An
 // unknown size passes: the allocation limit still holds while decoding.
