@@ -70,6 +70,13 @@ std::function<bool(ContentView&)> pixelStep(int index) {
     };
 }
 
+std::function<bool(ContentView&)> playing() {
+    return [](ContentView& view) {
+        auto* card = revealing(view);
+        return card && card->isPlayingAnimation() && typedAll()(view);
+    };
+}
+
 std::function<bool(ContentView&)> settled() {
     return [](ContentView& view) { return view.currentCard() && view.currentCard()->pos().y() == 0; };
 }
@@ -111,6 +118,13 @@ std::vector<Scene> scenes() {
                     [=](auto& vm, auto&) { vm.apply(notification(longText, true), 0, 0.5); }, pixelStep(2)});
     list.push_back({"notification_image_complete", false,
                     [=](auto& vm, auto&) { vm.apply(notification(longText, true), 0, 0.5); }, typedAll()});
+    list.push_back({"notification_animated", false,
+                    [=](auto& vm, auto&) {
+                        auto request = notification("A bird went by.", false);
+                        request.imageBase64 = GalleryFixtures::base64AnimatedLandscape();
+                        vm.apply(request, 0, 0.5);
+                    },
+                    playing(), 500});
     list.push_back({"notification_small_mode", true,
                     [=](auto& vm, auto&) { vm.apply(notification(longText, true), 0, 0.5); }, typedAll()});
     list.push_back({"notification_image_url_failed", false,
