@@ -290,7 +290,13 @@ TEST_F(GameNotchCardTest, SnakeBoardDrawsHeadBodyAndFood) {
     EXPECT_NE(body, Color::fromHex(accentHex));
     EXPECT_GT(body.red(), 150) << "body in the accent at 0.7";
     const GridPos food = game.snake().food;
-    EXPECT_EQ(image.pixelColor(cellCentre(food.x, food.y).toPoint()), QColor("#FF4444"));
+    // The start prompt may be written across the food's cell.
+    const QRect foodCell = QRectF(cellCentre(food.x, food.y) - QPointF(8, 8), QSizeF(16, 16)).toRect();
+    bool foodShown = false;
+    for (int y = foodCell.top(); y <= foodCell.bottom(); ++y)
+        for (int x = foodCell.left(); x <= foodCell.right(); ++x)
+            foodShown = foodShown || image.pixelColor(x, y) == QColor("#FF4444");
+    EXPECT_TRUE(foodShown) << "food at " << food.x << "," << food.y;
 
     game.snakeChangeDirection(SnakeDirection::down);
     EXPECT_LT(card->height(), waitingHeight) << "the key hint goes once the game starts";
