@@ -14,9 +14,6 @@ AgentToolResult notBuilt() {
 }
 }  // namespace
 
-QString agentFileStem(const QString& characterName) {
-    return characterName;
-}
 
 std::shared_ptr<CharacterSession> CharacterSession::session(const QString& characterName) {
     return std::make_shared<CharacterSession>(characterName);
@@ -44,22 +41,7 @@ std::optional<QList<SessionMessage>> CharacterSession::decode(const QByteArray&)
     return std::nullopt;
 }
 
-bool DatasetLogger::log(const QString&, const QString&, const QList<LLMMessage>&, const QString&, const QString&,
-                        const QString&) {
-    return false;
-}
-QString DatasetLogger::fileURL(const QString&) {
-    return {};
-}
-QByteArray DatasetLogger::encodeLine(const QString&, const QString&, const QList<LLMMessage>&, const QString&,
-                                     const QString&, const QString&, const QDateTime&) {
-    return {};
-}
 
-PartialJSONParser::ParseResult PartialJSONParser::feed(const QString& piece) {
-    accumulated_ += piece;
-    return {};
-}
 
 std::shared_ptr<ShownMemories> ShownMemories::take(const Character& character) {
     return std::make_shared<ShownMemories>(character.memoryLines());
