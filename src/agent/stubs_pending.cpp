@@ -15,34 +15,6 @@ AgentToolResult notBuilt() {
 }  // namespace
 
 
-std::shared_ptr<CharacterSession> CharacterSession::session(const QString& characterName) {
-    return std::make_shared<CharacterSession>(characterName);
-}
-CharacterSession::CharacterSession(QString characterName) : characterName_(std::move(characterName)) {}
-QString CharacterSession::fileURL() const {
-    return {};
-}
-void CharacterSession::load() {}
-bool CharacterSession::save() {
-    return false;
-}
-QList<LLMMessage> CharacterSession::toLLMMessages() const {
-    return {};
-}
-void CharacterSession::appendMessages(const QList<LLMMessage>&, const QDateTime&) {}
-QCoro::Task<> CharacterSession::compactIfNeeded(std::shared_ptr<LLMClient>, QString, qint64, qint64, UsageRecorder,
-                                                CancelToken) {
-    co_return;
-}
-QByteArray CharacterSession::encode(const QList<SessionMessage>&) {
-    return {};
-}
-std::optional<QList<SessionMessage>> CharacterSession::decode(const QByteArray&) {
-    return std::nullopt;
-}
-
-
-
 std::shared_ptr<ShownMemories> ShownMemories::take(const Character& character) {
     return std::make_shared<ShownMemories>(character.memoryLines());
 }
