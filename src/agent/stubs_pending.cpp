@@ -15,42 +15,6 @@ AgentToolResult notBuilt() {
 }  // namespace
 
 
-std::shared_ptr<ShownMemories> ShownMemories::take(const Character& character) {
-    return std::make_shared<ShownMemories>(character.memoryLines());
-}
-ShownMemories::ShownMemories(QStringList) {}
-QString ShownMemories::numbered() const {
-    return {};
-}
-std::optional<qsizetype> ShownMemories::locate(int, const QStringList&) const {
-    return std::nullopt;
-}
-void ShownMemories::edited(int, const QString&) {}
-void ShownMemories::deleted(int) {}
-
-QString memoryTimeStamp() {
-    return {};
-}
-SaveMemoryTool::SaveMemoryTool(std::shared_ptr<Character> character)
-    : AgentTool(QStringLiteral("save_memory"), {}, {}, ToolExecutionMode::parallel), character_(std::move(character)) {}
-QCoro::Task<AgentToolResult> SaveMemoryTool::execute(JSONObject) {
-    co_return notBuilt();
-}
-EditMemoryTool::EditMemoryTool(std::shared_ptr<Character> character, std::shared_ptr<ShownMemories> shown)
-    : AgentTool(QStringLiteral("edit_memory"), {}, {}, ToolExecutionMode::parallel),
-      character_(std::move(character)),
-      shown_(std::move(shown)) {}
-QCoro::Task<AgentToolResult> EditMemoryTool::execute(JSONObject) {
-    co_return notBuilt();
-}
-DeleteMemoryTool::DeleteMemoryTool(std::shared_ptr<Character> character, std::shared_ptr<ShownMemories> shown)
-    : AgentTool(QStringLiteral("delete_memory"), {}, {}, ToolExecutionMode::parallel),
-      character_(std::move(character)),
-      shown_(std::move(shown)) {}
-QCoro::Task<AgentToolResult> DeleteMemoryTool::execute(JSONObject) {
-    co_return notBuilt();
-}
-
 const QString RunCommandTool::approveOnce = QStringLiteral("Yes, just this time");
 const QString RunCommandTool::approveAlways = QStringLiteral("Yes, always");
 const QString RunCommandTool::deny = QStringLiteral("No");
