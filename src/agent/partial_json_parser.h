@@ -36,7 +36,9 @@ private:
     };
 
     void advance(FieldScan& scan, const QString& key) const;
-    void countMessage(const QString& message);
+    // Counts the clusters of the grown message; returns the text beyond the
+    // longest message returned before, if any.
+    std::optional<QString> countMessage(const QString& message);
 
     QString accumulated_;
     FieldScan face_;
