@@ -14,6 +14,7 @@
 #include <memory>
 
 class APICallbacks;
+class AgentBrain;
 class GamePresenter;
 class GlobalHotKey;
 class MessageRouter;
@@ -41,6 +42,10 @@ public:
     void showOnboarding();
     void showSettingsWindow();
 
+    // The character editor's "Test Now": one think cycle, on a brain of its
+    // own while the agent runtime is not started yet.
+    void handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context);
+
     // Requests from a second launch or the desktop entry's actions.
     void handleInstanceRequest(const QString& request);
 
@@ -49,6 +54,7 @@ public:
     CharacterStore* characterStore() { return &characterStore_; }
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
+    const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
     NotchPanelController* panelController() const { return panelController_.get(); }
@@ -69,6 +75,7 @@ private:
     void startAPIServer();
     void registerHotKey();
     void storeOnboardingKey(const QString& key);
+    std::shared_ptr<AgentBrain> makeAgentBrain();
 
     // Tray, desktop actions and observers.
     void setupStatusBar();
@@ -101,4 +108,5 @@ private:
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;
     QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>> enabledCharacters_;
+    std::shared_ptr<AgentBrain> agentBrain_;
 };
