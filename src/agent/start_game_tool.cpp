@@ -88,20 +88,20 @@ QCoro::Task<AgentToolResult> StartGameTool::execute(JSONObject arguments) {
     if (gameViewModel_->activeGame())
         gameViewModel_->dismiss();
     gameViewModel_->settings = settings_;
-    const OneShot<GameResult> finished;
-    gameViewModel_->completionHandler = [finished](const GameResult& result) { finished.fulfil(result); };
+    const OneShot<QString> finished;
+    gameViewModel_->completionHandler = [finished](const GameResult& result) { finished.fulfil(result.description()); };
     gameViewModel_->start(start);
     viewModel_->startGame(gameViewModel_);
     const quint64 generation = viewModel_->gameGeneration();
     panel_->showPanel();
     panel_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
 
-    const GameResult result = co_await finished;
+    const QString result = co_await finished;
     // A game started since (within the moments between this game's end and
     // its result) keeps its card and its clickable panel.
     if (viewModel_->gameGeneration() == generation) {
         viewModel_->endGame();
         panel_->disableInteraction();
     }
-    co_return AgentToolResult{result.description() + note};
+    co_return AgentToolResult{result + note};
 }
