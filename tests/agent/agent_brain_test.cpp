@@ -77,18 +77,6 @@ protected:
         return outcome;
     }
 
-    // Answers the next chat card with `answer` and `images`.
-    void answerChat(const QString& answer, const QList<QByteArray>& images = {}) {
-        QObject::connect(
-            &viewModel, &NotchOverlayViewModel::isChatActiveChanged, &viewModel,
-            [this, answer, images] {
-                if (viewModel.isChatActive())
-                    QTimer::singleShot(20, &viewModel,
-                                       [this, answer, images] { viewModel.submitChatAnswer(answer, images); });
-            },
-            Qt::SingleShotConnection);
-    }
-
     QList<SessionMessage> storedSession() const {
         const auto session = std::make_shared<CharacterSession>(character->name());
         session->load();
@@ -271,7 +259,7 @@ TEST_F(ThinkCycle, HardDismissEndsTheRunAndStoresWhatHappened) {
     settings.setHardDismiss(true);
     server.enqueue(
         openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_chat"), overlayArguments("sad", "Talk?")}}}));
-    answerChat(QString());
+    answerNextChat(viewModel, QString());
 
     EXPECT_EQ(think(), ThinkOutcome::finished);
     EXPECT_EQ(server.requests().size(), 1) << "no model call after a hard dismiss";
@@ -302,7 +290,7 @@ TEST_P(PastedImages, GoToTheNextCallAsAUserMessage) {
         stream({{{QStringLiteral("c2"), QStringLiteral("send_overlay"), overlayArguments("happy", "Nice")}}}));
     server.enqueue(stream({{}, QStringLiteral("ok")}));
     const QByteArray png = pngBytes();
-    answerChat(QStringLiteral("look"), {png, png});
+    answerNextChat(viewModel, QStringLiteral("look"), {png, png});
 
     EXPECT_EQ(think(), ThinkOutcome::finished);
     const std::string base64 = png.toBase64().toStdString();

@@ -8,24 +8,13 @@
 #include "characters/character.h"
 #include "core/data_directory.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTimer>
 
 #include <memory>
-
-inline QByteArray pngBytes(QColor color = Qt::red) {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 inline void writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -47,6 +36,19 @@ inline std::shared_ptr<Character> makeCharacter(const QString& name, const QStri
     if (!memories.isEmpty())
         writeFile(folder + QStringLiteral("/memories.md"), memories.toUtf8());
     return Character::load(folder);
+}
+
+// Answers the next chat card after a moment, as the user would.
+inline void answerNextChat(NotchOverlayViewModel& viewModel, const QString& answer,
+                           const QList<QByteArray>& images = {}) {
+    QObject::connect(
+        &viewModel, &NotchOverlayViewModel::isChatActiveChanged, &viewModel,
+        [&viewModel, answer, images] {
+            if (viewModel.isChatActive())
+                QTimer::singleShot(10, &viewModel,
+                                   [&viewModel, answer, images] { viewModel.submitChatAnswer(answer, images); });
+        },
+        Qt::SingleShotConnection);
 }
 
 class RecordingPanel : public AgentPanel {

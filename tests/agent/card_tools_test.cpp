@@ -30,18 +30,6 @@ class CardTools : public ::testing::Test {
 protected:
     AgentToolResult run(AgentTool& tool, const JSONObject& args) { return waitOrThrow(tool.execute(args)); }
 
-    // Answers the next chat card after a moment, as the user would.
-    void answerChat(const QString& answer, const QList<QByteArray>& images = {}) {
-        QObject::connect(
-            &viewModel, &NotchOverlayViewModel::isChatActiveChanged, &viewModel,
-            [this, answer, images] {
-                if (viewModel.isChatActive())
-                    QTimer::singleShot(10, &viewModel,
-                                       [this, answer, images] { viewModel.submitChatAnswer(answer, images); });
-            },
-            Qt::SingleShotConnection);
-    }
-
     TempHome home;
     NotchOverlayViewModel viewModel;
     OverlaySettings settings;
@@ -149,7 +137,7 @@ TEST_F(CardTools, ChatReturnsTheAnswerAndKeepsPastedImagesForTheNextCall) {
         SCOPED_TRACE(c.name);
         settings.setHardDismiss(c.hardDismiss);
         injector->setPendingImages({});
-        answerChat(c.answer, QList<QByteArray>(c.images, pngBytes()));
+        answerNextChat(viewModel, c.answer, QList<QByteArray>(c.images, pngBytes()));
         EXPECT_EQ(run(chat, arguments({{"message", JSONValue("Well?")}, {"face", JSONValue("happy")}})), c.result);
         EXPECT_EQ(injector->pendingImages().size(), c.images);
         EXPECT_TRUE(viewModel.lastChatImages().isEmpty());
