@@ -22,14 +22,30 @@ struct ToolCallResult {
     bool terminate = false;
 };
 
-QCoro::Task<> report(const AgentEventHandler& onEvent, AgentEvent event) {
-    if (onEvent)
-        co_await onEvent(event);
+QCoro::Task<> nothingToReport() {
+    co_return;
+}
+
+// Events are named before they are reported: GCC 12 destroys a temporary
+// of a co_await expression twice.
+QCoro::Task<> report(const AgentEventHandler& onEvent, const AgentEvent& event) {
+    return onEvent ? onEvent(event) : nothingToReport();
 }
 
 QCoro::Task<> reportMessage(const AgentEventHandler& onEvent, const LLMMessage& message) {
-    co_await report(onEvent, {AgentEvent::MessageStart{message}});
-    co_await report(onEvent, {AgentEvent::MessageEnd{message}});
+    const AgentEvent started{AgentEvent::MessageStart{message}};
+    co_await report(onEvent, started);
+    const AgentEvent ended{AgentEvent::MessageEnd{message}};
+    co_await report(onEvent, ended);
+}
+
+// The last two events of a run.
+QCoro::Task<> reportRunEnd(const AgentEventHandler& onEvent, const LLMResponse& response,
+                           const QList<ToolExecutionResult>& results, const QList<LLMMessage>& messages) {
+    const AgentEvent turnEnd{AgentEvent::TurnEnd{response, results}};
+    co_await report(onEvent, turnEnd);
+    const AgentEvent agentEnd{AgentEvent::AgentEnd{messages}};
+    co_await report(onEvent, agentEnd);
 }
 
 std::shared_ptr<AgentTool> findTool(const AgentTools& tools, const QString& name) {
@@ -44,7 +60,8 @@ QCoro::Task<LLMResponse> streamedCall(LLMClient& client, const QList<LLMMessage>
     {
         const Channel<LLMStreamEvent> stream = client.streamMessage(messages, prompt, tools, maxTokens);
         while (std::optional<LLMStreamEvent> event = co_await stream.next()) {
-            co_await report(onEvent, {AgentEvent::StreamDelta{*event}});
+            const AgentEvent delta{AgentEvent::StreamDelta{*event}};
+            co_await report(onEvent, delta);
             if (const auto* done = event->get<LLMStreamEvent::Done>())
                 reply = done->response;
             else if (const auto* error = event->get<LLMStreamEvent::Error>())
@@ -80,8 +97,9 @@ QCoro::Task<ToolCallResult> runTool(std::shared_ptr<AgentTool> tool, LLMToolCall
 QCoro::Task<> finishToolCall(const ToolCallResult& result, const AgentEventHandler& onEvent) {
     qCInfo(lcAgentLoop, "Tool %s → %s", qPrintable(result.toolName),
            qPrintable(leftGraphemes(result.content, loggedResultLength)));
-    co_await report(onEvent,
-                    {AgentEvent::ToolExecutionEnd{result.toolCallId, result.toolName, result.content, result.isError}});
+    const AgentEvent ended{
+        AgentEvent::ToolExecutionEnd{result.toolCallId, result.toolName, result.content, result.isError}};
+    co_await report(onEvent, ended);
 }
 
 QCoro::Task<QList<ToolCallResult>> executeSequential(const QList<LLMToolCall>& calls, const AgentTools& tools,
@@ -93,8 +111,10 @@ QCoro::Task<QList<ToolCallResult>> executeSequential(const QList<LLMToolCall>& c
             results.append({call.id, call.name, QString::fromUtf8(AgentLoop::notExecutedText), true, false});
             continue;
         }
-        co_await report(onEvent, {AgentEvent::ToolExecutionStart{call.id, call.name, call.arguments}});
-        const ToolCallResult result = co_await runTool(findTool(tools, call.name), call);
+        const AgentEvent started{AgentEvent::ToolExecutionStart{call.id, call.name, call.arguments}};
+        co_await report(onEvent, started);
+        const std::shared_ptr<AgentTool> tool = findTool(tools, call.name);
+        const ToolCallResult result = co_await runTool(tool, call);
         co_await finishToolCall(result, onEvent);
         results.append(result);
         terminated = result.terminate;
@@ -106,12 +126,16 @@ QCoro::Task<QList<ToolCallResult>> executeSequential(const QList<LLMToolCall>& c
 // call order whatever order the calls finish in.
 QCoro::Task<QList<ToolCallResult>> executeParallel(const QList<LLMToolCall>& calls, const AgentTools& tools,
                                                    const AgentEventHandler& onEvent) {
-    for (const LLMToolCall& call : calls)
-        co_await report(onEvent, {AgentEvent::ToolExecutionStart{call.id, call.name, call.arguments}});
+    for (const LLMToolCall& call : calls) {
+        const AgentEvent started{AgentEvent::ToolExecutionStart{call.id, call.name, call.arguments}};
+        co_await report(onEvent, started);
+    }
     std::vector<QCoro::Task<ToolCallResult>> running;
     running.reserve(calls.size());
-    for (const LLMToolCall& call : calls)
-        running.push_back(runTool(findTool(tools, call.name), call));
+    for (const LLMToolCall& call : calls) {
+        const std::shared_ptr<AgentTool> tool = findTool(tools, call.name);
+        running.push_back(runTool(tool, call));
+    }
     QList<ToolCallResult> results;
     for (QCoro::Task<ToolCallResult>& task : running)
         results.append(co_await std::move(task));
@@ -156,7 +180,8 @@ QList<ToolExecutionResult> executionResults(const QList<ToolCallResult>& results
 
 QCoro::Task<AgentLoopResult> AgentLoop::run(AgentLoopConfig config, QList<LLMMessage> initialMessages,
                                             AgentEventHandler onEvent) {
-    co_await report(onEvent, {AgentEvent::AgentStart{}});
+    const AgentEvent agentStart{AgentEvent::AgentStart{}};
+    co_await report(onEvent, agentStart);
     for (const LLMMessage& message : initialMessages)
         co_await reportMessage(onEvent, message);
 
@@ -165,7 +190,8 @@ QCoro::Task<AgentLoopResult> AgentLoop::run(AgentLoopConfig config, QList<LLMMes
     QList<LLMMessage> messages = std::move(initialMessages);
 
     for (int iteration = 1; iteration <= config.maxIterations; ++iteration) {
-        co_await report(onEvent, {AgentEvent::TurnStart{iteration}});
+        const AgentEvent turnStart{AgentEvent::TurnStart{iteration}};
+        co_await report(onEvent, turnStart);
         const LLMResponse response = co_await callModel(config, messages, tools, onEvent);
         const QList<LLMToolCall> calls = response.toolCalls();
         const std::optional<QString> text = response.textContent();
@@ -174,8 +200,8 @@ QCoro::Task<AgentLoopResult> AgentLoop::run(AgentLoopConfig config, QList<LLMMes
 
         if (calls.isEmpty()) {
             qCInfo(lcAgentLoop, "No tool calls — ending loop at iteration %ld", long(iteration));
-            co_await report(onEvent, {AgentEvent::TurnEnd{response, {}}});
-            co_await report(onEvent, {AgentEvent::AgentEnd{messages}});
+            const QList<ToolExecutionResult> noResults;
+            co_await reportRunEnd(onEvent, response, noResults, messages);
             co_return AgentLoopResult{messages, text, false};
         }
 
@@ -190,13 +216,14 @@ QCoro::Task<AgentLoopResult> AgentLoop::run(AgentLoopConfig config, QList<LLMMes
 
         if (std::any_of(results.begin(), results.end(), [](const ToolCallResult& r) { return r.terminate; })) {
             qCInfo(lcAgentLoop, "Tool requested termination — ending loop");
-            co_await report(onEvent, {AgentEvent::TurnEnd{response, reported}});
-            co_await report(onEvent, {AgentEvent::AgentEnd{messages}});
+            co_await reportRunEnd(onEvent, response, reported, messages);
             co_return AgentLoopResult{messages, std::nullopt, true};
         }
         co_await reportMessage(onEvent, resultsMessage);
-        co_await report(onEvent, {AgentEvent::TurnEnd{response, reported}});
+        const AgentEvent turnEnd{AgentEvent::TurnEnd{response, reported}};
+        co_await report(onEvent, turnEnd);
     }
-    co_await report(onEvent, {AgentEvent::AgentEnd{messages}});
+    const AgentEvent agentEnd{AgentEvent::AgentEnd{messages}};
+    co_await report(onEvent, agentEnd);
     co_return AgentLoopResult{messages, std::nullopt, false};
 }
