@@ -249,12 +249,15 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         timeoutSeconds = defaultTimeoutSeconds;
     timeoutSeconds = std::min<std::int64_t>(timeoutSeconds, maxTimeoutSeconds);
 
-    qCInfo(lcRunCommand, "run_command requested: %s", qPrintable(*command));
-    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Command requested: ") + *command);
+    // Logged escaped: a line break or a bidi control in a command must not
+    // forge log lines.
+    const QString logged = escapedForDisplay(*command);
+    qCInfo(lcRunCommand, "run_command requested: %s", qPrintable(logged));
+    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Command requested: ") + logged);
 
     if (isCommandTrusted(*command, settings_->cliTrustedPrefixes())) {
         qCInfo(lcRunCommand, "Command auto-allowed by trusted prefix.");
-        logForUser(LogEntry::Level::info, QStringLiteral("🖥 Auto-allowed (trusted prefix): ") + *command);
+        logForUser(LogEntry::Level::info, QStringLiteral("🖥 Auto-allowed (trusted prefix): ") + logged);
     } else {
         const std::optional<QString> prefix = trustablePrefix(*command);
         const QString cardText = approvalText(*command, directoryArgument.value_or(QStringLiteral("~")), prefix);
@@ -284,8 +287,8 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         }
     }
 
-    qCInfo(lcRunCommand, "Executing command: %s", qPrintable(*command));
-    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Executing: ") + *command);
+    qCInfo(lcRunCommand, "Executing command: %s", qPrintable(logged));
+    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Executing: ") + logged);
     ChildProcessRequest request;
     request.program = shell;
     request.arguments = {QStringLiteral("-l"), QStringLiteral("-c"), *command};
