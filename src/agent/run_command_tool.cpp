@@ -32,7 +32,8 @@ LLMToolParameters commandParameters() {
     LLMToolParameters parameters;
     parameters.properties.emplace(
         QStringLiteral("command"),
-        LLMPropertySchema{QStringLiteral("string"), QStringLiteral("The shell command to execute (via /bin/zsh -c)."), {}});
+        LLMPropertySchema{
+            QStringLiteral("string"), QStringLiteral("The shell command to execute (via /bin/zsh -c)."), {}});
     parameters.properties.emplace(
         QStringLiteral("working_directory"),
         LLMPropertySchema{QStringLiteral("string"),
@@ -73,7 +74,8 @@ QStringList wordsOf(const QString& text) {
 bool isPlainWord(const QString& word) {
     static const QString punctuation = QStringLiteral("-_./=:,@+%");
     for (const char32_t codePoint : word.toUcs4()) {
-        const bool plain = QChar::isLetterOrNumber(codePoint) || (codePoint < 0x80 && punctuation.contains(QChar(codePoint)));
+        const bool plain =
+            QChar::isLetterOrNumber(codePoint) || (codePoint < 0x80 && punctuation.contains(QChar(codePoint)));
         if (!plain)
             return false;
     }
@@ -91,13 +93,13 @@ bool isPlainCommand(const QString& command, QStringList* words) {
 // interpreters, wrappers, privilege) or that reach out or destroy by nature.
 bool mayBeTrusted(const QString& firstWord) {
     static const QSet<QString> denied = {
-        QStringLiteral("sh"),     QStringLiteral("bash"),  QStringLiteral("zsh"),   QStringLiteral("dash"),
-        QStringLiteral("fish"),   QStringLiteral("sudo"),  QStringLiteral("su"),    QStringLiteral("doas"),
-        QStringLiteral("pkexec"), QStringLiteral("env"),   QStringLiteral("xargs"), QStringLiteral("find"),
-        QStringLiteral("nohup"),  QStringLiteral("timeout"), QStringLiteral("nice"), QStringLiteral("exec"),
-        QStringLiteral("eval"),   QStringLiteral("perl"),  QStringLiteral("ruby"),  QStringLiteral("node"),
-        QStringLiteral("git"),    QStringLiteral("curl"),  QStringLiteral("wget"),  QStringLiteral("ssh"),
-        QStringLiteral("scp"),    QStringLiteral("rsync"), QStringLiteral("dd"),    QStringLiteral("rm"),
+        QStringLiteral("sh"),     QStringLiteral("bash"),    QStringLiteral("zsh"),   QStringLiteral("dash"),
+        QStringLiteral("fish"),   QStringLiteral("sudo"),    QStringLiteral("su"),    QStringLiteral("doas"),
+        QStringLiteral("pkexec"), QStringLiteral("env"),     QStringLiteral("xargs"), QStringLiteral("find"),
+        QStringLiteral("nohup"),  QStringLiteral("timeout"), QStringLiteral("nice"),  QStringLiteral("exec"),
+        QStringLiteral("eval"),   QStringLiteral("perl"),    QStringLiteral("ruby"),  QStringLiteral("node"),
+        QStringLiteral("git"),    QStringLiteral("curl"),    QStringLiteral("wget"),  QStringLiteral("ssh"),
+        QStringLiteral("scp"),    QStringLiteral("rsync"),   QStringLiteral("dd"),    QStringLiteral("rm"),
         QStringLiteral("chmod"),  QStringLiteral("chown"),
     };
     // A variable assignment in front changes what the rest runs.
@@ -174,7 +176,8 @@ RunCommandTool::RunCommandTool(NotchOverlayViewModel* viewModel, AgentPanel* pan
       panel_(panel),
       settings_(settings),
       character_(std::move(character)),
-      runner_(std::move(runner)) {}
+      runner_(std::move(runner)) {
+}
 
 bool RunCommandTool::isCommandTrusted(const QString& command, const QStringList& trustedPrefixes) {
     QStringList words;
@@ -244,7 +247,8 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     if (!directory)
         co_return AgentToolResult{
             QStringLiteral("Error: working_directory must be an absolute path or start with \"~/\"."), true};
-    std::int64_t timeoutSeconds = integerArgument(arguments, QStringLiteral("timeout_seconds")).value_or(defaultTimeoutSeconds);
+    std::int64_t timeoutSeconds =
+        integerArgument(arguments, QStringLiteral("timeout_seconds")).value_or(defaultTimeoutSeconds);
     if (timeoutSeconds < 1)
         timeoutSeconds = defaultTimeoutSeconds;
     timeoutSeconds = std::min<std::int64_t>(timeoutSeconds, maxTimeoutSeconds);
@@ -269,7 +273,8 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         const ChatAPIRequest request{characterCardFields(*character_, cardText, character_->getFaceBase64(codingFace)),
                                      answers};
         const QString answer = co_await askOnChatCard(viewModel_, panel_, settings_, request);
-        HistoryStore::shared()->recordCharacterMessage(character_->name(), character_->accentHex(), cardText, codingFace);
+        HistoryStore::shared()->recordCharacterMessage(character_->name(), character_->accentHex(), cardText,
+                                                       codingFace);
         if (!answer.isEmpty())
             HistoryStore::shared()->recordUserMessage(answer);
 

@@ -53,7 +53,8 @@ protected:
             card = viewModel.chatCard()->message;
             answers = viewModel.chatProposedAnswers();
             wasInteractive = panel.interactive;
-            QTimer::singleShot(0, &viewModel, [this, answer] { viewModel.submitChatAnswer(answer.value_or(QString()), {}); });
+            QTimer::singleShot(0, &viewModel,
+                               [this, answer] { viewModel.submitChatAnswer(answer.value_or(QString()), {}); });
         });
         const AgentToolResult result = QCoro::waitFor(tool->execute(arguments));
         QObject::disconnect(connection);
@@ -158,7 +159,9 @@ TEST_F(RunCommandToolTest, ArgumentsAndSettingAreCheckedFirst) {
     };
     const Case cases[] = {
         {"NoCommand", {}, QStringLiteral("Error: missing required parameter 'command'.")},
-        {"CommandNotAString", {{QStringLiteral("command"), JSONValue(3)}}, QStringLiteral("Error: missing required parameter 'command'.")},
+        {"CommandNotAString",
+         {{QStringLiteral("command"), JSONValue(3)}},
+         QStringLiteral("Error: missing required parameter 'command'.")},
         {"RelativeDirectory",
          {{QStringLiteral("command"), JSONValue("ls")}, {QStringLiteral("working_directory"), JSONValue("tmp")}},
          QStringLiteral("Error: working_directory must be an absolute path or start with \"~/\".")},
@@ -234,18 +237,34 @@ TEST_F(RunCommandToolTest, OnlyTheCardsOwnAnswersApprove) {
     const Case cases[] = {
         {"echo once", RunCommandTool::approveOnce, true, {}},
         {"echo always", RunCommandTool::approveAlways, true, {QStringLiteral("echo always")}},
-        {"echo again", RunCommandTool::approveAlways, true, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
+        {"echo again",
+         RunCommandTool::approveAlways,
+         true,
+         {QStringLiteral("echo always"), QStringLiteral("echo again")}},
         {"echo always   now", std::nullopt, true, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
         {"echo typed", QStringLiteral("yes"), false, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
-        {"echo typed", QStringLiteral("YES please"), false, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
-        {"echo typed", QStringLiteral("Yes, just this time "), false, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
+        {"echo typed",
+         QStringLiteral("YES please"),
+         false,
+         {QStringLiteral("echo always"), QStringLiteral("echo again")}},
+        {"echo typed",
+         QStringLiteral("Yes, just this time "),
+         false,
+         {QStringLiteral("echo always"), QStringLiteral("echo again")}},
         {"echo no", RunCommandTool::deny, false, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
         {"echo dismissed", QString(), false, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
-        {"rm -f /nonexistent", RunCommandTool::approveAlways, false, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
-        {"rm -f /nonexistent", RunCommandTool::approveOnce, true, {QStringLiteral("echo always"), QStringLiteral("echo again")}},
+        {"rm -f /nonexistent",
+         RunCommandTool::approveAlways,
+         false,
+         {QStringLiteral("echo always"), QStringLiteral("echo again")}},
+        {"rm -f /nonexistent",
+         RunCommandTool::approveOnce,
+         true,
+         {QStringLiteral("echo always"), QStringLiteral("echo again")}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.command << " answered " << c.answer.value_or(QStringLiteral("(no card)")).toStdString());
+        SCOPED_TRACE(testing::Message() << c.command << " answered "
+                                        << c.answer.value_or(QStringLiteral("(no card)")).toStdString());
         const qsizetype runs = runner->requests.size();
         const AgentToolResult result = call(command(QString::fromUtf8(c.command)), c.answer);
         EXPECT_EQ(runner->requests.size(), runs + (c.runs ? 1 : 0));
@@ -286,7 +305,8 @@ TEST_F(RunCommandToolTest, CardShowsTheWholeCommandAndWhatItWouldTrust) {
 TEST_F(RunCommandToolTest, TrustedCommandRunsWithoutACard) {
     settings.setCliTrustedPrefixes({QStringLiteral("echo")});
     const qsizetype history = HistoryStore::shared()->entries().size();
-    EXPECT_EQ(call(command(QStringLiteral("echo trusted"))).content, QStringLiteral("Exit code: 0\n\nSTDOUT:\ntrusted\n"));
+    EXPECT_EQ(call(command(QStringLiteral("echo trusted"))).content,
+              QStringLiteral("Exit code: 0\n\nSTDOUT:\ntrusted\n"));
     EXPECT_EQ(HistoryStore::shared()->entries().size(), history);
     call(command(QStringLiteral("echo trusted; echo chained")), RunCommandTool::deny);
 }
@@ -302,7 +322,8 @@ TEST_F(RunCommandToolTest, ResultsOfRealChildren) {
     const Case cases[] = {
         {"Nothing", QStringLiteral("true"), QStringLiteral("Exit code: 0")},
         {"NonZeroIsNoError", QStringLiteral("false"), QStringLiteral("Exit code: 1")},
-        {"InvalidUtf8IsReplaced", QStringLiteral("printf ok\\\\xff\\\\xc3"), QStringLiteral("Exit code: 0\n\nSTDOUT:\nok\uFFFD\uFFFD")},
+        {"InvalidUtf8IsReplaced", QStringLiteral("printf ok\\\\xff\\\\xc3"),
+         QStringLiteral("Exit code: 0\n\nSTDOUT:\nok\uFFFD\uFFFD")},
         {"MegabytesAreCut", QStringLiteral("head -c 3000000 /dev/urandom"), QString()},
     };
     for (const Case& c : cases) {
@@ -314,11 +335,13 @@ TEST_F(RunCommandToolTest, ResultsOfRealChildren) {
         }
     }
     const AgentToolResult big = call(command(QStringLiteral("head -c 3000000 /dev/zero")), RunCommandTool::approveOnce);
-    EXPECT_EQ(big.content, QStringLiteral("Exit code: 0\n\nSTDOUT:\n") + QString(4000, QChar(0)) + QStringLiteral("\n…(truncated)"));
+    EXPECT_EQ(big.content,
+              QStringLiteral("Exit code: 0\n\nSTDOUT:\n") + QString(4000, QChar(0)) + QStringLiteral("\n…(truncated)"));
 }
 
 TEST_F(RunCommandToolTest, ChainedCommandRunsWholeOnceApproved) {
-    const AgentToolResult result = call(command(QStringLiteral("print -n a && print -n b; print c >&2")), RunCommandTool::approveOnce);
+    const AgentToolResult result =
+        call(command(QStringLiteral("print -n a && print -n b; print c >&2")), RunCommandTool::approveOnce);
     EXPECT_EQ(result.content, QStringLiteral("Exit code: 0\n\nSTDOUT:\nab\n\nSTDERR:\nc\n"));
 }
 
@@ -336,7 +359,8 @@ TEST_F(RunCommandToolTest, TimeOutKillsEvenWhenTermIsIgnored) {
     timer.start();
     const AgentToolResult result = call(arguments, RunCommandTool::approveOnce);
     EXPECT_LT(timer.elapsed(), 6000);
-    EXPECT_EQ(result, (AgentToolResult{QStringLiteral("Exit code: 9 (killed — exceeded 1s timeout)\n\nSTDOUT:\nstarted\n")}));
+    EXPECT_EQ(result,
+              (AgentToolResult{QStringLiteral("Exit code: 9 (killed — exceeded 1s timeout)\n\nSTDOUT:\nstarted\n")}));
 }
 
 TEST_F(RunCommandToolTest, PlainTimeOutEndsWithTerm) {
@@ -376,8 +400,8 @@ TEST_F(RunCommandToolTest, SystemLogGetsLengthsNeverOutputs) {
                 << message.toStdString();
         }
     }
-    EXPECT_TRUE(log.infos(QStringLiteral("AgentBrain")).contains(
-        QStringLiteral("Command finished — exit 0, stdout 18 bytes, stderr 0 bytes")));
+    EXPECT_TRUE(log.infos(QStringLiteral("AgentBrain"))
+                    .contains(QStringLiteral("Command finished — exit 0, stdout 18 bytes, stderr 0 bytes")));
 }
 
 }  // namespace
