@@ -134,12 +134,13 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
     const auto events =
         std::make_shared<ThinkCycleEvents>(character, provider, resolved->model, viewModel_, tools.sendOverlay);
 
+    const AgentEventHandler onEvent = [events](const AgentEvent& event) -> QCoro::Task<> {
+        events->handle(event);
+        co_return;
+    };
     AgentLoopResult result;
     try {
-        result = co_await AgentLoop::run(config, initialMessages, [events](const AgentEvent& event) -> QCoro::Task<> {
-            events->handle(event);
-            co_return;
-        });
+        result = co_await AgentLoop::run(config, initialMessages, onEvent);
     } catch (const std::exception& error) {
         qCCritical(lcAgentBrain, "Think loop error for %s: %s", qPrintable(name), qPrintable(describe(error)));
         logForUser(LogEntry::Level::error, QStringLiteral("Think error (%1): %2").arg(name, describe(error)));
@@ -161,11 +162,12 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
 
     session->appendMessages(result.messages.mid(historyCount));
     session->save();
-    co_await session->compactIfNeeded(
-        resolved->client, name, settings_->sessionMaxMessages(), settings_->sessionMaxAgeDays(),
-        [name, provider, model = resolved->model](const LLMUsage& usage) {
-            UsageTracker::shared()->record(name, provider, model, usage.inputTokens, usage.outputTokens);
-        });
+    const CharacterSession::UsageRecorder recordSummaryUsage = [name, provider,
+                                                                model = resolved->model](const LLMUsage& usage) {
+        UsageTracker::shared()->record(name, provider, model, usage.inputTokens, usage.outputTokens);
+    };
+    co_await session->compactIfNeeded(resolved->client, name, settings_->sessionMaxMessages(),
+                                      settings_->sessionMaxAgeDays(), recordSummaryUsage);
     if (settings_->datasetLogging())
         DatasetLogger::log(name, systemPrompt, result.messages, triggerContext, resolved->model, provider);
 

@@ -51,7 +51,7 @@ public:
 
     // Never throws. A cycle that runs keeps its brain alive to its end.
     QCoro::Task<ThinkOutcome> think(std::shared_ptr<Character> character, QString triggerContext,
-                                    QList<QByteArray> images = {});
+                                    QList<QByteArray> images);
 
     // ~/.zuvapp/workspace/, the characters' scratch folder; failures are ignored.
     static void ensureWorkspaceExists();

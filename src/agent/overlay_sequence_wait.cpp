@@ -4,11 +4,12 @@
 #include "core/one_shot.h"
 #include "overlay/notch_overlay_view_model.h"
 
+#include <QPointer>
 #include <QTimer>
 
-QCoro::Task<> waitForOverlaySequence(QPointer<NotchOverlayViewModel> viewModel) {
+QCoro::Task<> waitForOverlaySequence(NotchOverlayViewModel* viewModel) {
     const OneShot<bool> finished;
-    callLater([viewModel, finished] {
+    callLater([viewModel = QPointer<NotchOverlayViewModel>(viewModel), finished] {
         if (viewModel)
             viewModel->setOverlaySequenceContinuation([finished] { finished.fulfil(true); });
     });

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -15,4 +13,4 @@ inline constexpr std::chrono::seconds overlaySequenceTimeout{10};
 // collapsed or cleared, at most overlaySequenceTimeout later. The wait takes
 // the view model's one completion slot after the caller's current step, so
 // a card shown in that step is the one waited for.
-QCoro::Task<> waitForOverlaySequence(QPointer<NotchOverlayViewModel> viewModel);
+QCoro::Task<> waitForOverlaySequence(NotchOverlayViewModel* viewModel);
