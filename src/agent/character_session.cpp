@@ -28,7 +28,8 @@ const QString typeToolResult = QStringLiteral("toolResult");
 const QString typeImage = QStringLiteral("imagePlaceholder");
 const QString imagePlaceholderText = QStringLiteral("[user sent an image]");
 const QString summaryPrefix = QStringLiteral("[CONVERSATION SUMMARY]\n");
-const QString summarySystemPrompt = QStringLiteral("You are a helpful assistant. Summarize the conversation concisely.");
+const QString summarySystemPrompt =
+    QStringLiteral("You are a helpful assistant. Summarize the conversation concisely.");
 constexpr int summaryMaxTokens = 500;
 
 json blockJson(const SessionContentBlock& block) {
@@ -161,8 +162,9 @@ QString summaryLabel(const QString& role, const QString& characterName) {
 
 QString summaryRequest(const QList<SessionMessage>& messages, const QString& characterName) {
     QString request = QStringLiteral("Summarize this conversation history between ") + characterName +
-                      QStringLiteral(" and the user in 2-3 short paragraphs. Capture the key topics, decisions, "
-                                     "and emotional tone:\n\n");
+                      QStringLiteral(
+                          " and the user in 2-3 short paragraphs. Capture the key topics, decisions, "
+                          "and emotional tone:\n\n");
     for (const SessionMessage& message : messages) {
         QStringList texts;
         for (const SessionContentBlock& block : message.content) {
@@ -255,7 +257,9 @@ void CharacterSession::load() {
     messages_ = std::move(*decoded);
     if (const qsizetype dropped = dropUnpairedToolBlocks(messages_))
         qCWarning(lcCharacterSession).noquote()
-            << QStringLiteral("Dropped %1 unpaired tool block(s) from the session of %2").arg(dropped).arg(characterName_);
+            << QStringLiteral("Dropped %1 unpaired tool block(s) from the session of %2")
+                   .arg(dropped)
+                   .arg(characterName_);
     qCInfo(lcCharacterSession).noquote()
         << QStringLiteral("Loaded %1 session message(s) for %2").arg(messages_.size()).arg(characterName_);
 }
@@ -295,8 +299,8 @@ QList<LLMMessage> CharacterSession::toLLMMessages() const {
                                                         block.toolName.value_or(QString()),
                                                         decodeArguments(block.text)});
             } else if (block.type == typeToolResult) {
-                out.content.push_back(LLMToolResultContent{block.toolCallId.value_or(QString()),
-                                                           block.text.value_or(QString()), false});
+                out.content.push_back(
+                    LLMToolResultContent{block.toolCallId.value_or(QString()), block.text.value_or(QString()), false});
             } else if (block.type == typeImage) {
                 out.content.push_back(LLMTextContent{imagePlaceholderText});
             } else {
@@ -367,8 +371,8 @@ QCoro::Task<> CharacterSession::compactIfNeeded(std::shared_ptr<LLMClient> clien
             << QStringLiteral("Session compaction failed for %1: %2").arg(characterName_, error.description());
         co_return;
     } catch (const std::exception& error) {
-        qCCritical(lcCharacterSession).noquote()
-            << QStringLiteral("Session compaction failed for %1: %2").arg(characterName_, QString::fromUtf8(error.what()));
+        qCCritical(lcCharacterSession).noquote() << QStringLiteral("Session compaction failed for %1: %2")
+                                                        .arg(characterName_, QString::fromUtf8(error.what()));
         co_return;
     }
     if (recordUsage && (response.usage.inputTokens > 0 || response.usage.outputTokens > 0))
@@ -378,13 +382,15 @@ QCoro::Task<> CharacterSession::compactIfNeeded(std::shared_ptr<LLMClient> clien
         co_return;
     if (messages_ != before) {
         qCWarning(lcCharacterSession).noquote()
-            << QStringLiteral("Session of %1 changed during its compaction; the summary is not used").arg(characterName_);
+            << QStringLiteral("Session of %1 changed during its compaction; the summary is not used")
+                   .arg(characterName_);
         co_return;
     }
     messages_ = kept;
     messages_.prepend(summaryMessage(*summary, summarised.front().timestamp));
     save();
-    qCInfo(lcCharacterSession).noquote() << QStringLiteral("Compacted session for %1: %2 messages → 1 summary + %3 recent")
+    qCInfo(lcCharacterSession).noquote() << QStringLiteral(
+                                                "Compacted session for %1: %2 messages → 1 summary + %3 recent")
                                                 .arg(characterName_)
                                                 .arg(summarised.size())
                                                 .arg(kept.size());

@@ -5,8 +5,8 @@
 #include "core/json.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <fcntl.h>
@@ -65,8 +65,8 @@ bool appendLine(const QByteArray& line, const QString& path) {
     const QByteArray encodedPath = QFile::encodeName(path);
     const int fd = ::open(encodedPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        qCCritical(lcDatasetLogger).noquote()
-            << QStringLiteral("Failed to open dataset file for writing: %1 (%2)").arg(QDir(path).dirName(), systemError());
+        qCCritical(lcDatasetLogger).noquote() << QStringLiteral("Failed to open dataset file for writing: %1 (%2)")
+                                                     .arg(QDir(path).dirName(), systemError());
         return false;
     }
     ::fchmod(fd, 0600);
@@ -79,7 +79,8 @@ bool appendLine(const QByteArray& line, const QString& path) {
     const QString error = written < 0 ? systemError() : QStringLiteral("short write");
     const bool whole = written == line.size();
     if (written > 0 && !whole && ::ftruncate(fd, before.st_size) != 0)
-        qCCritical(lcDatasetLogger).noquote() << QStringLiteral("Failed to cut back a partial dataset line: %1").arg(systemError());
+        qCCritical(lcDatasetLogger).noquote()
+            << QStringLiteral("Failed to cut back a partial dataset line: %1").arg(systemError());
     ::close(fd);
     if (!whole)
         qCCritical(lcDatasetLogger).noquote()
@@ -100,9 +101,12 @@ QByteArray DatasetLogger::encodeLine(const QString& characterName, const QString
     json list = json::array();
     for (const LLMMessage& message : messages)
         list.push_back(messageJson(message));
-    const json entry = {{"character", characterName}, {"timestamp", timestamp},
-                        {"provider", provider},       {"model", model},
-                        {"system_prompt", systemPrompt}, {"messages", std::move(list)},
+    const json entry = {{"character", characterName},
+                        {"timestamp", timestamp},
+                        {"provider", provider},
+                        {"model", model},
+                        {"system_prompt", systemPrompt},
+                        {"messages", std::move(list)},
                         {"trigger_context", triggerContext}};
     return dumpCompact(entry);
 }

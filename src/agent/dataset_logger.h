@@ -23,6 +23,6 @@ public:
 
     // The line without its line feed: compact JSON with sorted keys.
     static QByteArray encodeLine(const QString& characterName, const QString& systemPrompt,
-                                 const QList<LLMMessage>& messages, const QString& triggerContext,
-                                 const QString& model, const QString& provider, const QDateTime& timestamp);
+                                 const QList<LLMMessage>& messages, const QString& triggerContext, const QString& model,
+                                 const QString& provider, const QDateTime& timestamp);
 };

@@ -75,7 +75,8 @@ SaveMemoryTool::SaveMemoryTool(std::shared_ptr<Character> character)
                 QStringLiteral("Save a new memory for future interactions. Use to remember important facts about the "
                                "user or events."),
                 saveParameters(), ToolExecutionMode::parallel),
-      character_(std::move(character)) {}
+      character_(std::move(character)) {
+}
 
 QCoro::Task<AgentToolResult> SaveMemoryTool::execute(JSONObject arguments) {
     const std::optional<QString> content = stringArgument(arguments, QStringLiteral("content"));
@@ -92,7 +93,8 @@ EditMemoryTool::EditMemoryTool(std::shared_ptr<Character> character, std::shared
                                "information."),
                 editParameters(), ToolExecutionMode::parallel),
       character_(std::move(character)),
-      shown_(std::move(shown)) {}
+      shown_(std::move(shown)) {
+}
 
 QCoro::Task<AgentToolResult> EditMemoryTool::execute(JSONObject arguments) {
     const std::optional<std::int64_t> number = integerArgument(arguments, QStringLiteral("line_number"));
@@ -114,7 +116,8 @@ DeleteMemoryTool::DeleteMemoryTool(std::shared_ptr<Character> character, std::sh
                 QStringLiteral("Delete a memory by its line number. Use to clean up irrelevant or outdated memories."),
                 deleteParameters(), ToolExecutionMode::parallel),
       character_(std::move(character)),
-      shown_(std::move(shown)) {}
+      shown_(std::move(shown)) {
+}
 
 QCoro::Task<AgentToolResult> DeleteMemoryTool::execute(JSONObject arguments) {
     const std::optional<std::int64_t> number = integerArgument(arguments, QStringLiteral("line_number"));

@@ -13,15 +13,15 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <array>
 #include <vector>
@@ -158,9 +158,8 @@ private:
                 closeFd(entry.lifeline);
             }
         }
-        entries_.removeIf([](const Entry& entry) {
-            return entry.lifeline < 0 && ::waitpid(entry.watcher, nullptr, WNOHANG) != 0;
-        });
+        entries_.removeIf(
+            [](const Entry& entry) { return entry.lifeline < 0 && ::waitpid(entry.watcher, nullptr, WNOHANG) != 0; });
         if (entries_.isEmpty())
             timer_.stop();
         else if (!timer_.isActive())
@@ -230,7 +229,8 @@ public:
         CStrings argv(QStringList{request_.program} + request_.arguments);
         CStrings envp(request_.environment);
         const QByteArray program = QFile::encodeName(request_.program);
-        const int error = posix_spawn(&pid_, program.constData(), actions.get(), attributes.get(), argv.data(), envp.data());
+        const int error =
+            posix_spawn(&pid_, program.constData(), actions.get(), attributes.get(), argv.data(), envp.data());
         ::close(outPipe[1]);
         ::close(errPipe[1]);
         if (error != 0) {

@@ -1,5 +1,5 @@
-#include "agent/agent_file_name.h"
 #include "agent/character_session.h"
+#include "agent/agent_file_name.h"
 #include "characters/log_capture.h"
 #include "core/cancel_token.h"
 #include "llm/anthropic_llm_client.h"
@@ -192,8 +192,8 @@ TEST_F(CharacterSessionTest, ToolResultsAreStoredUpTo500Characters) {
     CharacterSession session(QStringLiteral("Zuv"));
     const QString exact(500, QLatin1Char('x'));
     const QString longer = QString(499, QLatin1Char('y')) + QStringLiteral("e\u0301z");
-    session.appendMessages({LLMMessage::toolResults({{QStringLiteral("a"), exact, false}, {QStringLiteral("b"), longer, false}})},
-                           stamp);
+    session.appendMessages(
+        {LLMMessage::toolResults({{QStringLiteral("a"), exact, false}, {QStringLiteral("b"), longer, false}})}, stamp);
     const auto& blocks = session.messages().front().content;
     EXPECT_EQ(*blocks[0].text, exact);
     EXPECT_EQ(*blocks[1].text, QString(499, QLatin1Char('y')) + QStringLiteral("e\u0301..."))
@@ -208,12 +208,14 @@ TEST_F(CharacterSessionTest, ReadingRulesOfTheFile) {
     };
     const Case cases[] = {
         {"OptionalKeysMayBeMissingOrNull",
-         R"([{"role":"user","content":[{"type":"text"},{"type":"text","text":null}],"timestamp":"2026-03-01T08:15:30Z"}])", 1},
+         R"([{"role":"user","content":[{"type":"text"},{"type":"text","text":null}],"timestamp":"2026-03-01T08:15:30Z"}])",
+         1},
         {"FractionalSecondsAndOffsetsRead",
          R"([{"role":"user","content":[{"type":"text","text":"a"}],"timestamp":"2026-03-01T09:15:30.250+01:00"}])", 1},
         {"MissingTimestamp", R"([{"role":"user","content":[]}])", -1},
         {"BlockWithoutType", R"([{"role":"user","content":[{"text":"a"}],"timestamp":"2026-03-01T08:15:30Z"}])", -1},
-        {"TextOfAnotherType", R"([{"role":"user","content":[{"type":"text","text":3}],"timestamp":"2026-03-01T08:15:30Z"}])", -1},
+        {"TextOfAnotherType",
+         R"([{"role":"user","content":[{"type":"text","text":3}],"timestamp":"2026-03-01T08:15:30Z"}])", -1},
         {"NotAList", R"({"role":"user"})", -1},
         {"NotJSON", "[{", -1},
         {"Empty", "", -1},
@@ -231,10 +233,11 @@ TEST_F(CharacterSessionTest, ReadingRulesOfTheFile) {
 
 TEST_F(CharacterSessionTest, UnknownRolesAndBlocksAreDroppedOneByOne) {
     CharacterSession session(QStringLiteral("Zuv"));
-    session.setMessages({stored(QStringLiteral("system"), {textBlock(QStringLiteral("a"))}),
-                         stored(QStringLiteral("user"), {{QStringLiteral("video"), {}, {}, {}}, textBlock(QStringLiteral("b"))}),
-                         stored(QStringLiteral("assistant"), {{QStringLiteral("video"), {}, {}, {}}}),
-                         stored(QStringLiteral("user"), {{QStringLiteral("toolUse"), QStringLiteral("[1]"), {}, {}}})});
+    session.setMessages(
+        {stored(QStringLiteral("system"), {textBlock(QStringLiteral("a"))}),
+         stored(QStringLiteral("user"), {{QStringLiteral("video"), {}, {}, {}}, textBlock(QStringLiteral("b"))}),
+         stored(QStringLiteral("assistant"), {{QStringLiteral("video"), {}, {}, {}}}),
+         stored(QStringLiteral("user"), {{QStringLiteral("toolUse"), QStringLiteral("[1]"), {}, {}}})});
     LogCapture log;
     const QList<LLMMessage> messages = session.toLLMMessages();
     ASSERT_EQ(messages.size(), 2);
@@ -413,14 +416,16 @@ TEST_F(CompactionTest, FailedSummaryLeavesTheSessionUnchanged) {
     session.setMessages(conversation(51));
     ASSERT_TRUE(session.save());
     const QByteArray file = readFile(session.fileURL());
-    server.enqueue(FakeModelServer::json(400, R"({"type":"error","error":{"type":"invalid_request_error","message":"no"}})"));
+    server.enqueue(
+        FakeModelServer::json(400, R"({"type":"error","error":{"type":"invalid_request_error","message":"no"}})"));
     LogCapture log;
     compact(session, 50, 5);
     EXPECT_EQ(session.messages().size(), 51);
     EXPECT_EQ(readFile(session.fileURL()), file);
     ASSERT_EQ(log.errors(QStringLiteral("CharacterSession")).size(), 1);
-    EXPECT_TRUE(log.errors(QStringLiteral("CharacterSession")).front().startsWith(
-        QStringLiteral("Session compaction failed for Zuv: Anthropic API error (HTTP 400)")));
+    EXPECT_TRUE(log.errors(QStringLiteral("CharacterSession"))
+                    .front()
+                    .startsWith(QStringLiteral("Session compaction failed for Zuv: Anthropic API error (HTTP 400)")));
     EXPECT_TRUE(recorded.empty());
 }
 
@@ -450,12 +455,11 @@ TEST_F(CompactionTest, LimitsDecideWhetherToSummarise) {
         bool summarised;
     };
     const Case cases[] = {
-        {8, 5, 8, false},     // keep is at least 10
-        {11, 5, 11, true},    // keep 10: one message becomes the summary
-        {50, 50, 50, false},  // not above the limit
-        {51, 0, 17, true},    // below 1 reads as 50
-        {51, -3, 17, true},
-        {100, 90, 31, true},  // keep 30
+        {8, 5, 8, false},                          // keep is at least 10
+        {11, 5, 11, true},                         // keep 10: one message becomes the summary
+        {50, 50, 50, false},                       // not above the limit
+        {51, 0, 17, true},                         // below 1 reads as 50
+        {51, -3, 17, true},  {100, 90, 31, true},  // keep 30
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.messages << " messages, limit " << c.maxMessages);
@@ -478,10 +482,10 @@ TEST_F(CompactionTest, OldMessagesArePrunedAndSaved) {
         qsizetype left;
     };
     const Case cases[] = {
-        {5, 1},                                        // 6 days old goes, 4 days old stays
+        {5, 1},  // 6 days old goes, 4 days old stays
         {7, 2},
-        {0, 1},                                        // below 1 reads as 5
-        {std::numeric_limits<qint64>::max(), 2},       // no cut-off date can be formed: nothing is pruned
+        {0, 1},                                   // below 1 reads as 5
+        {std::numeric_limits<qint64>::max(), 2},  // no cut-off date can be formed: nothing is pruned
         {std::numeric_limits<qint64>::max() / 2, 2},
     };
     for (const Case& c : cases) {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 
 namespace {
 
@@ -30,12 +30,13 @@ QList<LLMMessage> runMessages() {
          {LLMImageContent{QByteArray("\x89PNG", 4), QStringLiteral("image/png")},
           LLMTextContent{QStringLiteral("[SYSTEM TRIGGER: look]\n\nDecide what to do.")}}},
         {LLMMessage::Role::assistant,
-         {LLMToolUseContent{QStringLiteral("t1"),
-                            QStringLiteral("send_overlay"),
-                            {{QStringLiteral("message"), JSONValue("Hé")},
-                             {QStringLiteral("face"), JSONValue("happy")},
-                             {QStringLiteral("extra"),
-                              JSONValue(JSONObject{{QStringLiteral("z"), JSONValue(1.5)}, {QStringLiteral("a"), JSONValue(nullptr)}})}}}}},
+         {LLMToolUseContent{
+             QStringLiteral("t1"),
+             QStringLiteral("send_overlay"),
+             {{QStringLiteral("message"), JSONValue("Hé")},
+              {QStringLiteral("face"), JSONValue("happy")},
+              {QStringLiteral("extra"), JSONValue(JSONObject{{QStringLiteral("z"), JSONValue(1.5)},
+                                                             {QStringLiteral("a"), JSONValue(nullptr)}})}}}}},
         LLMMessage::toolResults({{QStringLiteral("t1"), QStringLiteral("Message sent successfully."), true}}),
         {LLMMessage::Role::assistant, {}},
     };
@@ -60,8 +61,9 @@ TEST(DatasetLoggerTest, LineHasTheGoldenBytes) {
 
 TEST(DatasetLoggerTest, LongToolResultsAreWrittenWhole) {
     const QString result(10000, QLatin1Char('r'));
-    const QByteArray line = DatasetLogger::encodeLine(
-        QStringLiteral("Zuv"), {}, {LLMMessage::toolResults({{QStringLiteral("t"), result, false}})}, {}, {}, {}, stamp);
+    const QByteArray line =
+        DatasetLogger::encodeLine(QStringLiteral("Zuv"), {},
+                                  {LLMMessage::toolResults({{QStringLiteral("t"), result, false}})}, {}, {}, {}, stamp);
     EXPECT_TRUE(line.contains(result.toUtf8()));
 }
 
@@ -120,8 +122,9 @@ TEST(DatasetLoggerTest, UnopenableFileIsLoggedAndLost) {
     LogCapture log;
     EXPECT_FALSE(DatasetLogger::log(QStringLiteral("Zuv"), {}, {}, {}, {}, {}));
     ASSERT_EQ(log.errors(QStringLiteral("DatasetLogger")).size(), 1);
-    EXPECT_TRUE(log.errors(QStringLiteral("DatasetLogger")).front().startsWith(
-        QStringLiteral("Failed to open dataset file for writing: Zuv.jsonl")));
+    EXPECT_TRUE(log.errors(QStringLiteral("DatasetLogger"))
+                    .front()
+                    .startsWith(QStringLiteral("Failed to open dataset file for writing: Zuv.jsonl")));
     EXPECT_TRUE(log.infos(QStringLiteral("DatasetLogger")).isEmpty());
 }
 

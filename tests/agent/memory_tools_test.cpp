@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -49,19 +49,27 @@ QString str(const char* text) {
 const QByteArray abc = "A\nB\nC\n";
 
 const Case cases[] = {
-    {"SaveAppendsAStampedLine", abc, {}, {{Kind::save, content("likes tea"), str("Memory saved.")}}, "A\nB\nC\n\n[S] likes tea\n"},
+    {"SaveAppendsAStampedLine",
+     abc,
+     {},
+     {{Kind::save, content("likes tea"), str("Memory saved.")}},
+     "A\nB\nC\n\n[S] likes tea\n"},
     {"SaveWithoutContent", abc, {}, {{Kind::save, {}, str("Error: missing required parameter 'content'."), true}}, abc},
     {"SaveOfANumber",
      abc,
      {},
-     {{Kind::save, {{QStringLiteral("content"), JSONValue(3)}}, str("Error: missing required parameter 'content'."), true}},
+     {{Kind::save,
+       {{QStringLiteral("content"), JSONValue(3)}},
+       str("Error: missing required parameter 'content'."),
+       true}},
      abc},
     {"EmptyContentSavesTheStampAlone", "", {}, {{Kind::save, content(""), str("Memory saved.")}}, "\n[S] \n"},
     {"EditReplacesWithANewStamp", abc, {}, {{Kind::edit, edit(2, "b2"), str("Memory #2 updated.")}}, "A\n[S] b2\nC\n"},
     {"EditNumberAsString",
      abc,
      {},
-     {{Kind::edit, edit(JSONValue("2"), "x"), str("Error: missing required parameters 'line_number' and 'new_content'."), true}},
+     {{Kind::edit, edit(JSONValue("2"), "x"),
+       str("Error: missing required parameters 'line_number' and 'new_content'."), true}},
      abc},
     {"EditWithoutContent",
      abc,
@@ -74,10 +82,15 @@ const Case cases[] = {
      {{Kind::edit, edit(0, "x"), str("Invalid line number 0. You have 3 memories.")},
       {Kind::edit, edit(4, "x"), str("Invalid line number 4. You have 3 memories.")},
       {Kind::remove, number(-1), str("Invalid line number -1. You have 3 memories.")},
-      {Kind::remove, number(JSONValue(std::int64_t(1) << 40)), str("Invalid line number 1099511627776. You have 3 memories.")}},
+      {Kind::remove, number(JSONValue(std::int64_t(1) << 40)),
+       str("Invalid line number 1099511627776. You have 3 memories.")}},
      abc},
     {"NoMemoriesAtAll", "", {}, {{Kind::edit, edit(1, "x"), str("Invalid line number 1. You have 0 memories.")}}, ""},
-    {"DeleteWithoutNumber", abc, {}, {{Kind::remove, {}, str("Error: missing required parameter 'line_number'."), true}}, abc},
+    {"DeleteWithoutNumber",
+     abc,
+     {},
+     {{Kind::remove, {}, str("Error: missing required parameter 'line_number'."), true}},
+     abc},
     {"TwoDeletesCountInTheShownList",
      abc,
      {},
@@ -142,7 +155,8 @@ protected:
         QFile file(folder + QStringLiteral("/memories.md"));
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll())
-            .replace(QRegularExpression(QStringLiteral("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\] ")), QStringLiteral("[S] "))
+            .replace(QRegularExpression(QStringLiteral("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\] ")),
+                     QStringLiteral("[S] "))
             .toUtf8();
     }
 
@@ -164,7 +178,7 @@ TEST_P(MemoryToolsTable, CallsGiveTheirTextsAndLeaveTheFile) {
     int index = 0;
     for (const Call& call : c.calls) {
         SCOPED_TRACE(testing::Message() << "call " << index++);
-        AgentTool& tool = call.kind == Kind::save ? static_cast<AgentTool&>(save)
+        AgentTool& tool = call.kind == Kind::save   ? static_cast<AgentTool&>(save)
                           : call.kind == Kind::edit ? static_cast<AgentTool&>(editTool)
                                                     : static_cast<AgentTool&>(deleteTool);
         const AgentToolResult result = QCoro::waitFor(tool.execute(call.arguments));
@@ -196,11 +210,13 @@ TEST(MemoryToolsTest, ShownListIsTheCharactersNumberedList) {
 TEST(MemoryToolsTest, ToolsAsTheModelSeesThem) {
     const std::shared_ptr<Character> character = Character::load(QStringLiteral("/nonexistent/Zuv"));
     const auto shown = std::make_shared<ShownMemories>(QStringList{});
-    const AgentTools tools{std::make_shared<SaveMemoryTool>(character), std::make_shared<EditMemoryTool>(character, shown),
+    const AgentTools tools{std::make_shared<SaveMemoryTool>(character),
+                           std::make_shared<EditMemoryTool>(character, shown),
                            std::make_shared<DeleteMemoryTool>(character, shown)};
     const QList<LLMToolDefinition> definitions = toLLMToolDefinitions(tools);
     EXPECT_EQ(definitions[0].name, QStringLiteral("save_memory"));
-    EXPECT_EQ(definitions[1].parameters.required, (QList<QString>{QStringLiteral("line_number"), QStringLiteral("new_content")}));
+    EXPECT_EQ(definitions[1].parameters.required,
+              (QList<QString>{QStringLiteral("line_number"), QStringLiteral("new_content")}));
     EXPECT_EQ(definitions[2].parameters.properties.at(QStringLiteral("line_number")).type, QStringLiteral("integer"));
     EXPECT_EQ(definitions[2].description,
               QStringLiteral("Delete a memory by its line number. Use to clean up irrelevant or outdated memories."));
@@ -209,7 +225,9 @@ TEST(MemoryToolsTest, ToolsAsTheModelSeesThem) {
 }
 
 TEST(MemoryToolsTest, StampIsTheLocalMinute) {
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\] $")).match(memoryTimeStamp()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\] $"))
+                    .match(memoryTimeStamp())
+                    .hasMatch());
 }
 
 // A write that fails: a file-size limit of zero makes every write fail,
@@ -254,11 +272,14 @@ TEST(MemoryToolsTest, FailedWritesAreErrorResults) {
     }
     EXPECT_EQ(saved, (AgentToolResult{QStringLiteral("Error: the memory could not be saved."), true}));
     EXPECT_TRUE(edited.isError);
-    EXPECT_TRUE(edited.content.startsWith(QStringLiteral("Error: memory #2 could not be updated"))) << edited.content.toStdString();
+    EXPECT_TRUE(edited.content.startsWith(QStringLiteral("Error: memory #2 could not be updated")))
+        << edited.content.toStdString();
     EXPECT_TRUE(deleted.isError);
-    EXPECT_TRUE(deleted.content.startsWith(QStringLiteral("Error: memory #3 could not be deleted"))) << deleted.content.toStdString();
+    EXPECT_TRUE(deleted.content.startsWith(QStringLiteral("Error: memory #3 could not be deleted")))
+        << deleted.content.toStdString();
     EXPECT_EQ(character->memoryLines(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(QCoro::waitFor(deleteTool.execute(number(3))).content, QStringLiteral("Memory #3 deleted.")) << "the list still holds";
+    EXPECT_EQ(QCoro::waitFor(deleteTool.execute(number(3))).content, QStringLiteral("Memory #3 deleted."))
+        << "the list still holds";
 }
 
 }  // namespace

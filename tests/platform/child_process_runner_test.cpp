@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -43,7 +43,8 @@ bool waitUntilGone(pid_t pgid, int milliseconds) {
 }
 
 TEST(ChildProcessRunnerTest, OutputErrorsAndExitCode) {
-    const ChildProcessResult result = run(zsh(QStringLiteral("print -n out; print -n err >&2; print -r -- $FOO $PWD; exit 3")));
+    const ChildProcessResult result =
+        run(zsh(QStringLiteral("print -n out; print -n err >&2; print -r -- $FOO $PWD; exit 3")));
     ASSERT_FALSE(result.launchError);
     EXPECT_EQ(result.outcome.standardOutput, "outbar /\n");
     EXPECT_EQ(result.outcome.standardError, "err");
@@ -64,8 +65,8 @@ TEST(ChildProcessRunnerTest, OwnGroupAndNoInput) {
 TEST(ChildProcessRunnerTest, MegabytesOnBothPipesAreDrainedAndCut) {
     QElapsedTimer timer;
     timer.start();
-    const ChildProcessResult result = run(
-        zsh(QStringLiteral("head -c 6000000 /dev/zero | tr '\\0' e >&2 & head -c 8000000 /dev/zero | tr '\\0' o; wait")));
+    const ChildProcessResult result = run(zsh(
+        QStringLiteral("head -c 6000000 /dev/zero | tr '\\0' e >&2 & head -c 8000000 /dev/zero | tr '\\0' o; wait")));
     EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_FALSE(result.outcome.timedOut);
     EXPECT_EQ(result.outcome.exitCode, 0);
@@ -102,7 +103,8 @@ TEST(ChildProcessRunnerTest, GrandchildHoldingThePipesDoesNotHoldTheResult) {
 TEST(ChildProcessRunnerTest, TimeOutSendsTermToTheGroup) {
     QElapsedTimer timer;
     timer.start();
-    const ChildProcessResult result = run(zsh(QStringLiteral("print $$; print partial; sleep 30 & sleep 30; print never"), 300ms));
+    const ChildProcessResult result =
+        run(zsh(QStringLiteral("print $$; print partial; sleep 30 & sleep 30; print never"), 300ms));
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(result.outcome.timedOut);
     EXPECT_TRUE(result.outcome.signalled);
