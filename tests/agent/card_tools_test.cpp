@@ -258,6 +258,7 @@ TEST_F(CardTools, LateResultNeverHidesANewerGame) {
         [this] { games.snakeChangeDirection(SnakeDirection::up); }, Qt::SingleShotConnection);
     auto playing = game.execute(arguments({{"game", JSONValue("snake")}, {"face", JSONValue("happy")}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return games.snake().isGameOver; }, 3000));
+    const int score = games.snake().score;
 
     // Within the result delay: another starter's game.
     games.completionHandler = [&](const GameResult&) { newerResult = true; };
@@ -265,7 +266,7 @@ TEST_F(CardTools, LateResultNeverHidesANewerGame) {
     viewModel.startGame(&games);
     panel.enableInteraction(false, 0);
 
-    EXPECT_EQ(waitOrThrow(std::move(playing)).content, QStringLiteral("Snake game over. Score: 0."));
+    EXPECT_EQ(waitOrThrow(std::move(playing)).content, QStringLiteral("Snake game over. Score: %1.").arg(score));
     EXPECT_TRUE(viewModel.isGameActive()) << "the newer game stays on screen";
     EXPECT_TRUE(panel.interactive);
     EXPECT_FALSE(newerResult);
