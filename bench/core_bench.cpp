@@ -55,6 +55,17 @@ void loadHistory(benchmark::State& state) {
 }
 BENCHMARK(loadHistory)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// A body of the largest size the API takes that nests far too deep: refused
+// before anything is built.
+void refuseDeeplyNestedBody(benchmark::State& state) {
+    const auto depth = static_cast<qsizetype>(state.range(0));
+    const QByteArray body = R"({"message":"x","x":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseJson(body));
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(refuseDeeplyNestedBody)->Arg(500'000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

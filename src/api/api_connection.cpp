@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -41,7 +40,6 @@ APIConnection::APIConnection(qintptr descriptor, const APIServerLimits& limits, 
       limits_(limits),
       framer_(limits.maxRequestSize),
       readNotifier_(descriptor, QSocketNotifier::Read) {
-    ::fcntl(int(descriptor), F_SETFL, ::fcntl(int(descriptor), F_GETFL) | O_NONBLOCK);
     readNotifier_.setEnabled(false);
     deadline_.setSingleShot(true);
     connect(&readNotifier_, &QSocketNotifier::activated, this, &APIConnection::readAvailable);

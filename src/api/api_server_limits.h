@@ -15,6 +15,10 @@ struct APIServerLimits {
     // bytes never turn our close into a reset that eats the reply.
     std::chrono::milliseconds lingerTimeout{std::chrono::seconds(1)};
     qsizetype maxRequestSize = 1'048'576;
+    // Requests being read or waiting for the app; more are answered 503.
     int maxConnections = 128;
+    // Open sockets of any kind, the ones still draining after their reply
+    // included. Past this many, new clients wait in the kernel's queue.
+    int maxOpenConnections = 256;
     int maxLongPolls = 64;
 };

@@ -7,9 +7,9 @@
 #include "games/game_type.h"
 #include "platform/socket_peer.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -70,28 +70,22 @@ std::optional<QString> LocalOverlayAPIServer::start(quint16 port, Callbacks call
     port_ = port;
     callbacks_ = std::move(callbacks);
     auto* listener = new APIListener(this);
-    // A burst of clients waits in the kernel's queue instead of retrying a
-    // dropped connection a second later.
-    listener->setListenBacklogSize(limits_.maxConnections);
-    if (!listener->listen(QHostAddress::LocalHost, port)) {
-        const QString error = listener->errorString();
+    // A burst of clients, and the clients that come while every connection
+    // is taken, wait in the kernel's queue instead of retrying a dropped
+    // connection a second later.
+    if (const auto error = listener->listen(port, SOMAXCONN)) {
         delete listener;
         return error;
     }
     listener_ = listener;
-    port_ = listener_->serverPort();
+    port_ = listener_->port();
     connect(listener_, &APIListener::accepted, this, &LocalOverlayAPIServer::accept);
     return std::nullopt;
 }
 
 void LocalOverlayAPIServer::accept(qintptr descriptor) {
-    // Answered and refused connections still drain for a moment; a flood of
-    // them is dropped unanswered before it can use up the descriptors.
-    if (openConnections_ >= 2 * limits_.maxConnections) {
-        ::close(int(descriptor));
-        return;
-    }
     ++openConnections_;
+    updateAccepting();
     auto* connection = new APIConnection(descriptor, limits_, this);
     connect(connection, &APIConnection::closed, this, [this, connection] { forget(connection); });
     if (SocketPeer::uid(descriptor) != ownUid_) {
@@ -115,8 +109,15 @@ void LocalOverlayAPIServer::accept(qintptr descriptor) {
     connection->start();
 }
 
+// Answered and refused connections still drain for a moment, so under a
+// flood the open sockets are bounded here rather than by the busy reply.
+void LocalOverlayAPIServer::updateAccepting() {
+    listener_->setAccepting(openConnections_ < limits_.maxOpenConnections);
+}
+
 void LocalOverlayAPIServer::forget(APIConnection* connection) {
     --openConnections_;
+    updateAccepting();
     activeConnections_.remove(connection);
     longPolls_.remove(connection);
     connection->deleteLater();

@@ -79,6 +79,7 @@ private:
     using LongPollStep = std::function<void(APIReply)>;
 
     void accept(qintptr descriptor);
+    void updateAccepting();
     void forget(APIConnection* connection);
     void requestReceived(APIConnection* connection, const QByteArray& requestData);
     std::optional<Reply> route(const QByteArray& requestData, APIConnection* connection);

@@ -6,6 +6,7 @@
 #include "app/console_line.h"
 #include "app/game_presenter.h"
 #include "app/message_router.h"
+#include "app/onboarding_window.h"
 #include "app/panel_interaction.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
@@ -36,6 +37,12 @@ const char* const kUpdateFeedURL = ZUV_UPDATE_FEED_URL;
 
 constexpr int kStartupCardDelayMs = 300;
 
+// On standard output, as "[<category>] <message>", and in the in-app log.
+void reportLaunchFailure(const QString& category, const QString& message) {
+    printConsoleLine(QStringLiteral("[%1] %2").arg(category, message));
+    LogStore::shared()->append(LogEntry::Level::error, category, message);
+}
+
 void centreOnScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
@@ -43,7 +50,10 @@ void centreOnScreen(QWidget* window) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(QObject* parent)
+AppDelegate::AppDelegate(QObject* parent) : AppDelegate(QUrl(QString::fromUtf8(kUpdateFeedURL)), parent) {
+}
+
+AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
     : QObject(parent),
       panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
       gamePresenter_(
@@ -53,7 +63,8 @@ AppDelegate::AppDelegate(QObject* parent)
       messageRouter_(
           std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
       testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
-                                                 panelInteraction_.get())) {
+                                                 panelInteraction_.get())),
+      updateFeedURL_(std::move(updateFeedURL)) {
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -82,9 +93,11 @@ void AppDelegate::registerPixelFont() {
 }
 
 void AppDelegate::startUpdater() {
-    updater_ = std::make_unique<UpdateFeedChecker>(QUrl(QString::fromUtf8(kUpdateFeedURL)),
+    updater_ = std::make_unique<UpdateFeedChecker>(updateFeedURL_,
                                                    QVersionNumber::fromString(QCoreApplication::applicationVersion()));
-    updaterReady_ = updater_->start();
+    if (std::optional<QString> error = updater_->start())
+        reportLaunchFailure(QStringLiteral("Updater"), QStringLiteral("Failed to start updater: ") + *error);
+    updaterReady_ = updater_->isAvailable();
 }
 
 void AppDelegate::createPanel() {
@@ -102,11 +115,8 @@ void AppDelegate::createPanel() {
 
 void AppDelegate::startAPIServer() {
     const quint16 port = LocalOverlayAPIServer::portFromSetting(settings_.apiPort());
-    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks_->callbacks())) {
-        printConsoleLine(QStringLiteral("[API Server] Failed to start: ") + *error);
-        LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("API Server"),
-                                   QStringLiteral("Failed to start: ") + *error);
-    }
+    if (std::optional<QString> error = LocalOverlayAPIServer::shared().start(port, apiCallbacks_->callbacks()))
+        reportLaunchFailure(QStringLiteral("API Server"), QStringLiteral("Failed to start: ") + *error);
 }
 
 void AppDelegate::registerHotKey() {
@@ -195,13 +205,8 @@ void AppDelegate::showOnboarding() {
     QPointer<AppDelegate> self(this);
     auto* view = new OnboardingView(
         [self] {
-            if (!self)
-                return;
-            self->settings_.setHasCompletedOnboarding(true);
-            if (self->onboardingWindow_)
-                self->onboardingWindow_->deleteLater();
-            self->onboardingWindow_ = nullptr;
-            self->finishLaunch();
+            if (self)
+                self->endOnboarding(true);
         },
         [self](const QString& key) {
             if (self)
@@ -214,34 +219,53 @@ void AppDelegate::showOnboarding() {
             if (self->settingsWindow_)
                 self->settingsWindow_->activateWindow();
         });
-    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    window->setWindowTitle(QStringLiteral("Welcome to Zuv Zeviv"));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    window->setFixedSize(480, 400);
+    auto* window = new OnboardingWindow(view);
     window->setWindowFlag(Qt::Tool, !settings_.showDockIcon());
     centreOnScreen(window);
+    // Closed by the window manager: "later". The session goes on and the
+    // next start asks again.
+    connect(window, &OnboardingWindow::closed, this, [this] { endOnboarding(false); });
     onboardingWindow_ = window;
     onboardingView_ = view;
     window->show();
     window->activateWindow();
 }
 
-void AppDelegate::storeOnboardingKey(const QString& key) {
-    for (LLMProvider* provider : providerStore_.providers()) {
-        if (provider->providerType() != LLMProvider::ProviderType::anthropic)
-            continue;
-        if (!KeychainHelper::save(provider->apiKeyRef(), key)) {
-            // Never kept anywhere else: the user must know it is not stored.
-            if (onboardingView_)
-                onboardingView_->showKeyStoreFailure(QStringLiteral(
-                    "The key could not be stored: no keyring is available. Add it later in Settings → Providers."));
-            return;
-        }
-        emit provider->changed();
+void AppDelegate::endOnboarding(bool completed) {
+    if (!onboardingWindow_)
         return;
+    if (completed)
+        settings_.setHasCompletedOnboarding(true);
+    onboardingWindow_->deleteLater();
+    onboardingWindow_ = nullptr;
+    finishLaunch();
+}
+
+// The keyring may ask the user to unlock it, so the key is stored off the
+// main thread and the outcome shown when it comes.
+QCoro::Task<> AppDelegate::storeOnboardingKey(QString key) {
+    QPointer<LLMProvider> provider;
+    for (LLMProvider* candidate : providerStore_.providers()) {
+        if (candidate->providerType() == LLMProvider::ProviderType::anthropic) {
+            provider = candidate;
+            break;
+        }
     }
+    if (!provider)
+        co_return;
+    QPointer<AppDelegate> self(this);
+    const bool stored = co_await KeychainHelper::saveAsync(provider->apiKeyRef(), key);
+    if (!self)
+        co_return;
+    if (!stored) {
+        // Never kept anywhere else: the user must know it is not stored.
+        if (onboardingView_)
+            onboardingView_->showKeyStoreFailure(
+                QStringLiteral("The key could not be stored in the keyring. Add it later in Settings → Providers."));
+        co_return;
+    }
+    if (provider)
+        emit provider->changed();
 }
 
 void AppDelegate::showSettingsWindow() {

@@ -9,7 +9,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -33,6 +36,8 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     explicit AppDelegate(QObject* parent = nullptr);
+    // With another update feed than the one built in.
+    explicit AppDelegate(QUrl updateFeedURL, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
@@ -74,7 +79,9 @@ private:
     void createPanel();
     void startAPIServer();
     void registerHotKey();
-    void storeOnboardingKey(const QString& key);
+    QCoro::Task<> storeOnboardingKey(QString key);
+    // Completed, or closed for later: either way the launch finishes, once.
+    void endOnboarding(bool completed);
     std::shared_ptr<AgentBrain> makeAgentBrain();
 
     // Tray, desktop actions and observers.
@@ -104,6 +111,7 @@ private:
     std::unique_ptr<StatusBarController> statusBarController_;
     QPointer<QWidget> onboardingWindow_;
     QPointer<OnboardingView> onboardingView_;
+    QUrl updateFeedURL_;
     bool updaterReady_ = false;
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;

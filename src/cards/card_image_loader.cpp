@@ -2,8 +2,6 @@
 
 #include "platform/animated_image_decoder.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,11 +22,13 @@ QString loggable(const QUrl& url) {
 CardImageLoader::CardImageLoader(QObject* parent) : QObject(parent) {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &CardImageLoader::fail);
+    connect(&decoded_, &QFutureWatcherBase::finished, this, &CardImageLoader::imageDecoded);
 }
 
 CardImageLoader::~CardImageLoader() {
     if (reply_)
         reply_->abort();
+    decoded_.cancel();
 }
 
 bool CardImageLoader::isFetchable(const QUrl& url) {
@@ -75,13 +75,13 @@ void CardImageLoader::finish() {
         setState(State::Failed);
         return;
     }
-    const QByteArray data = reply->readAll();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(AnimatedImageDecoder::allocationLimitMiB);
-    image_ = reader.read();
+    decoded_.setFuture(AnimatedImageDecoder::decodeStillOnWorker(reply->readAll()));
+}
+
+void CardImageLoader::imageDecoded() {
+    if (state_ != State::Loading)
+        return;
+    image_ = decoded_.result().value_or(QImage());
     setState(image_.isNull() ? State::Failed : State::Loaded);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,8 @@ class QNetworkReply;
 
 // Loads a card's image URL. Only http and https are fetched; a body over the
 // size cap, a stalled or overlong transfer, or data that does not decode
-// under the decoder's allocation limit ends the load as failed.
+// under the decoder's limits ends the load as failed. The body is decoded on
+// the decoder's worker; the load stays Loading until it is.
 class CardImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ signals:
 
 private:
     void finish();
+    void imageDecoded();
     void fail();
     void failSoon();
     void setState(State state);
@@ -43,4 +46,5 @@ private:
     QImage image_;
     QPointer<QNetworkReply> reply_;
     QTimer deadline_;
+    QFutureWatcher<std::optional<QImage>> decoded_;
 };

@@ -12,6 +12,7 @@
 #include "platform/pixel_font.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -90,23 +91,51 @@ void ChatNotchCard::willLeave() {
 
 void ChatNotchCard::sequenceFinished() {
     showInput_ = true;
+    setAnswerAreaOpacity(0);
     for (AnswerButton* button : answers_)
         button->show();
     input_->setVisible(true);
     input_->watchPastes();
     input_->focusSoon(focusDelayMs);
-    auto* fade = new QVariantAnimation(this);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setDuration(300);
-    fade->setEasingCurve(CardMotion::easeOut());
-    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        inputOpacity_ = value.toDouble();
+    auto* entrance = new QVariantAnimation(this);
+    entrance->setStartValue(0.0);
+    entrance->setEndValue(1.0);
+    entrance->setDuration(300);
+    entrance->setEasingCurve(CardMotion::easeOut());
+    connect(entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        answerAreaEntrance_ = value.toDouble();
+        setAnswerAreaOpacity(answerAreaEntrance_);
+        relayout();
         update();
     });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    entrance->start(QAbstractAnimation::DeleteWhenStopped);
     relayout();
     update();
+}
+
+QList<QWidget*> ChatNotchCard::answerAreaWidgets() const {
+    QList<QWidget*> widgets(answers_.begin(), answers_.end());
+    widgets << input_->field() << input_->okButton();
+    for (CardButton* button : input_->imageButtons())
+        widgets << button;
+    return widgets;
+}
+
+// The answer area's widgets fade through effects of their own, which they
+// drop once fully in so they draw directly again.
+void ChatNotchCard::setAnswerAreaOpacity(double opacity) {
+    for (QWidget* widget : answerAreaWidgets()) {
+        if (opacity >= 1) {
+            widget->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
 }
 
 double ChatNotchCard::freeTextRowHeight() const {
@@ -132,8 +161,12 @@ QList<double> ChatNotchCard::bottomElements(double contentWidth) {
 
 void ChatNotchCard::placeBottom(double top, double contentWidth) {
     const double left = 24;
-    double y = top;
+    double controlsTop = top;
     if (showInput_) {
+        // The card has its full height at once; only the area's content moves.
+        const double areaHeight = answerAreaHeight(contentWidth);
+        controlsTop += areaHeight + 18;
+        double y = top + (1 - answerAreaEntrance_) * areaHeight;
         for (int i = 0; i < answers_.size(); ++i) {
             const double height = AnswerButton::layoutHeight(proposedAnswers_[i], answerFontSize(), contentWidth);
             answers_[i]->setLayoutGeometry(QRectF(left, y, contentWidth, height));
@@ -142,9 +175,8 @@ void ChatNotchCard::placeBottom(double top, double contentWidth) {
         freeTextRect_ = QRectF(left, y, contentWidth, freeTextRowHeight());
         input_->place(freeTextRect_.adjusted(rowHorizontalPadding, rowVerticalPadding, -rowHorizontalPadding,
                                              -rowVerticalPadding));
-        y += freeTextRect_.height() + 18;
     }
-    const QRectF controls(left, y + controlRowGap, contentWidth, controlRowHeight);
+    const QRectF controls(left, controlsTop + controlRowGap, contentWidth, controlRowHeight);
     minimize_->setLayoutGeometry(controls);
     const double dismissWidth = QFontMetricsF(PixelFont::font(dismissFontSize())).horizontalAdvance("DISMISS") + 20;
     const double dismissHeight = QFontMetricsF(PixelFont::font(dismissFontSize())).height() + 16;
@@ -156,7 +188,7 @@ void ChatNotchCard::paintBottom(QPainter& painter, double, double) {
     if (!showInput_)
         return;
     painter.save();
-    painter.setOpacity(inputOpacity_);
+    painter.setOpacity(answerAreaEntrance_);
     painter.setPen(QPen(withOpacity(CardPalette::from(*settings_).border, 0.6), 1));
     painter.setBrush(QColor(255, 255, 255, 13));
     painter.drawRoundedRect(freeTextRect_.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);

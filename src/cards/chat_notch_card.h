@@ -40,10 +40,14 @@ private:
     double answerFontSize() const { return sized(12, 18); }
     double dismissFontSize() const { return sized(10.2, 15.3); }
     void saveDraft();
+    QList<QWidget*> answerAreaWidgets() const;
+    void setAnswerAreaOpacity(double opacity);
 
     QStringList proposedAnswers_;
     bool showInput_ = false;
-    double inputOpacity_ = 0;
+    // How far the answer area has come in, 0 to 1: it fades in as it rises
+    // from the card's bottom edge.
+    double answerAreaEntrance_ = 0;
     QList<AnswerButton*> answers_;
     CardInputRow* input_;
     CardButton* minimize_;

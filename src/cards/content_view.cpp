@@ -160,6 +160,7 @@ void ContentView::sync() {
     }
     place();
     reportHeight();
+    emit currentCardChanged(kind);
 }
 
 QWidget* ContentView::makeCard(CardKind kind) {

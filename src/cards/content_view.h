@@ -50,6 +50,8 @@ public:
 
 signals:
     void visibleRegionChanged(const QRegion& region);
+    // Another card came on screen (or none), after the overlay state changed.
+    void currentCardChanged(ContentView::CardKind kind);
 
 private slots:
     void scheduleSync();

@@ -6,6 +6,7 @@
 #include "cards/card_palette.h"
 #include "cards/pixel_reveal.h"
 #include "cards/placeholder_art.h"
+#include "core/text.h"
 #include "platform/animated_image_decoder.h"
 #include "platform/pixel_font.h"
 #include "state/overlay_settings.h"
@@ -64,6 +65,21 @@ bool RevealingCard::hasImageArea() const {
 
 QString RevealingCard::shownText() const {
     return GraphemeText(cardFullText(card_.name, typedMessage())).prefix(visibleChars_);
+}
+
+QStringList RevealingCard::shownLines() const {
+    QStringList lines;
+    if (!textLayout_)
+        return lines;
+    const QString& text = textLayout_->text();
+    for (int i = 0; i < textLayout_->lineCount(); ++i) {
+        const QTextLine line = textLayout_->lineAt(i);
+        QString shown = text.mid(line.textStart(), line.textLength());
+        if (shown.endsWith(QChar::LineSeparator))
+            shown.chop(1);
+        lines.append(shown);
+    }
+    return lines;
 }
 
 void RevealingCard::willLeave() {
@@ -196,7 +212,7 @@ void RevealingCard::rebuildTextLayout(double width) {
     if (visibleChars_ < 1)
         return;
     const CardPalette palette = CardPalette::from(*settings_);
-    const GraphemeText full(cardFullText(card_.name, typedMessage()));
+    const GraphemeText full(withLineSeparators(cardFullText(card_.name, typedMessage())));
     const QString shown = full.prefix(visibleChars_);
     const int nameChars = card_.name.isEmpty() ? 0 : GraphemeText(card_.name).count() + 2;
     const int nameLength = std::min<int>(full.prefixLength(nameChars), int(shown.size()));

@@ -44,6 +44,8 @@ public:
     bool isPlayingAnimation() const { return player_ != nullptr; }
     // The text on show right now.
     QString shownText() const;
+    // The same, line by line as laid out in the text area.
+    QStringList shownLines() const;
     // A card on its way out stops its sequence where it is.
     void willLeave() override;
 

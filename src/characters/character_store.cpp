@@ -148,11 +148,18 @@ void CharacterStore::loadAll() {
         return;
     }
     QFileInfoList folders;
-    for (const QFileInfo& entry : QDir(baseDirectory_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // A link is not a character folder of ours: deleting the character
-        // would otherwise reach wherever it points.
-        if (!entry.isSymLink())
-            folders.append(entry);
+    // System lists dangling links too, so a folder whose link broke is
+    // reported rather than silently missing.
+    for (const QFileInfo& entry :
+         QDir(baseDirectory_).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.exists() && !entry.isDir())
+            continue;
+        if (const QString error = listingError(entry.filePath()); !error.isEmpty()) {
+            logError(QStringLiteral("Could not read character folder %1: %2").arg(entry.filePath(), error),
+                     QStringLiteral("Could not read character folder %1: %2").arg(entry.fileName(), error));
+            continue;
+        }
+        folders.append(entry);
     }
     std::stable_sort(folders.begin(), folders.end(), [](const QFileInfo& left, const QFileInfo& right) {
         return CodePointLess()(left.fileName(), right.fileName());

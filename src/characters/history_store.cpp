@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHistoryStore, "com.zuv-notch-ui.HistoryStore")
 
@@ -49,7 +50,8 @@ HistoryStore* HistoryStore::shared() {
     return store;
 }
 
-HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds saveDebounceInterval, QObject* parent)
+HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds saveDebounceInterval,
+                           std::chrono::milliseconds maxSaveDelay, QObject* parent)
     : QObject(parent) {
     ZuvAppMigration::runIfNeeded();
     fileURL_ = filePath.isEmpty() ? DataDirectory::filePath(QStringLiteral("history.json")) : filePath;
@@ -57,9 +59,11 @@ HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds sa
         qCCritical(lcHistoryStore).noquote()
             << QStringLiteral("Failed to create history directory: %1")
                    .arg(QStringLiteral("Could not create %1").arg(QFileInfo(fileURL_).path()));
-    pendingSave_.setSingleShot(true);
-    pendingSave_.setInterval(saveDebounceInterval);
-    connect(&pendingSave_, &QTimer::timeout, this, &HistoryStore::saveToDisk);
+    for (auto [timer, interval] : {std::pair{&pendingSave_, saveDebounceInterval}, {&saveDeadline_, maxSaveDelay}}) {
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, &HistoryStore::savePending);
+    }
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &HistoryStore::flush);
     loadFromDisk();
@@ -128,7 +132,7 @@ QStringList HistoryStore::characterNames() const {
 void HistoryStore::clear() {
     entries_.clear();
     emit entriesChanged();
-    pendingSave_.stop();
+    cancelPendingSave();
     QFile file(fileURL_);
     if (file.exists() && !file.remove())
         qCCritical(lcHistoryStore).noquote()
@@ -138,12 +142,23 @@ void HistoryStore::clear() {
 void HistoryStore::flush() {
     if (!pendingSave_.isActive())
         return;
-    pendingSave_.stop();
-    saveToDisk();
+    savePending();
 }
 
 void HistoryStore::scheduleSave() {
     pendingSave_.start();
+    if (!saveDeadline_.isActive())
+        saveDeadline_.start();
+}
+
+void HistoryStore::cancelPendingSave() {
+    pendingSave_.stop();
+    saveDeadline_.stop();
+}
+
+void HistoryStore::savePending() {
+    cancelPendingSave();
+    saveToDisk();
 }
 
 void HistoryStore::saveToDisk() {

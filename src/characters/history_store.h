@@ -12,21 +12,25 @@
 
 // The message history: the newest entries in memory, saved to
 // ~/.zuvapp/history.json shortly after each change so a burst of messages is
-// written once. Confined to the main thread.
+// written once; a steady stream of messages is still saved at least every
+// `maxSaveDelay`. Confined to the main thread.
 class HistoryStore : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qsizetype maxEntries = 2000;
     static constexpr std::chrono::milliseconds defaultSaveDebounceInterval{2000};
+    static constexpr std::chrono::milliseconds defaultMaxSaveDelay{10000};
 
     // The process-wide history, created on first use.
     static HistoryStore* shared();
 
     // A store on `filePath` (the data folder's "history.json" when empty).
+    // Each change restarts the `saveDebounceInterval` wait, but the first
+    // unsaved change is written at most `maxSaveDelay` after it was made.
     explicit HistoryStore(const QString& filePath = QString(),
                           std::chrono::milliseconds saveDebounceInterval = defaultSaveDebounceInterval,
-                          QObject* parent = nullptr);
+                          std::chrono::milliseconds maxSaveDelay = defaultMaxSaveDelay, QObject* parent = nullptr);
 
     // Oldest first.
     const QList<HistoryEntry>& entries() const { return entries_; }
@@ -50,9 +54,13 @@ private:
     void record(HistoryEntry entry);
     void loadFromDisk();
     void scheduleSave();
+    void cancelPendingSave();
+    void savePending();
     void saveToDisk();
 
     QList<HistoryEntry> entries_;
     QString fileURL_;
     QTimer pendingSave_;
+    // Started by the first change after a save; not restarted by later ones.
+    QTimer saveDeadline_;
 };

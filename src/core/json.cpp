@@ -2,6 +2,9 @@
 
 #include <QTimeZone>
 
+#include <stdexcept>
+#include <string>
+
 using nlohmann::json;
 
 namespace {
@@ -26,6 +29,37 @@ QDateTime parseIsoDate(const QString& text) {
     if (!hasOffset(text))
         parsed.setTimeZone(QTimeZone::utc());
     return parsed.toUTC();
+}
+
+std::string_view view(const QByteArray& text) {
+    return std::string_view(text.constData(), static_cast<size_t>(text.size()));
+}
+
+// Counts brackets outside strings, before the parser builds anything. In
+// valid JSON that is exactly the nesting; invalid text the parser refuses at
+// its first fault, so it never gets deeper than this count either.
+bool nestsWithinLimit(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxJsonDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -81,6 +115,8 @@ QByteArray dumpCompact(const json& value) {
 }
 
 std::optional<json> parseJson(std::string_view text) {
+    if (!nestsWithinLimit(text))
+        return std::nullopt;
     json parsed = json::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;
@@ -88,5 +124,15 @@ std::optional<json> parseJson(std::string_view text) {
 }
 
 std::optional<json> parseJson(const QByteArray& text) {
-    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+    return parseJson(view(text));
+}
+
+json parseJsonOrThrow(std::string_view text) {
+    if (!nestsWithinLimit(text))
+        throw std::invalid_argument("JSON nested deeper than " + std::to_string(maxJsonDepth) + " levels");
+    return json::parse(text.begin(), text.end());
+}
+
+json parseJsonOrThrow(const QByteArray& text) {
+    return parseJsonOrThrow(view(text));
 }

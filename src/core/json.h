@@ -61,6 +61,17 @@ QByteArray dumpDataFile(const nlohmann::json& value);
 // One line, for wire bodies.
 QByteArray dumpCompact(const nlohmann::json& value);
 
-// Never throws: invalid JSON or invalid UTF-8 gives std::nullopt.
+// JSON text from outside is read through the two parsers below. A
+// document that nests arrays and objects deeper than this is not valid JSON
+// here: nothing real comes near it, and copying a parsed value recurses once
+// per level, so a deeper one could exhaust the stack.
+constexpr int maxJsonDepth = 512;
+
+// Never throws: invalid JSON, invalid UTF-8 or deeper nesting gives std::nullopt.
 std::optional<nlohmann::json> parseJson(std::string_view text);
 std::optional<nlohmann::json> parseJson(const QByteArray& text);
+
+// The same for decoders that report failures as exceptions: throws a
+// std::exception that says what is wrong.
+nlohmann::json parseJsonOrThrow(std::string_view text);
+nlohmann::json parseJsonOrThrow(const QByteArray& text);

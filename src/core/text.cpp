@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -42,4 +43,13 @@ QStringList graphemeClusters(const QString& text) {
         return true;
     });
     return clusters;
+}
+
+QStringList textLines(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineBreak);
+}
+
+QString withLineSeparators(const QString& text) {
+    return textLines(text).join(QChar(QChar::LineSeparator));
 }

@@ -1,5 +1,6 @@
 #include "llm/anthropic_client.h"
 
+#include "core/json.h"
 #include "llm/anthropic_client_error.h"
 #include "llm/llm_http.h"
 
@@ -16,8 +17,7 @@ bool isRetryable(int status) {
 
 QString errorMessage(const QByteArray& body) {
     try {
-        return anthropicErrorFromJson(nlohmann::json::parse(body.constData(), body.constData() + body.size()))
-            .error.message;
+        return anthropicErrorFromJson(parseJsonOrThrow(body)).error.message;
     } catch (const std::exception&) {
     }
     QString text = QString::fromUtf8(body);
@@ -28,7 +28,7 @@ QString errorMessage(const QByteArray& body) {
 
 AnthropicResponse decodeResponse(const QByteArray& body) {
     try {
-        return anthropicResponseFromJson(nlohmann::json::parse(body.constData(), body.constData() + body.size()));
+        return anthropicResponseFromJson(parseJsonOrThrow(body));
     } catch (const std::exception& error) {
         throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
     }
@@ -92,7 +92,9 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
         token.throwIfCancelled();
         const LLMHttp::Reply reply =
             co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
-        token.throwIfCancelled();
+        // A cancel aborts the request, which then fails as a transport
+        // failure: the back-off sleep ends the call as cancelled, and the
+        // last attempt, which has none, reports the failure itself.
         const bool lastAttempt = attempt >= maxRetries;
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {

@@ -23,7 +23,8 @@ public:
                     LLMRetry::SleepFunction sleep = LLMRetry::defaultSleep());
 
     // At most maxRetries + 1 requests. Throws AnthropicClientError, or
-    // CancelledError when `token` is cancelled.
+    // CancelledError when `token` is cancelled while attempts remain; a
+    // cancelled last attempt is a networkError.
     QCoro::Task<AnthropicResponse> sendMessage(std::vector<AnthropicMessage> messages, QString systemPrompt,
                                                std::optional<QList<AnthropicTool>> tools, int maxTokens,
                                                std::optional<QString> modelOverride, int maxRetries,

@@ -58,11 +58,11 @@ QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
 }
 
 QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, AnthropicRequest body,
-                                     ChannelSender<LLMStreamEvent> events) {
+                                     StreamingTransport::Limits limits, ChannelSender<LLMStreamEvent> events) {
     const QNetworkRequest request = client->messagesRequest(true);
     const QByteArray encoded = AnthropicClient::encode(body);
     LLMHttp::logBody("Anthropic stream request", encoded);
-    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, LLMHttp::wholeStreamTimeout);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, limits);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
@@ -96,9 +96,9 @@ QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, An
 }
 
 QCoro::Task<> runAnthropicStream(std::shared_ptr<AnthropicClient> client, AnthropicRequest body,
-                                 ChannelSender<LLMStreamEvent> events) {
+                                 StreamingTransport::Limits limits, ChannelSender<LLMStreamEvent> events) {
     try {
-        co_await performAnthropicStream(std::move(client), std::move(body), events);
+        co_await performAnthropicStream(std::move(client), std::move(body), limits, events);
     } catch (const std::exception& error) {
         LLMStreamEvent failed = errorEvent(error);
         qCWarning(lcAnthropicLLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
@@ -109,7 +109,8 @@ QCoro::Task<> runAnthropicStream(std::shared_ptr<AnthropicClient> client, Anthro
 
 }  // namespace
 
-AnthropicLLMClient::AnthropicLLMClient(std::shared_ptr<AnthropicClient> client) : client_(std::move(client)) {
+AnthropicLLMClient::AnthropicLLMClient(std::shared_ptr<AnthropicClient> client, StreamingTransport::Limits streamLimits)
+    : client_(std::move(client)), streamLimits_(streamLimits) {
 }
 
 AnthropicMessage AnthropicLLMClient::convertToAnthropicMessage(const LLMMessage& message) {
@@ -186,6 +187,6 @@ Channel<LLMStreamEvent> AnthropicLLMClient::streamMessage(QList<LLMMessage> mess
     body.stream = true;
 
     Channel<LLMStreamEvent> events;
-    runAnthropicStream(client_, std::move(body), events.sender());
+    runAnthropicStream(client_, std::move(body), streamLimits_, events.sender());
     return events;
 }

@@ -2,6 +2,7 @@
 
 #include "llm/anthropic_client.h"
 #include "llm/llm_client.h"
+#include "llm/streaming_transport.h"
 
 #include <memory>
 
@@ -10,7 +11,7 @@
 // through its AnthropicClient or streamed as server-sent events.
 class AnthropicLLMClient : public LLMClient, public std::enable_shared_from_this<AnthropicLLMClient> {
 public:
-    explicit AnthropicLLMClient(std::shared_ptr<AnthropicClient> client);
+    explicit AnthropicLLMClient(std::shared_ptr<AnthropicClient> client, StreamingTransport::Limits streamLimits = {});
 
     QCoro::Task<LLMResponse> sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                          int maxTokens, CancelToken token = CancelToken::none()) override;
@@ -19,6 +20,7 @@ public:
                                           int maxTokens) override;
 
     const AnthropicClient& client() const { return *client_; }
+    const StreamingTransport::Limits& streamLimits() const { return streamLimits_; }
 
     static AnthropicMessage convertToAnthropicMessage(const LLMMessage& message);
     static LLMResponse convertFromAnthropicResponse(const AnthropicResponse& response);
@@ -26,4 +28,5 @@ public:
 
 private:
     std::shared_ptr<AnthropicClient> client_;
+    StreamingTransport::Limits streamLimits_;
 };

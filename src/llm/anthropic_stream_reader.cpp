@@ -1,38 +1,33 @@
 #include "llm/anthropic_stream_reader.h"
 
-#include <nlohmann/json.hpp>
+#include "core/json.h"
+#include "llm/anthropic_wire_format.h"
+#include "llm/json_record.h"
 
 namespace {
 
-using nlohmann::json;
+// SSEDeltaPayload: the delta of "content_block_delta" and "message_delta".
+struct Delta {
+    std::optional<QString> type;
+    std::optional<QString> text;
+    std::optional<QString> partialJSON;
+    std::optional<QString> stopReason;
+};
 
-QString stringAt(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
+Delta deltaOf(const JSONRecord& event) {
+    const JSONRecord delta = event.record("delta");
+    return Delta{delta.optionalString("type"), delta.optionalString("text"), delta.optionalString("partial_json"),
+                 delta.optionalString("stop_reason")};
 }
 
-std::optional<std::int64_t> intAt(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_number_integer())
-        throw std::invalid_argument("Expected an integer");
-    return it->get<std::int64_t>();
-}
-
-int indexOf(const json& payload) {
-    const auto index = intAt(payload, "index");
-    if (!index)
-        throw std::invalid_argument("Missing index");
-    return int(*index);
+AnthropicUsage usageOf(const JSONRecord& record) {
+    const auto usage = record.optionalRecord("usage");
+    return usage ? anthropicUsageFromJson(*usage) : AnthropicUsage{};
 }
 
 JSONObject decodeArguments(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
     try {
-        return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
+        return jsonObjectFromJson(parseJsonOrThrow(text.toUtf8()));
     } catch (const std::exception&) {
         return {};
     }
@@ -49,68 +44,20 @@ LLMResponse::StopReason mapStopReason(const std::optional<QString>& reason) {
 }  // namespace
 
 bool AnthropicStreamReader::read(const SSELineParser::SSEEvent& event, std::vector<LLMStreamEvent>& out) {
-    const QByteArray data = event.data.toUtf8();
-    json payload;
     try {
-        payload = json::parse(data.constData(), data.constData() + data.size());
-        if (!payload.is_object())
-            return false;
-        const QString type = QString::fromStdString(payload.at("type").get<std::string>());
-
+        const nlohmann::json payload = parseJsonOrThrow(event.data.toUtf8());
+        const JSONRecord record(payload);
+        const QString type = record.string("type");
         if (type == QLatin1String("message_start")) {
-            const auto& message = payload.at("message");
-            const auto usage = message.find("usage");
-            const bool hasUsage = usage != message.end() && usage->is_object();
-            const auto input = hasUsage ? intAt(*usage, "input_tokens") : std::nullopt;
-            const auto output = hasUsage ? intAt(*usage, "output_tokens") : std::nullopt;
-            inputTokens_ = input.value_or(0);
-            outputTokens_ = output.value_or(0);
+            readMessageStart(record);
         } else if (type == QLatin1String("content_block_start")) {
-            const int index = indexOf(payload);
-            const auto& info = payload.at("content_block");
-            const QString blockType = QString::fromStdString(info.at("type").get<std::string>());
-            if (blockType == QLatin1String("text")) {
-                blocks_[index] = TextBlock{};
-            } else if (blockType == QLatin1String("tool_use")) {
-                ToolUseBlock block{stringAt(info, "id"), stringAt(info, "name"), {}};
-                out.push_back({LLMStreamEvent::ToolCallStart{index, block.id, block.name}});
-                blocks_[index] = std::move(block);
-            }
+            readBlockStart(record, out);
         } else if (type == QLatin1String("content_block_delta")) {
-            const int index = indexOf(payload);
-            const auto& delta = payload.at("delta");
-            const QString deltaType = stringAt(delta, "type");
-            const auto block = blocks_.find(index);
-            if (deltaType == QLatin1String("text_delta")) {
-                const QString text = stringAt(delta, "text");
-                if (block != blocks_.end())
-                    if (auto* textBlock = std::get_if<TextBlock>(&block->second))
-                        textBlock->text += text;
-                out.push_back({LLMStreamEvent::TextDelta{text}});
-            } else if (deltaType == QLatin1String("input_json_delta") && block != blocks_.end()) {
-                if (auto* toolBlock = std::get_if<ToolUseBlock>(&block->second)) {
-                    const QString fragment = stringAt(delta, "partial_json");
-                    toolBlock->arguments += fragment;
-                    out.push_back({LLMStreamEvent::ToolCallDelta{index, fragment, toolBlock->arguments}});
-                }
-            }
+            readBlockDelta(record, out);
         } else if (type == QLatin1String("content_block_stop")) {
-            const auto block = blocks_.find(indexOf(payload));
-            if (block != blocks_.end())
-                if (const auto* toolBlock = std::get_if<ToolUseBlock>(&block->second))
-                    out.push_back({LLMStreamEvent::ToolCallEnd{block->first, toolBlock->id, toolBlock->name,
-                                                               decodeArguments(toolBlock->arguments)}});
+            readBlockStop(record, out);
         } else if (type == QLatin1String("message_delta")) {
-            const auto& delta = payload.at("delta");
-            std::optional<QString> reason;
-            if (const auto it = delta.find("stop_reason"); it != delta.end() && !it->is_null())
-                reason = QString::fromStdString(it->get<std::string>());
-            std::optional<std::int64_t> output;
-            if (const auto usage = payload.find("usage"); usage != payload.end() && usage->is_object())
-                output = intAt(*usage, "output_tokens");
-            stopReason_ = reason;
-            if (output)
-                outputTokens_ = *output;
+            readMessageDelta(record);
         } else if (type == QLatin1String("message_stop")) {
             out.push_back({LLMStreamEvent::Done{assemble()}});
             return true;
@@ -119,6 +66,62 @@ bool AnthropicStreamReader::read(const SSELineParser::SSEEvent& event, std::vect
         // An event that does not fit its record changes nothing.
     }
     return false;
+}
+
+void AnthropicStreamReader::readMessageStart(const JSONRecord& event) {
+    const AnthropicUsage usage = usageOf(event.record("message"));
+    inputTokens_ = usage.input_tokens.value_or(0);
+    outputTokens_ = usage.output_tokens.value_or(0);
+}
+
+void AnthropicStreamReader::readBlockStart(const JSONRecord& event, std::vector<LLMStreamEvent>& out) {
+    const int index = event.index("index");
+    const JSONRecord info = event.record("content_block");
+    const QString type = info.string("type");
+    const QString id = info.optionalString("id").value_or(QString());
+    const QString name = info.optionalString("name").value_or(QString());
+    if (type == QLatin1String("text")) {
+        blocks_[index] = TextBlock{};
+    } else if (type == QLatin1String("tool_use")) {
+        out.push_back({LLMStreamEvent::ToolCallStart{index, id, name}});
+        blocks_[index] = ToolUseBlock{id, name, {}};
+    }
+}
+
+void AnthropicStreamReader::readBlockDelta(const JSONRecord& event, std::vector<LLMStreamEvent>& out) {
+    const int index = event.index("index");
+    const Delta delta = deltaOf(event);
+    const auto block = blocks_.find(index);
+    if (delta.type == QLatin1String("text_delta")) {
+        const QString text = delta.text.value_or(QString());
+        if (block != blocks_.end())
+            if (auto* textBlock = std::get_if<TextBlock>(&block->second))
+                textBlock->text += text;
+        out.push_back({LLMStreamEvent::TextDelta{text}});
+    } else if (delta.type == QLatin1String("input_json_delta") && block != blocks_.end()) {
+        if (auto* toolBlock = std::get_if<ToolUseBlock>(&block->second)) {
+            const QString fragment = delta.partialJSON.value_or(QString());
+            toolBlock->arguments += fragment;
+            out.push_back({LLMStreamEvent::ToolCallDelta{index, fragment, toolBlock->arguments}});
+        }
+    }
+}
+
+void AnthropicStreamReader::readBlockStop(const JSONRecord& event, std::vector<LLMStreamEvent>& out) const {
+    const auto block = blocks_.find(event.index("index"));
+    if (block == blocks_.end())
+        return;
+    if (const auto* toolBlock = std::get_if<ToolUseBlock>(&block->second))
+        out.push_back({LLMStreamEvent::ToolCallEnd{block->first, toolBlock->id, toolBlock->name,
+                                                   decodeArguments(toolBlock->arguments)}});
+}
+
+void AnthropicStreamReader::readMessageDelta(const JSONRecord& event) {
+    const Delta delta = deltaOf(event);
+    const AnthropicUsage usage = usageOf(event);
+    stopReason_ = delta.stopReason;
+    if (usage.output_tokens)
+        outputTokens_ = *usage.output_tokens;
 }
 
 LLMResponse AnthropicStreamReader::assemble() const {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class JSONRecord;
+
 #include <map>
 #include <optional>
 #include <variant>
@@ -30,6 +32,12 @@ private:
     };
     using Block = std::variant<TextBlock, ToolUseBlock>;
 
+    // Each reads its whole record before it changes anything.
+    void readMessageStart(const JSONRecord& event);
+    void readBlockStart(const JSONRecord& event, std::vector<LLMStreamEvent>& out);
+    void readBlockDelta(const JSONRecord& event, std::vector<LLMStreamEvent>& out);
+    void readBlockStop(const JSONRecord& event, std::vector<LLMStreamEvent>& out) const;
+    void readMessageDelta(const JSONRecord& event);
     LLMResponse assemble() const;
 
     std::map<int, Block> blocks_;

@@ -1,26 +1,11 @@
 #include "llm/anthropic_wire_format.h"
 
-#include <stdexcept>
-
 using ojson = nlohmann::ordered_json;
 
 namespace {
 
 std::string str(const QString& s) {
     return s.toStdString();
-}
-
-QString requiredString(const nlohmann::json& object, const char* key) {
-    return QString::fromStdString(object.at(key).get<std::string>());
-}
-
-std::optional<std::int64_t> optionalInt(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_number_integer())
-        throw std::invalid_argument(std::string("Expected an integer at ") + key);
-    return it->get<std::int64_t>();
 }
 
 ojson toJson(const AnthropicToolSchema& schema) {
@@ -33,16 +18,15 @@ ojson toJson(const AnthropicToolSchema& schema) {
     return ojson{{"type", str(schema.type)}, {"properties", properties}, {"required", required}};
 }
 
-AnthropicResponseContentBlock responseBlockFromJson(const nlohmann::json& json) {
-    const QString type = requiredString(json, "type");
+AnthropicResponseContentBlock responseBlockFromJson(const JSONRecord& block) {
+    const QString type = block.string("type");
     if (type == QLatin1String("text"))
-        return AnthropicTextBlock{requiredString(json, "text")};
-    return AnthropicToolUseBlock{requiredString(json, "id"), requiredString(json, "name"),
-                                 jsonObjectFromJson(json.at("input"))};
+        return AnthropicTextBlock{block.string("text")};
+    return AnthropicToolUseBlock{block.string("id"), block.string("name"), jsonObjectFromJson(block.value("input"))};
 }
 
-bool isKnownResponseBlock(const nlohmann::json& json) {
-    const QString type = requiredString(json, "type");
+bool isKnownResponseBlock(const JSONRecord& block) {
+    const QString type = block.string("type");
     return type == QLatin1String("text") || type == QLatin1String("tool_use");
 }
 
@@ -116,35 +100,30 @@ ojson toJson(const AnthropicRequest& request) {
     return out;
 }
 
-AnthropicUsage anthropicUsageFromJson(const nlohmann::json& json) {
-    if (!json.is_object())
-        throw std::invalid_argument("Expected a usage object");
-    return AnthropicUsage{optionalInt(json, "input_tokens"), optionalInt(json, "output_tokens")};
+AnthropicUsage anthropicUsageFromJson(const JSONRecord& usage) {
+    return AnthropicUsage{usage.optionalInteger("input_tokens"), usage.optionalInteger("output_tokens")};
 }
 
 AnthropicResponse anthropicResponseFromJson(const nlohmann::json& json) {
+    const JSONRecord record(json);
     AnthropicResponse response;
-    response.id = requiredString(json, "id");
-    response.type = requiredString(json, "type");
-    response.role = requiredString(json, "role");
-    const auto& content = json.at("content");
-    if (!content.is_array())
-        throw std::invalid_argument("Expected an array at content");
-    for (const auto& block : content) {
+    response.id = record.string("id");
+    response.type = record.string("type");
+    response.role = record.string("role");
+    for (const JSONRecord& block : record.records("content")) {
         // Blocks the app has no use for (thinking, citations, …) are skipped,
         // so a newer model's extra blocks never make a whole reply unreadable.
         if (isKnownResponseBlock(block))
             response.content.push_back(responseBlockFromJson(block));
     }
-    if (const auto it = json.find("stop_reason"); it != json.end() && !it->is_null())
-        response.stop_reason = QString::fromStdString(it->get<std::string>());
-    if (const auto it = json.find("usage"); it != json.end() && !it->is_null())
-        response.usage = anthropicUsageFromJson(*it);
+    response.stop_reason = record.optionalString("stop_reason");
+    if (const auto usage = record.optionalRecord("usage"))
+        response.usage = anthropicUsageFromJson(*usage);
     return response;
 }
 
 AnthropicError anthropicErrorFromJson(const nlohmann::json& json) {
-    const auto& detail = json.at("error");
-    return AnthropicError{requiredString(json, "type"),
-                          AnthropicErrorDetail{requiredString(detail, "type"), requiredString(detail, "message")}};
+    const JSONRecord record(json);
+    const JSONRecord detail = record.record("error");
+    return AnthropicError{record.string("type"), AnthropicErrorDetail{detail.string("type"), detail.string("message")}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "llm/json_record.h"
 #include "llm/json_value.h"
 
 #include <QList>
@@ -122,5 +123,5 @@ nlohmann::ordered_json toJson(const AnthropicMessage& message);
 nlohmann::ordered_json toJson(const AnthropicRequest& request);
 
 AnthropicResponse anthropicResponseFromJson(const nlohmann::json& json);
-AnthropicUsage anthropicUsageFromJson(const nlohmann::json& json);
+AnthropicUsage anthropicUsageFromJson(const JSONRecord& usage);
 AnthropicError anthropicErrorFromJson(const nlohmann::json& json);

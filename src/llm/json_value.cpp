@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double kTwoToThe63 = 9223372036854775808.0;
-
 JSONValue numberFromJson(const nlohmann::json& json) {
     if (json.is_number_integer() && !json.is_number_unsigned())
         return JSONValue(json.get<std::int64_t>());
@@ -17,12 +15,19 @@ JSONValue numberFromJson(const nlohmann::json& json) {
         return JSONValue(double(u));
     }
     const double d = json.get<double>();
-    if (std::isfinite(d) && d == std::trunc(d) && d >= -kTwoToThe63 && d < kTwoToThe63)
-        return JSONValue(std::int64_t(d));
+    if (const auto whole = exactInt64(d))
+        return JSONValue(*whole);
     return JSONValue(d);
 }
 
 }  // namespace
+
+std::optional<std::int64_t> exactInt64(double number) {
+    constexpr double twoToThe63 = 9223372036854775808.0;
+    if (!std::isfinite(number) || number != std::trunc(number) || number < -twoToThe63 || number >= twoToThe63)
+        return std::nullopt;
+    return std::int64_t(number);
+}
 
 JSONValue JSONValue::fromJson(const nlohmann::json& json) {
     switch (json.type()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -53,3 +54,6 @@ using JSONObject = JSONValue::Object;
 nlohmann::json toJson(const JSONObject& object);
 nlohmann::ordered_json toOrderedJson(const JSONObject& object);
 JSONObject jsonObjectFromJson(const nlohmann::json& json);
+
+// `number` as a 64-bit integer when it is whole and fits one.
+std::optional<std::int64_t> exactInt64(double number);

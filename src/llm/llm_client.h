@@ -23,7 +23,8 @@ public:
     virtual ~LLMClient() = default;
 
     // One whole request; transient failures are retried inside. Throws
-    // AnthropicClientError, or CancelledError when `token` is cancelled.
+    // AnthropicClientError, or CancelledError when `token` is cancelled while
+    // attempts remain; a cancelled last attempt is a networkError.
     virtual QCoro::Task<LLMResponse> sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                                  int maxTokens, CancelToken token = CancelToken::none()) = 0;
 

@@ -34,9 +34,9 @@ public:
         std::optional<QString> retryAfter;
     };
 
+    // Whole requests; streamed ones have limits of their own (StreamingTransport).
     static constexpr std::chrono::seconds inactivityTimeout{60};
     static constexpr std::chrono::seconds wholeRequestTimeout{120};
-    static constexpr std::chrono::seconds wholeStreamTimeout{600};
 
     // One trailing "/" removed, so "http://host/" and "http://host" give the same paths.
     static QString normalizedBaseURL(const QString& baseURL);

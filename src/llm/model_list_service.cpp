@@ -1,6 +1,8 @@
 #include "llm/model_list_service.h"
 
 #include "core/cancel_token.h"
+#include "core/json.h"
+#include "llm/json_record.h"
 #include "llm/llm_http.h"
 #include "llm/llm_provider.h"
 #include "platform/keychain_helper.h"
@@ -15,11 +17,16 @@ namespace {
 
 using Error = ModelListService::ModelListError;
 
-QList<QString> decodeIds(const QByteArray& body) {
-    const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+// {"data": [entry]}, each entry {"id": string}; an Anthropic entry may also
+// carry a "display_name" string.
+QList<QString> decodeIds(const QByteArray& body, bool anthropic) {
+    const nlohmann::json json = parseJsonOrThrow(body);
     QList<QString> ids;
-    for (const auto& entry : json.at("data"))
-        ids.append(QString::fromStdString(entry.at("id").get<std::string>()));
+    for (const JSONRecord& entry : JSONRecord(json).records("data")) {
+        ids.append(entry.string("id"));
+        if (anthropic)
+            entry.optionalString("display_name");  // unused, but still a string or nothing
+    }
     std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     return ids;
 }
@@ -74,7 +81,7 @@ QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* pro
     if (reply.status != 200)
         throw Error(Error::Kind::httpError, reply.status);
     try {
-        co_return decodeIds(reply.body);
+        co_return decodeIds(reply.body, anthropic);
     } catch (const std::exception& error) {
         qCCritical(lcLLMProvider,
                    anthropic ? "Anthropic model list decode error: %s" : "OpenAI model list decode error: %s",

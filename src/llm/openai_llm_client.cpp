@@ -1,5 +1,6 @@
 #include "llm/openai_llm_client.h"
 
+#include "core/json.h"
 #include "llm/anthropic_client_error.h"
 #include "llm/llm_http.h"
 #include "llm/sse_line_parser.h"
@@ -12,23 +13,11 @@
 Q_LOGGING_CATEGORY(lcOpenAILLMClient, "com.zuv-notch-ui.OpenAILLMClient")
 
 using ojson = nlohmann::ordered_json;
-using nlohmann::json;
 
 namespace {
 
 std::string str(const QString& s) {
     return s.toStdString();
-}
-
-QString qstr(const json& value) {
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-
-const json* member(const json& object, const char* key) {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
 ojson propertySchema(const LLMPropertySchema& schema) {
@@ -107,30 +96,11 @@ LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bo
     return hasToolCalls ? LLMResponse::StopReason::toolUse : LLMResponse::StopReason::stop;
 }
 
-std::optional<std::int64_t> intMember(const json& object, const char* key) {
-    const json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number_integer())
-        throw std::invalid_argument(std::string("Expected an integer at ") + key);
-    return value->get<std::int64_t>();
-}
-
-std::optional<QString> stringMember(const json& object, const char* key) {
-    const json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw std::invalid_argument(std::string("Expected a string at ") + key);
-    return QString::fromStdString(value->get<std::string>());
-}
-
 QString errorMessage(const QByteArray& body) {
     try {
-        const json parsed = json::parse(body.constData(), body.constData() + body.size());
-        if (const json* error = member(parsed, "error"))
-            if (const auto message = stringMember(*error, "message"))
-                return *message;
+        const OpenAIErrorResponse response = openAIErrorResponseFromJson(parseJsonOrThrow(body));
+        if (response.error && response.error->message)
+            return *response.error->message;
     } catch (const std::exception&) {
     }
     const QString text = QString::fromUtf8(body);
@@ -159,43 +129,39 @@ struct OpenAIStreamState {
     std::int64_t inputTokens = 0;
     std::int64_t outputTokens = 0;
 
-    void read(const json& chunk, const ChannelSender<LLMStreamEvent>& events) {
-        const json* choices = member(chunk, "choices");
-        if (choices && choices->is_array() && !choices->empty()) {
-            const json& choice = choices->front();
-            if (const auto reason = stringMember(choice, "finish_reason"))
-                finishReason = reason;
-            if (const json* delta = member(choice, "delta"))
-                readDelta(*delta, events);
+    // The chunk has been decoded whole, so nothing here can fail half-way.
+    void read(const OpenAIStreamChunk& chunk, const ChannelSender<LLMStreamEvent>& events) {
+        if (chunk.choices && !chunk.choices->empty()) {
+            const OpenAIStreamChoice& choice = chunk.choices->front();
+            if (choice.finish_reason)
+                finishReason = choice.finish_reason;
+            if (choice.delta)
+                readDelta(*choice.delta, events);
         }
-        if (const json* usage = member(chunk, "usage")) {
-            if (const auto input = intMember(*usage, "prompt_tokens"))
-                inputTokens = *input;
-            if (const auto output = intMember(*usage, "completion_tokens"))
-                outputTokens = *output;
+        if (chunk.usage) {
+            if (chunk.usage->prompt_tokens)
+                inputTokens = *chunk.usage->prompt_tokens;
+            if (chunk.usage->completion_tokens)
+                outputTokens = *chunk.usage->completion_tokens;
         }
     }
 
-    void readDelta(const json& delta, const ChannelSender<LLMStreamEvent>& events) {
-        if (const auto content = stringMember(delta, "content")) {
-            text += *content;
-            events.send({LLMStreamEvent::TextDelta{*content}});
+    void readDelta(const OpenAIStreamDelta& delta, const ChannelSender<LLMStreamEvent>& events) {
+        if (delta.content) {
+            text += *delta.content;
+            events.send({LLMStreamEvent::TextDelta{*delta.content}});
         }
-        const json* pieces = member(delta, "tool_calls");
-        if (!pieces || !pieces->is_array())
+        if (!delta.tool_calls)
             return;
-        for (const json& piece : *pieces) {
-            const int index = int(intMember(piece, "index").value_or(0));
-            const json* function = member(piece, "function");
-            if (!function)
+        for (const OpenAIStreamToolCall& piece : *delta.tool_calls) {
+            if (!piece.function)
                 continue;
-            const auto id = stringMember(piece, "id");
-            const auto name = stringMember(*function, "name");
-            if (id && name) {
-                calls[index] = StreamedCall{*id, *name, {}};
-                events.send({LLMStreamEvent::ToolCallStart{index, *id, *name}});
+            const int index = piece.index.value_or(0);
+            if (piece.id && piece.function->name) {
+                calls[index] = StreamedCall{*piece.id, *piece.function->name, {}};
+                events.send({LLMStreamEvent::ToolCallStart{index, *piece.id, *piece.function->name}});
             }
-            const auto fragment = stringMember(*function, "arguments");
+            const auto& fragment = piece.function->arguments;
             const auto call = calls.find(index);
             if (fragment && !fragment->isEmpty() && call != calls.end()) {
                 call->second.arguments += *fragment;
@@ -229,9 +195,10 @@ QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
     co_return text;
 }
 
-QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events) {
+QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, StreamingTransport::Limits limits,
+                                  ChannelSender<LLMStreamEvent> events) {
     LLMHttp::logBody("OpenAI stream request", body);
-    auto response = co_await StreamingTransport::performStreamingRequest(request, body, LLMHttp::wholeStreamTimeout);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, body, limits);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
@@ -257,7 +224,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
             }
             const QByteArray data = event.data.toUtf8();
             try {
-                state.read(json::parse(data.constData(), data.constData() + data.size()), events);
+                state.read(openAIStreamChunkFromJson(parseJsonOrThrow(data)), events);
             } catch (const std::exception&) {
                 // Not a chunk: skipped, the rest of the reply still counts.
             }
@@ -272,7 +239,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
             } else {
                 const QByteArray data = last->data.toUtf8();
                 try {
-                    state.read(json::parse(data.constData(), data.constData() + data.size()), events);
+                    state.read(openAIStreamChunkFromJson(parseJsonOrThrow(data)), events);
                 } catch (const std::exception&) {
                 }
             }
@@ -286,9 +253,10 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Chan
     events.send({LLMStreamEvent::Done{done}});
 }
 
-QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelSender<LLMStreamEvent> events) {
+QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, StreamingTransport::Limits limits,
+                              ChannelSender<LLMStreamEvent> events) {
     try {
-        co_await performOpenAIStream(std::move(request), std::move(body), events);
+        co_await performOpenAIStream(std::move(request), std::move(body), limits, events);
     } catch (const std::exception& error) {
         LLMStreamEvent failed = errorEvent(error);
         qCWarning(lcOpenAILLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
@@ -299,11 +267,13 @@ QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, ChannelS
 
 }  // namespace
 
-OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL, LLMRetry::SleepFunction sleep)
+OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL, LLMRetry::SleepFunction sleep,
+                                 StreamingTransport::Limits streamLimits)
     : baseURL_(LLMHttp::normalizedBaseURL(baseURL)),
       apiKey_(std::move(apiKey)),
       model_(std::move(model)),
-      sleep_(std::move(sleep)) {
+      sleep_(std::move(sleep)),
+      streamLimits_(streamLimits) {
 }
 
 QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const {
@@ -359,7 +329,7 @@ ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QStr
 JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     try {
-        return jsonObjectFromJson(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
+        return jsonObjectFromJson(parseJsonOrThrow(utf8));
     } catch (const std::exception&) {
         qCWarning(lcOpenAILLMClient, "Failed to parse tool call arguments (%lld bytes)",
                   static_cast<long long>(utf8.size()));
@@ -368,35 +338,27 @@ JSONObject OpenAILLMClient::decodeJSONStringToDict(const QString& text) {
     }
 }
 
-LLMResponse OpenAILLMClient::convertResponse(const json& body) {
-    const json* choices = member(body, "choices");
-    if (choices && !choices->is_array())
-        throw std::invalid_argument("Expected an array at choices");
-    const json* message = choices && !choices->empty() ? member(choices->front(), "message") : nullptr;
-    if (!message) {
+LLMResponse OpenAILLMClient::convertResponse(const OpenAIResponse& reply) {
+    const OpenAIChoice* choice = reply.choices && !reply.choices->empty() ? &reply.choices->front() : nullptr;
+    if (!choice || !choice->message) {
         LLMResponse empty;
         empty.stopReason = LLMResponse::StopReason::error;
         empty.errorMessage = QStringLiteral("OpenAI response contained no choices");
         return empty;
     }
+    const OpenAIResponseMessage& message = *choice->message;
     LLMResponse response;
-    if (const auto content = stringMember(*message, "content"); content && !content->isEmpty())
-        response.content.push_back(LLMTextContent{*content});
-    bool hasToolCalls = false;
-    if (const json* calls = member(*message, "tool_calls")) {
-        for (const json& call : *calls) {
-            const json& function = call.at("function");
-            (void)call.at("type").get<std::string>();
-            response.content.push_back(LLMToolUseContent{
-                qstr(call.at("id")), QString::fromStdString(function.at("name").get<std::string>()),
-                decodeJSONStringToDict(QString::fromStdString(function.at("arguments").get<std::string>()))});
-            hasToolCalls = true;
-        }
+    if (message.content && !message.content->isEmpty())
+        response.content.push_back(LLMTextContent{*message.content});
+    const bool hasToolCalls = message.tool_calls && !message.tool_calls->empty();
+    if (hasToolCalls) {
+        for (const OpenAIToolCall& call : *message.tool_calls)
+            response.content.push_back(
+                LLMToolUseContent{call.id, call.function.name, decodeJSONStringToDict(call.function.arguments)});
     }
-    response.stopReason = mapFinishReason(stringMember(choices->front(), "finish_reason"), hasToolCalls);
-    if (const json* usage = member(body, "usage"))
-        response.usage = LLMUsage{intMember(*usage, "prompt_tokens").value_or(0),
-                                  intMember(*usage, "completion_tokens").value_or(0)};
+    response.stopReason = mapFinishReason(choice->finish_reason, hasToolCalls);
+    if (reply.usage)
+        response.usage = LLMUsage{reply.usage->prompt_tokens.value_or(0), reply.usage->completion_tokens.value_or(0)};
     return response;
 }
 
@@ -415,15 +377,16 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         token.throwIfCancelled();
         const LLMHttp::Reply reply =
             co_await LLMHttp::exchange(request, "POST", encoded, LLMHttp::wholeRequestTimeout, token);
-        token.throwIfCancelled();
+        // A cancel aborts the request, which then fails as a transport
+        // failure: the back-off sleep ends the call as cancelled, and the
+        // last attempt, which has none, reports the failure itself.
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {
             failure = AnthropicClientError::networkError(reply.transportError);
         } else if (reply.status == 200) {
             LLMHttp::logBody("OpenAI response", reply.body);
             try {
-                co_return convertResponse(
-                    json::parse(reply.body.constData(), reply.body.constData() + reply.body.size()));
+                co_return convertResponse(openAIResponseFromJson(parseJsonOrThrow(reply.body)));
             } catch (const std::exception& error) {
                 qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
                 throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
@@ -456,7 +419,7 @@ Channel<LLMStreamEvent> OpenAILLMClient::streamMessage(QList<LLMMessage> message
         const QNetworkRequest request = chatRequest(true);
         const QByteArray body =
             QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, true).dump());
-        runOpenAIStream(request, body, events.sender());
+        runOpenAIStream(request, body, streamLimits_, events.sender());
     } catch (const std::exception& error) {
         const auto sender = events.sender();
         sender.send(errorEvent(error));

@@ -5,6 +5,8 @@
 #include "core/json.h"
 #include "platform/keychain_helper.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -14,6 +16,8 @@ ProviderStore::ProviderStore(QObject* parent) : QObject(parent) {
     if (!DataDirectory::ensure())
         qCCritical(lcLLMProvider, "Failed to create .zuvapp directory: %s", qPrintable(DataDirectory::path()));
     storagePath_ = DataDirectory::filePath(QStringLiteral("providers.json"));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ProviderStore::finishPendingKeyRemovals);
     load();
     if (!providers_.isEmpty())
         return;
@@ -73,13 +77,29 @@ LLMProvider* ProviderStore::addProvider(const QString& name, const QString& base
 void ProviderStore::deleteProvider(LLMProvider* provider) {
     const QUuid id = provider->id();
     const QString name = provider->name();
-    KeychainHelper::removeAsync(provider->apiKeyRef());
+    removeKey(provider->apiKeyRef());
     emit provider->changed();
     // Whoever still holds the object may keep using it, so it is not deleted.
     providers_.removeIf([&id](const LLMProvider* candidate) { return candidate->id() == id; });
     save();
     emit providersChanged();
     qCInfo(lcLLMProvider, "Deleted provider %s (%s)", qPrintable(name), qPrintable(LLMProvider::idString(id)));
+}
+
+QCoro::Task<> ProviderStore::removeKey(QString account) {
+    ++pendingKeyRemovals_;
+    QPointer<ProviderStore> self(this);
+    co_await KeychainHelper::removeAsync(account);
+    if (self)
+        --pendingKeyRemovals_;
+}
+
+// A key whose provider is gone must not outlive it in the keyring, so quitting
+// waits for the removals still under way (the keyring may be asking the user
+// to unlock it).
+void ProviderStore::finishPendingKeyRemovals() {
+    while (pendingKeyRemovals_ > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProviderStore::save() {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 // The configured providers, kept in ~/.zuvapp/providers.json in list order.
 // Never throws: failures are logged and the list in memory stays usable.
 class ProviderStore : public QObject {
@@ -19,7 +21,8 @@ public:
 
     LLMProvider* provider(const QUuid& id) const;
     LLMProvider* addProvider(const QString& name, const QString& baseURL, LLMProvider::ProviderType type);
-    // Removes the provider's key from the Secret Service and every provider with its id.
+    // Removes the provider's key from the Secret Service and every provider
+    // with its id. The key goes off the main thread; quitting waits for it.
     void deleteProvider(LLMProvider* provider);
     void save();
 
@@ -28,7 +31,10 @@ signals:
 
 private:
     void load();
+    QCoro::Task<> removeKey(QString account);
+    void finishPendingKeyRemovals();
 
     QList<LLMProvider*> providers_;
     QString storagePath_;
+    int pendingKeyRemovals_ = 0;
 };

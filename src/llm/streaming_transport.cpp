@@ -68,12 +68,13 @@ void startTransfer(QNetworkReply* reply, const Channel<QByteArray>& body, const 
 
 }  // namespace
 
-QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(
-    QNetworkRequest request, QByteArray body, std::chrono::milliseconds wholeTransferLimit) {
+QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(QNetworkRequest request,
+                                                                                      QByteArray body, Limits limits) {
     Response response;
     OneShot<int> head;
+    request.setTransferTimeout(int(limits.inactivity.count()));
     QNetworkReply* reply = LLMHttp::networkAccessManager()->post(request, body);
-    startTransfer(reply, response.body, head, wholeTransferLimit);
+    startTransfer(reply, response.body, head, limits.wholeTransfer);
     response.status = co_await head;
     if (response.status == 0)
         throw AnthropicClientError::networkError(QStringLiteral("No HTTP response received"));

@@ -19,8 +19,17 @@ public:
         Channel<QByteArray> body;
     };
 
+    // How long a transfer may stay silent, and how long it may take in all.
+    // A model running on a CPU may think for minutes before its first token,
+    // and then write for many more.
+    struct Limits {
+        std::chrono::milliseconds inactivity = std::chrono::minutes(5);
+        std::chrono::milliseconds wholeTransfer = std::chrono::minutes(30);
+        bool operator==(const Limits&) const = default;
+    };
+
     // Throws AnthropicClientError::networkError("No HTTP response received")
-    // when no head arrives. A transfer that breaks off later just ends the body.
-    static QCoro::Task<Response> performStreamingRequest(QNetworkRequest request, QByteArray body,
-                                                         std::chrono::milliseconds wholeTransferLimit);
+    // when no head arrives. A transfer that breaks off later, also at one of
+    // the limits, just ends the body.
+    static QCoro::Task<Response> performStreamingRequest(QNetworkRequest request, QByteArray body, Limits limits);
 };

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int talkTimeoutMs = 60'000;
-
 bool sameCard(const std::optional<OverlayCard>& a, const std::optional<OverlayCard>& b) {
     if (a.has_value() != b.has_value())
         return false;
@@ -410,25 +408,32 @@ void NotchOverlayViewModel::endGame() {
     });
 }
 
-void NotchOverlayViewModel::postToTalk(const QString& message, const QList<QByteArray>& images,
-                                       const QString& endpoint) {
+void NotchOverlayViewModel::postToTalk(const QString& message, const QList<QByteArray>& images, const QString& endpoint,
+                                       TalkLimits limits) {
     const QUrl url(endpoint, QUrl::StrictMode);
     if (endpoint.isEmpty() || !url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
         return;
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(talkTimeoutMs);
+    request.setTransferTimeout(int(limits.inactivity.count()));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     QNetworkReply* reply = talkNetwork()->post(request, talkBody(message, images));
+    auto* wholeLimit = new QTimer(reply);
+    wholeLimit->setSingleShot(true);
+    QObject::connect(wholeLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    wholeLimit->start(limits.whole);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, target = loggableURL(url)] {
         reply->deleteLater();
-        // Any HTTP status is an answer; only a transfer that got none failed.
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        // Any HTTP status is an answer; a transfer that got none, or that a
+        // time limit cut off (nothing else cancels it), failed.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        if (!timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             return;
-        const QString failure = QStringLiteral("POST %1 failed: %2").arg(target, reply->errorString());
+        const QString reason = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
+        const QString failure = QStringLiteral("POST %1 failed: %2").arg(target, reason);
         std::printf("[Compose] %s\n", qPrintable(failure));
         std::fflush(stdout);
         LogStore::shared()->append(LogEntry::Level::warning, QStringLiteral("Compose"), failure);

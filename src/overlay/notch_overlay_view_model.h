@@ -5,6 +5,7 @@
 #include "overlay/overlay_animation.h"
 #include "overlay/overlay_api_request.h"
 #include "overlay/overlay_card.h"
+#include "overlay/talk_limits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -154,7 +155,8 @@ public:
     // Delivers a composed message to the talk endpoint when no agent runs.
     // Only http and https endpoints; the reply is ignored, a transport
     // failure is logged.
-    static void postToTalk(const QString& message, const QList<QByteArray>& images, const QString& endpoint);
+    static void postToTalk(const QString& message, const QList<QByteArray>& images, const QString& endpoint,
+                           TalkLimits limits = {});
 
 signals:
     void currentCardChanged();

@@ -4,15 +4,10 @@
 
 #include "overlay/chat_api_request.h"
 #include "overlay/overlay_api_request.h"
+#include "platform/animated_image_decoder.h"
 #include "state/color.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 namespace {
-
-// A face or a screenshot is far below this; a crafted header is not.
-constexpr qint64 maxImagePixels = 8192LL * 8192LL;
 
 std::optional<QUrl> webURL(const std::optional<QString>& text) {
     if (!text)
@@ -34,7 +29,7 @@ OverlayCard cardFromRequest(const Request& request, double imagePosition) {
         card.imageData = decodeBase64(*request.imageBase64);
     card.imageURL = webURL(request.imageURL);
     if (card.imageData)
-        card.image = OverlayCard::decodeImage(*card.imageData);
+        card.image = AnimatedImageDecoder::decodeStill(*card.imageData);
     card.accentColor = Color::fromHex(request.accentHex.value_or(Color::defaultAccentHex));
     card.imagePosition = imagePosition;
     return card;
@@ -60,17 +55,4 @@ OverlayCard OverlayCard::fromSettings(const QString& name, const QString& colorH
     card.image = image;
     card.accentColor = card.nameColor;
     return card;
-}
-
-std::optional<QImage> OverlayCard::decodeImage(const QByteArray& data) {
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxImagePixels)
-        return std::nullopt;
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
 }

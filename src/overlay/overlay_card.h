@@ -30,14 +30,12 @@ struct OverlayCard {
 
     // Name from `name`, else `title`, else empty; name colour from the first
     // present of `nameColor`, `accentHex` and "#E8E8E8"; accent from
-    // `accentHex`, else the default accent; image from strict Base64 data.
+    // `accentHex`, else the default accent; image from strict Base64 data,
+    // its first frame decoded under the decoder's limits.
     static OverlayCard fromRequest(const OverlayAPIRequest& request, double imagePosition);
     static OverlayCard fromRequest(const ChatAPIRequest& request, double imagePosition);
 
     // The startup and test cards: one colour for name and accent.
     static OverlayCard fromSettings(const QString& name, const QString& colorHex, const QString& message,
                                     const std::optional<QImage>& image);
-
-    // The first frame, refusing images too large to hold.
-    static std::optional<QImage> decodeImage(const QByteArray& data);
 };

@@ -1,11 +1,8 @@
 #include "panel/display_state_monitor.h"
 
 #include "platform/display_configuration_notifier.h"
-#include "platform/notch_screens.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QScreen>
 
 namespace {
 Q_LOGGING_CATEGORY(lcDisplay, "com.zuv-notch-ui.DisplayState")
@@ -14,21 +11,11 @@ bool initialized = false;
 bool builtInAtSetup = false;
 }  // namespace
 
-QStringList DisplayStateMonitor::currentScreenNames() {
-    QStringList names;
-    for (const QScreen* screen : QGuiApplication::screens())
-        names.append(screen->name());
-    return names;
-}
-
-bool DisplayStateMonitor::anyBuiltIn(const QStringList& screenNames) {
-    return std::any_of(screenNames.begin(), screenNames.end(), NotchScreens::isBuiltInOutputName);
-}
-
-bool DisplayStateMonitor::lidClosed(bool hadBuiltInDisplay, const QStringList& screenNames) {
+bool DisplayStateMonitor::lidClosed(bool hadBuiltInDisplay, const QList<NotchScreens::Screen>& screens,
+                                    const NotchScreens::PanelFacts& facts) {
     if (!hadBuiltInDisplay)
         return false;
-    return !anyBuiltIn(screenNames);
+    return NotchScreens::builtInIndex(screens, facts) < 0;
 }
 
 void DisplayStateMonitor::setup() {
@@ -37,13 +24,14 @@ void DisplayStateMonitor::setup() {
         return;
     }
     initialized = true;
-    builtInAtSetup = anyBuiltIn(currentScreenNames());
+    builtInAtSetup = NotchScreens::builtInScreen() != nullptr;
     qCInfo(lcDisplay, "Initialized — hasBuiltInDisplay: %d, isLidClosed: %d", builtInAtSetup, isLidClosed());
     DisplayConfigurationNotifier::shared();
 }
 
 bool DisplayStateMonitor::isLidClosed() {
-    return lidClosed(builtInAtSetup, currentScreenNames());
+    const QList<NotchScreens::Screen> screens = NotchScreens::currentScreens();
+    return lidClosed(builtInAtSetup, screens, NotchScreens::currentFacts(screens));
 }
 
 bool DisplayStateMonitor::hasBuiltInDisplay() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include "platform/notch_screens.h"
 
 // Whether the laptop's lid is closed, for everything that makes cards: true
 // when a built-in panel was among the screens at launch and none of the
@@ -17,10 +17,7 @@ public:
     static bool isLidClosed();
     static bool hasBuiltInDisplay();
 
-    // The rules themselves, over screen output names.
-    static bool anyBuiltIn(const QStringList& screenNames);
-    static bool lidClosed(bool hadBuiltInDisplay, const QStringList& screenNames);
-
-private:
-    static QStringList currentScreenNames();
+    // The rule itself, over screens and what the system says of the panel.
+    static bool lidClosed(bool hadBuiltInDisplay, const QList<NotchScreens::Screen>& screens,
+                          const NotchScreens::PanelFacts& facts);
 };

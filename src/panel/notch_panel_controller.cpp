@@ -21,6 +21,8 @@ NotchPanelController::NotchPanelController(NotchOverlayViewModel* viewModel, Ove
     window_->setContent(contentView_);
     contentView_->setShadowsVisible(NotchPanelWindow::compositorActive());
     connect(contentView_, &ContentView::visibleRegionChanged, window_.get(), &NotchPanelWindow::setVisibleRegion);
+    connect(contentView_, &ContentView::currentCardChanged, this,
+            &NotchPanelController::restoreIdleFrameForAOneWayCard);
     window_->setVisibleRegion(contentView_->visibleRegion());
     updateFrame();
 }
@@ -93,11 +95,24 @@ void NotchPanelController::disableInteraction() {
     qCInfo(lcPanel, "Panel interaction DISABLED");
     window_->setClickThrough(true);
     window_->setTakesKeyboardFocus(false);
+    restoreIdleFrameForAOneWayCard();
     const qint64 generation = interactionGeneration_;
     QTimer::singleShot(restoreDelayMs, this, [this, generation] {
-        if (generation != interactionGeneration_)
-            return;
-        interactiveSize_.reset();
-        updateFrame();
+        if (generation == interactionGeneration_)
+            restoreIdleFrame();
     });
+}
+
+void NotchPanelController::restoreIdleFrame() {
+    interactiveSize_.reset();
+    updateFrame();
+}
+
+// The interactive frame lingers after a disable so that an interactive card
+// following at once keeps it; a one-way card instead would be drawn inside it
+// and cut off, so it gets the idle frame's room at once.
+void NotchPanelController::restoreIdleFrameForAOneWayCard() {
+    const bool disabling = interactiveSize_ && window_->isClickThrough();
+    if (disabling && contentView_->currentKind() == ContentView::CardKind::Notification)
+        restoreIdleFrame();
 }

@@ -51,6 +51,8 @@ public:
 private:
     void enable(double width, double height);
     bool place(double width, double height);
+    void restoreIdleFrame();
+    void restoreIdleFrameForAOneWayCard();
 
     std::unique_ptr<NotchPanelWindow> window_;
     ContentView* contentView_;

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QList>
+#include <QSize>
 
-// Decodes GIF and animated WebP data into frames with their delays. Data from
-// outside is decoded under an allocation limit and a frame cap: an animation
-// over the cap keeps only its first frame. APNG data shows its default image
+#include <optional>
+
+// Decodes GIF and animated WebP data into frames with their delays, and any
+// image data into a still. Data from outside is decoded under limits: a frame
+// whose header claims a canvas over the allocation limit is refused before a
+// pixel is decoded, and the limit stops one whose header understated it; an
+// animation over the frame cap, or whose frames together would exceed the
+// frame budget, keeps only its first frame. APNG data shows its default image
 // as a still, since Qt's PNG reader sees only that.
 namespace AnimatedImageDecoder {
 
@@ -17,11 +24,28 @@ struct Frame {
 
 inline constexpr int allocationLimitMiB = 128;
 inline constexpr int frameCap = 300;
+// All decoded frames of one animation together.
+inline constexpr qint64 frameBudgetBytes = 256LL * 1024 * 1024;
 inline constexpr double defaultFrameDelay = 0.1;
 inline constexpr double minimumFrameDelay = 0.001;
 
 // Every decodable frame in file order; undecodable frames are left out.
 QList<Frame> decodeFrames(const QByteArray& data);
+
+// The same on the decoding worker, so the caller's thread never waits on it.
+// A future cancelled before the worker reaches it is never decoded.
+QFuture<QList<Frame>> decodeFramesOnWorker(const QByteArray& data);
+
+// The first frame; none when undecodable or its canvas is too large. A
+// format names the data's format where its bytes may not tell.
+std::optional<QImage> decodeStill(const QByteArray& data, const char* format = nullptr);
+
+// The same on the decoding worker.
+QFuture<std::optional<QImage>> decodeStillOnWorker(const QByteArray& data);
+
+// Whether a canvas of this size, as a header tells it, may be decoded. An
+// unknown size passes: the allocation limit still holds while decoding.
+bool canvasFits(QSize canvas);
 
 // How many frames the data holds, without decoding more than the header.
 int frameCount(const QByteArray& data);

@@ -1,5 +1,7 @@
 #include "platform/clipboard_image.h"
 
+#include "platform/animated_image_decoder.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,15 +12,32 @@ namespace ClipboardImage {
 
 namespace {
 
-std::optional<QByteArray> encodePng(const QImage& image) {
-    if (image.isNull())
+std::optional<QByteArray> encodePng(const std::optional<QImage>& image) {
+    if (!image || image->isNull())
         return std::nullopt;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (!image->save(&buffer, "PNG"))
         return std::nullopt;
     return png;
+}
+
+// Asked for its image, Qt would decode an offered format without our limits,
+// so the offered formats are decoded here. Only an image handed over in
+// memory, already decoded, is taken as it is.
+std::optional<QImage> otherImage(const QMimeData* mime) {
+    bool offered = false;
+    for (const QString& format : mime->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        offered = true;
+        if (auto image = AnimatedImageDecoder::decodeStill(mime->data(format)))
+            return image;
+    }
+    if (offered || !mime->hasImage())
+        return std::nullopt;
+    return qvariant_cast<QImage>(mime->imageData());
 }
 
 }  // namespace
@@ -27,7 +46,7 @@ std::optional<QByteArray> pngFrom(const QMimeData* mime) {
     if (!mime)
         return std::nullopt;
     if (mime->hasFormat("image/tiff")) {
-        if (auto png = encodePng(QImage::fromData(mime->data("image/tiff"), "TIFF")))
+        if (auto png = encodePng(AnimatedImageDecoder::decodeStill(mime->data("image/tiff"), "TIFF")))
             return png;
     }
     if (mime->hasFormat("image/png")) {
@@ -35,9 +54,7 @@ std::optional<QByteArray> pngFrom(const QMimeData* mime) {
         if (!png.isEmpty())
             return png;
     }
-    if (mime->hasImage())
-        return encodePng(qvariant_cast<QImage>(mime->imageData()));
-    return std::nullopt;
+    return encodePng(otherImage(mime));
 }
 
 std::optional<QByteArray> png() {

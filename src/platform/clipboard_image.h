@@ -9,7 +9,8 @@ class QMimeData;
 namespace ClipboardImage {
 
 // TIFF is re-encoded as PNG; PNG is handed on as it is; any other image the
-// clipboard offers is encoded as PNG. Nothing when no image is there.
+// clipboard offers is encoded as PNG. Nothing when no image is there, or
+// when the image to decode claims a canvas too large to hold.
 std::optional<QByteArray> pngFrom(const QMimeData* mime);
 
 std::optional<QByteArray> png();

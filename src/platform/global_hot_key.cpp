@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -18,6 +19,16 @@ constexpr uint16_t kModifiers = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
 // Caps Lock is Lock; Num Lock sits on Mod2 on every common keymap.
 constexpr std::array<uint16_t, 4> kIgnoredLocks = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+
+QString variantName(uint16_t locks) {
+    QStringList held;
+    if (locks & XCB_MOD_MASK_LOCK)
+        held.append(QStringLiteral("Caps Lock"));
+    if (locks & XCB_MOD_MASK_2)
+        held.append(QStringLiteral("Num Lock"));
+    return held.isEmpty() ? QStringLiteral("without lock keys")
+                          : QStringLiteral("with ") + held.join(QStringLiteral(" and "));
+}
 
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -52,45 +63,56 @@ bool GlobalHotKey::registerKey() {
     }
     keycode_ = *codes;
     const xcb_window_t root = rootWindow(connection);
-    bool ok = true;
     for (uint16_t locks : kIgnoredLocks) {
         auto cookie = xcb_grab_key_checked(connection, 1, root, kModifiers | locks, keycode_, XCB_GRAB_MODE_ASYNC,
                                            XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
-            ok = false;
             free(error);
+            qCWarning(lcHotKey).noquote()
+                << QStringLiteral("Super+Shift+K %1 is taken by another program").arg(variantName(locks));
+            continue;
         }
+        grabbedLocks_.append(locks);
     }
-    if (!ok) {
-        qCWarning(lcHotKey) << "Super+Shift+K is taken by another program";
-        ungrab();
+    if (grabbedLocks_.isEmpty())
         return false;
-    }
-    grabbed_ = true;
     QCoreApplication::instance()->installNativeEventFilter(this);
     return true;
 }
 
 void GlobalHotKey::ungrab() {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || keycode_ == 0)
+    if (!connection || grabbedLocks_.isEmpty())
         return;
     const xcb_window_t root = rootWindow(connection);
-    for (uint16_t locks : kIgnoredLocks)
+    for (uint16_t locks : grabbedLocks_)
         xcb_ungrab_key(connection, keycode_, root, kModifiers | locks);
     xcb_flush(connection);
-    grabbed_ = false;
+    grabbedLocks_.clear();
 }
 
 bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!grabbed_ || eventType != "xcb_generic_event_t")
+    if (grabbedLocks_.isEmpty() || eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+    const uint8_t type = event->response_type & ~0x80;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
-    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (press->detail != keycode_ || (press->state & kModifiers) != kModifiers)
+    // Presses and releases share one layout.
+    auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (key->detail != keycode_ || (key->state & kModifiers) != kModifiers)
         return false;
-    emit activated();
+    if (type == XCB_KEY_RELEASE) {
+        lastReleaseTime_ = key->time;
+        return true;
+    }
+    if (!isRepeat(key->time))
+        emit activated();
     return true;
+}
+
+// The server's auto-repeat sends each repeat of a held key as a release and a
+// press with one timestamp; a real press comes later than its release.
+bool GlobalHotKey::isRepeat(quint32 pressTime) const {
+    return lastReleaseTime_ == pressTime;
 }

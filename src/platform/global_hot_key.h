@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QList>
 #include <QObject>
+
+#include <optional>
 
 // The desktop-wide Super+Shift+K key. Grabbed on the X root window, also with
 // Caps Lock and Num Lock held, since X matches modifier masks exactly.
+// One press is one activation: the X server's auto-repeat of a held key is
+// ignored until the key is released.
 // On Wayland no client can grab a global key: register() then fails and the
 // desktop's own shortcut settings take over (see README).
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
@@ -13,8 +18,9 @@ public:
     explicit GlobalHotKey(QObject* parent = nullptr);
     ~GlobalHotKey() override;
 
-    // Returns false when the key could not be grabbed (no X11, or another
-    // program holds it).
+    // Returns false when the key could not be grabbed at all (no X11, or
+    // another program holds it). Lock-key variants another program holds are
+    // logged and left to it.
     bool registerKey();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -24,7 +30,9 @@ signals:
 
 private:
     void ungrab();
+    bool isRepeat(quint32 pressTime) const;
 
     quint8 keycode_ = 0;
-    bool grabbed_ = false;
+    QList<quint16> grabbedLocks_;
+    std::optional<quint32> lastReleaseTime_;
 };

@@ -1,6 +1,9 @@
 #include "platform/memory_secret_store.h"
 
+#include <thread>
+
 bool MemorySecretStore::save(const QString& account, const QString& secret) {
+    wait();
     std::lock_guard lock(mutex_);
     if (unavailable_)
         return false;
@@ -9,6 +12,7 @@ bool MemorySecretStore::save(const QString& account, const QString& secret) {
 }
 
 std::optional<QString> MemorySecretStore::load(const QString& account) {
+    wait();
     std::lock_guard lock(mutex_);
     if (unavailable_ || !secrets_.contains(account))
         return std::nullopt;
@@ -16,6 +20,7 @@ std::optional<QString> MemorySecretStore::load(const QString& account) {
 }
 
 bool MemorySecretStore::remove(const QString& account) {
+    wait();
     std::lock_guard lock(mutex_);
     return !unavailable_ && secrets_.remove(account) > 0;
 }
@@ -28,4 +33,17 @@ void MemorySecretStore::setUnavailable(bool unavailable) {
 int MemorySecretStore::itemCount() const {
     std::lock_guard lock(mutex_);
     return int(secrets_.size());
+}
+
+void MemorySecretStore::setDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
+void MemorySecretStore::wait() const {
+    const std::chrono::milliseconds delay = [this] {
+        std::lock_guard lock(mutex_);
+        return delay_;
+    }();
+    std::this_thread::sleep_for(delay);
 }

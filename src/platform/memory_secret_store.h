@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <mutex>
 
 // An in-memory secret store for tests; safe to call from worker threads.
@@ -15,10 +16,16 @@ public:
 
     // Makes every later call fail, as when no Secret Service runs.
     void setUnavailable(bool unavailable);
+    // Makes every later call take this long, as when the keyring waits for
+    // the user to unlock it.
+    void setDelay(std::chrono::milliseconds delay);
     int itemCount() const;
 
 private:
+    void wait() const;
+
     mutable std::mutex mutex_;
     QHash<QString, QString> secrets_;
     bool unavailable_ = false;
+    std::chrono::milliseconds delay_{0};
 };

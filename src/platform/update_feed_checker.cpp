@@ -16,10 +16,13 @@ bool isLoopback(const QUrl& url) {
     return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
-bool isAcceptedFeed(const QUrl& url) {
+std::optional<QString> feedProblem(const QUrl& url) {
     if (!url.isValid())
-        return false;
-    return url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url));
+        return QStringLiteral("The update feed address is not valid");
+    if (url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url)))
+        return std::nullopt;
+    return QStringLiteral("The update feed %1 is not an https address")
+        .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
 }
 
 }  // namespace
@@ -28,13 +31,18 @@ UpdateFeedChecker::UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion
     : QObject(parent), feedUrl_(std::move(feedUrl)), currentVersion_(std::move(currentVersion)) {
 }
 
-bool UpdateFeedChecker::start() {
-    available_ = isAcceptedFeed(feedUrl_);
-    if (available_ && !network_) {
+std::optional<QString> UpdateFeedChecker::start() {
+    available_ = false;
+    if (feedUrl_.isEmpty())
+        return std::nullopt;
+    if (std::optional<QString> problem = feedProblem(feedUrl_))
+        return problem;
+    available_ = true;
+    if (!network_) {
         network_ = new QNetworkAccessManager(this);
         network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
-    return available_;
+    return std::nullopt;
 }
 
 void UpdateFeedChecker::checkForUpdates() {

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QVersionNumber>
 
+#include <optional>
+
 class QNetworkAccessManager;
 
 // Looks for a newer release in a small JSON feed ({"version": "1.2.0",
@@ -15,9 +17,10 @@ class UpdateFeedChecker : public QObject {
 public:
     UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, QObject* parent = nullptr);
 
-    // True when a feed is configured and its address is https (or loopback
-    // http, for a local mirror).
-    bool start();
+    // Makes update checks available when a feed is configured and its address
+    // is https (or loopback http, for a local mirror). Returns why a configured
+    // feed cannot be used; no feed at all is no error.
+    std::optional<QString> start();
     bool isAvailable() const { return available_; }
 
     void checkForUpdates();

@@ -1,10 +1,10 @@
 #include "agent/character_session.h"
 #include "agent/agent_file_name.h"
-#include "characters/log_capture.h"
 #include "core/cancel_token.h"
 #include "llm/anthropic_llm_client.h"
 #include "llm/llm_test_helpers.h"
 #include "support/fake_model_server.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <QDir>

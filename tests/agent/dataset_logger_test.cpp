@@ -1,5 +1,5 @@
 #include "agent/dataset_logger.h"
-#include "characters/log_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <QDir>

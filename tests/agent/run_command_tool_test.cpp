@@ -1,8 +1,8 @@
 #include "agent/run_command_tool.h"
 #include "agent_fixtures.h"
 #include "characters/history_store.h"
-#include "characters/log_capture.h"
 #include "state/overlay_settings.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "api/local_overlay_api_server.h"
 
 #include "core/json.h"
+#include "support/nested_json.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -12,6 +13,11 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -70,6 +76,14 @@ private:
     QTcpSocket socket_;
     QByteArray received_;
 };
+
+sockaddr_in loopbackAddress(quint16 port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
 
 QByteArray post(const QByteArray& path, const QByteArray& body) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -183,6 +197,34 @@ TEST_F(LocalOverlayAPIServerTest, ImmediateRoutes) {
     EXPECT_EQ(events_, (QStringList{"overlay hi", "collapse", "clear"}));
 }
 
+TEST_F(LocalOverlayAPIServerTest, BodyNestedDeeperThanTheLimitIsInvalid) {
+    struct Case {
+        const char* name;
+        QByteArray nested;
+        bool accepted;
+    };
+    // The body's own object is the first level.
+    const Case cases[] = {
+        {"arrays just under the limit", nestedArrays(maxJsonDepth - 1), true},
+        {"objects just under the limit", nestedObjects(maxJsonDepth - 1), true},
+        {"arrays far over", nestedArrays(150'000), false},
+        {"objects far over", nestedObjects(80'000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        const QByteArray body = R"({"message":"x","x":)" + c.nested + "}";
+        EXPECT_EQ(Client(port_).send(post("/overlay", body)).reply(),
+                  c.accepted ? replyBytes("200 OK", R"({"status":"updated"})")
+                             : replyBytes("400 Bad Request", R"({"error":"invalid JSON body"})"));
+        if (c.accepted)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return events_ == QStringList{"overlay x"}; }, waitLimit));
+        else
+            EXPECT_TRUE(events_.isEmpty());
+    }
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
 TEST_F(LocalOverlayAPIServerTest, RequestWithoutVersionIsServed) {
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
 }
@@ -201,11 +243,8 @@ TEST_F(LocalOverlayAPIServerTest, CallbacksRunAfterTheReplyInArrivalOrder) {
     };
     server_ = std::make_unique<LocalOverlayAPIServer>(shortLimits());
     ASSERT_EQ(server_->start(port_, checking), std::nullopt);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_in address = loopbackAddress(port_);
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     const QByteArray request = post("/overlay", R"({"message":"first"})");
     ASSERT_EQ(::send(client, request.constData(), size_t(request.size()), 0), request.size());
@@ -501,6 +540,80 @@ TEST_F(LocalOverlayAPIServerTest, TooManyConnectionsAreBusy) {
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
+// What one plain blocking client got: every byte until the server closed,
+// and the error that ended the exchange (0 for an orderly close).
+struct Exchange {
+    QByteArray received;
+    int error = 0;
+};
+
+// Runs on a thread of its own, so many clients can connect at once while the
+// test's thread runs the server.
+Exchange exchange(quint16 port, const QByteArray& request) {
+    Exchange result;
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval patience{10, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    const sockaddr_in address = loopbackAddress(port);
+    ssize_t size = ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (size == 0)
+        size = ::send(client, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+    char buffer[4096];
+    while (size > 0) {
+        size = ::recv(client, buffer, sizeof buffer, 0);
+        if (size > 0)
+            result.received.append(buffer, size);
+    }
+    if (size < 0)
+        result.error = errno;
+    ::close(client);
+    return result;
+}
+
+std::vector<Exchange> exchangeAtOnce(quint16 port, const QByteArray& request, int count) {
+    std::vector<Exchange> results(size_t(count), Exchange{});
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> clients;
+    for (Exchange& result : results) {
+        clients.emplace_back([&, port] {
+            result = exchange(port, request);
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == count; }, 3 * waitLimit));
+    for (std::thread& client : clients)
+        client.join();
+    return results;
+}
+
+TEST_F(LocalOverlayAPIServerTest, ClientsPastTheLimitAreToldBusyInsteadOfReset) {
+    APIServerLimits limits = shortLimits();
+    limits.arrivalTimeout = 20s;
+    limits.maxConnections = 4;
+    limits.maxOpenConnections = 8;
+    startServer(limits);
+    std::vector<std::unique_ptr<Client>> held;
+    for (int i = 0; i < limits.maxConnections; ++i)
+        held.push_back(std::make_unique<Client>(port_));
+    for (const auto& client : held)
+        client->send("GET /hea");
+    const QByteArray busy = replyBytes("503 Service Unavailable", R"({"error":"busy"})");
+    // Connections are taken in the order they came, so the held ones are in.
+    ASSERT_EQ(Client(port_).send("GET /health\r\n\r\n").reply(), busy);
+
+    const std::vector<Exchange> burst = exchangeAtOnce(port_, post("/overlay", R"({"message":"m"})"), 60);
+
+    for (size_t i = 0; i < burst.size(); ++i) {
+        EXPECT_EQ(burst[i].error, 0) << "client " << i << ": " << strerror(burst[i].error);
+        EXPECT_EQ(burst[i].received, busy) << "client " << i;
+    }
+    for (const auto& client : held)
+        EXPECT_TRUE(client->send("lth\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(events_.isEmpty());
+}
+
 // Runs a client in a child process under another uid; only the raw system
 // calls are used after fork, so the child never touches Qt.
 QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
@@ -510,15 +623,12 @@ QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(output[0]);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const sockaddr_in address = loopbackAddress(port);
         // The kernel records the socket's owner when the socket is made.
         if (::setgid(uid) != 0 || ::setuid(uid) != 0)
             ::_exit(1);
         const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(1);
         ::send(client, request.constData(), size_t(request.size()), 0);
         char buffer[4096];

@@ -5,19 +5,21 @@
 #include "agent/interaction_lock.h"
 #include "agent/model_replies.h"
 #include "agent/test_trigger_notifier.h"
+#include "app/status_bar_controller.h"
 #include "characters/history_store.h"
 #include "llm/character_llm_config.h"
-#include "state/log_store.h"
-
-#include "app/status_bar_controller.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
+#include "platform/memory_secret_store.h"
+#include "state/log_store.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
 #include "ui/settings/onboarding_view.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -88,6 +90,95 @@ protected:
     QString account;
     std::shared_ptr<Character> character;
 };
+
+TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
+    writeSettings(QStringLiteral("hasCompletedOnboarding=false\nstartupEnabled=true\n"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+    QTest::qWait(500);
+    EXPECT_FALSE(delegate.viewModel()->currentCard().has_value()) << "no startup card before onboarding ends";
+
+    QWidget* window = delegate.onboardingWindow();
+    click(window, QStringLiteral("Get Started →"));
+    window->findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->setText(QStringLiteral("  sk-ant-test-key \n"));
+    click(window, QStringLiteral("Next →"));
+    ASSERT_FALSE(delegate.providerStore()->providers().isEmpty());
+    const QString account = delegate.providerStore()->providers().first()->apiKeyRef();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return KeychainHelper::load(account) == std::optional<QString>(QStringLiteral("sk-ant-test-key")); },
+        5000));
+
+    click(window, QStringLiteral("Let's go! →"));
+    EXPECT_TRUE(delegate.settings()->hasCompletedOnboarding());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000));
+    KeychainHelper::remove(account);
+}
+
+TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
+    writeSettings(QStringLiteral("hasCompletedOnboarding=false\nstartupEnabled=true\n"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+
+    // What the window manager does on Alt+F4.
+    delegate.onboardingWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000))
+        << "the startup card follows";
+    delegate.messageRouter()->openCompose();
+    delegate.viewModel()->submitCompose(QStringLiteral("hello after onboarding"), {});
+    ASSERT_FALSE(HistoryStore::shared()->entries().isEmpty());
+    EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("hello after onboarding"));
+    EXPECT_FALSE(delegate.settings()->hasCompletedOnboarding());
+    EXPECT_FALSE(OverlaySettings().hasCompletedOnboarding()) << "the next start shows onboarding again";
+}
+
+struct KeyringCase {
+    const char* name;
+    bool available;
+};
+
+class OnboardingKey : public Delegate, public ::testing::WithParamInterface<KeyringCase> {
+protected:
+    void TearDown() override { KeychainHelper::setStore(nullptr); }
+};
+
+TEST_P(OnboardingKey, IsStoredWhileTheAppRunsOnAndAFailureIsShownWhenItComes) {
+    // A keyring that takes its time, as one waiting to be unlocked.
+    auto keys = std::make_shared<MemorySecretStore>();
+    keys->setDelay(std::chrono::milliseconds(2000));
+    keys->setUnavailable(!GetParam().available);
+    KeychainHelper::setStore(keys);
+    writeSettings(QStringLiteral("hasCompletedOnboarding=false\n"));
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QWidget* window = delegate.onboardingWindow();
+    ASSERT_NE(window, nullptr);
+    click(window, QStringLiteral("Get Started →"));
+    window->findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->setText(QStringLiteral("sk-ant-slow"));
+
+    QElapsedTimer clock;
+    clock.start();
+    click(window, QStringLiteral("Next →"));
+    EXPECT_LT(clock.elapsed(), 1000) << "the main thread does not wait for the keyring";
+    auto* failure = window->findChild<QLabel*>(QStringLiteral("keyFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isHidden()) << "nothing to say before the keyring answers";
+
+    if (GetParam().available) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keys->itemCount() == 1; }, 5000));
+        QTest::qWait(100);
+        EXPECT_TRUE(failure->isHidden());
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !failure->isHidden(); }, 5000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, OnboardingKey,
+                         ::testing::Values(KeyringCase{"available", true}, KeyringCase{"refusing", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct GreetingCase {
     const char* name;
@@ -169,6 +260,37 @@ TEST_F(Delegate, ComposeTogglesAndAnswersListenersWithEmptyText) {
     EXPECT_FALSE(delegate.viewModel()->isComposeActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 1000));
     EXPECT_EQ(received, QStringList{QString()});
+}
+
+TEST_F(Delegate, AConfiguredUpdateFeedThatCannotStartIsReportedAndNoFeedIsSilent) {
+    const struct {
+        const char* feed;
+        const char* report;  // nullptr: nothing is said
+    } cases[] = {
+        {"", nullptr},
+        {"http://updates.example.com/feed.json",
+         "Failed to start updater: The update feed http://updates.example.com/feed.json is not an https address"},
+    };
+    for (const auto& c : cases) {
+        const qsizetype logged = LogStore::shared()->entries().size();
+        testing::internal::CaptureStdout();
+        AppDelegate delegate{QUrl(QLatin1String(c.feed))};
+        delegate.applicationDidFinishLaunching();
+        const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+        EXPECT_FALSE(delegate.updaterReady()) << c.feed;
+        QStringList updaterEntries;
+        for (const LogEntry& entry : LogStore::shared()->entries().mid(logged)) {
+            if (entry.category == QLatin1String("Updater") && entry.level == LogEntry::Level::error)
+                updaterEntries.append(entry.message);
+        }
+        if (!c.report) {
+            EXPECT_FALSE(out.contains(QLatin1String("[Updater]"))) << out.toStdString();
+            EXPECT_TRUE(updaterEntries.isEmpty()) << c.feed;
+            continue;
+        }
+        EXPECT_TRUE(out.contains(QLatin1String("[Updater] ") + QLatin1String(c.report))) << out.toStdString();
+        EXPECT_EQ(updaterEntries, QStringList{QLatin1String(c.report)});
+    }
 }
 
 TEST_F(Delegate, SettingsWindowIsReused) {

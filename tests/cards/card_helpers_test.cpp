@@ -20,6 +20,7 @@ TEST(CardText, CountsUserPerceivedCharacters) {
         QString prefixText;
     } cases[] = {
         {"abc", 3, 2, "ab"},
+        {"a\nb", 3, 2, "a\n"},
         {QString::fromUtf8("e\u0301t\u00e9"), 3, 1, QString::fromUtf8("e\u0301")},
         {QString::fromUtf8("👍🏽ok"), 3, 1, QString::fromUtf8("👍🏽")},
         {QString::fromUtf8("🇫🇷!"), 2, 1, QString::fromUtf8("🇫🇷")},

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -23,6 +24,10 @@ QByteArray png() {
     return bytes;
 }
 
+bool decoded(const AnimatedImagePlayer& player) {
+    return QTest::qWaitFor([&] { return !player.isDecoding(); }, 5000);
+}
+
 TEST(AnimatedImagePlayer, EachFrameStaysForItsOwnDelayAndLoops) {
     AnimatedImagePlayer player;
     QList<qint64> changes;
@@ -30,6 +35,7 @@ TEST(AnimatedImagePlayer, EachFrameStaysForItsOwnDelayAndLoops) {
     clock.start();
     QObject::connect(&player, &AnimatedImagePlayer::frameChanged, [&] { changes.append(clock.elapsed()); });
     player.loadData(animatedGif({5, 20}));
+    ASSERT_TRUE(decoded(player));
     EXPECT_EQ(player.frameCount(), 2);
     EXPECT_TRUE(player.isRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() >= 4; }, 2000));
@@ -45,8 +51,10 @@ TEST(AnimatedImagePlayer, SameDataKeepsPlayingNewDataRestarts) {
     player.loadData(gif);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentFrameIndex() == 2; }, 1000));
     player.loadData(gif);
+    EXPECT_FALSE(player.isDecoding());
     EXPECT_EQ(player.currentFrameIndex(), 2);
     player.loadData(animatedGif({3, 3}));
+    ASSERT_TRUE(decoded(player));
     EXPECT_EQ(player.currentFrameIndex(), 0);
     EXPECT_EQ(player.frameCount(), 2);
 }
@@ -54,12 +62,42 @@ TEST(AnimatedImagePlayer, SameDataKeepsPlayingNewDataRestarts) {
 TEST(AnimatedImagePlayer, StillAndUndecodableData) {
     AnimatedImagePlayer player;
     player.loadData(png());
+    ASSERT_TRUE(decoded(player));
     EXPECT_EQ(player.frameCount(), 1);
     EXPECT_FALSE(player.isRunning()) << "a still image arms no timer";
     EXPECT_EQ(player.currentImage().size(), QSize(3, 2));
     player.loadData("nothing");
+    ASSERT_TRUE(decoded(player));
     EXPECT_EQ(player.currentImage().size(), QSize(3, 2)) << "keeps what it showed";
     EXPECT_FALSE(player.isRunning());
+}
+
+// 16 frames of 2048 x 2048: the whole frame budget to decode.
+TEST(AnimatedImagePlayer, TheEventLoopRunsWhileFramesDecode) {
+    AnimatedImagePlayer player;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    int ticksAtFirstFrame = -1;
+    QObject::connect(&player, &AnimatedImagePlayer::frameChanged, [&] {
+        if (ticksAtFirstFrame < 0)
+            ticksAtFirstFrame = ticks;
+    });
+    player.loadData(animatedGif(QList<int>(16, 5), QSize(2048, 2048)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksAtFirstFrame >= 0; }, 20000));
+    EXPECT_GT(ticksAtFirstFrame, 0);
+    EXPECT_EQ(player.frameCount(), 16);
+}
+
+// Two heavy animations loaded one after the other: the first is dropped.
+TEST(AnimatedImagePlayer, OnlyTheLatestDataIsShown) {
+    AnimatedImagePlayer player;
+    player.loadData(animatedGif(QList<int>(16, 5), QSize(2048, 2048)));
+    player.loadData(animatedGif({5, 5, 5}));
+    ASSERT_TRUE(decoded(player));
+    EXPECT_EQ(player.frameCount(), 3);
+    EXPECT_EQ(player.currentImage().size(), QSize(1, 1));
 }
 
 // A loopback server answering each request with a canned reply; an empty
@@ -114,6 +152,9 @@ TEST(CardImageLoader, FailuresEndTheLoad) {
     EXPECT_EQ(loadFrom(missing.url()), CardImageLoader::State::Failed);
     ImageServer garbage(httpReply("200 OK", "this is no image"));
     EXPECT_EQ(loadFrom(garbage.url()), CardImageLoader::State::Failed);
+    // A few hundred bytes that claim a canvas of 144 MB.
+    ImageServer vast(httpReply("200 OK", animatedGif({5}, QSize(6000, 6000))));
+    EXPECT_EQ(loadFrom(vast.url()), CardImageLoader::State::Failed);
     // Announces more than the cap and then keeps the line open: only the cap
     // ends this load quickly.
     QElapsedTimer clock;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QMimeData>
 
 namespace {
@@ -46,6 +48,40 @@ TEST_F(ChatCardTest, AnswerButtonsSendTheirTrimmedTextWithThePastedImages) {
     EXPECT_TRUE(answer.called);
     EXPECT_EQ(answer.text, "Yes");
     EXPECT_EQ(answer.images, QList<QByteArray>{pngBytes(Qt::red)});
+}
+
+TEST_F(ChatCardTest, AQuestionOverTwoLinesShowsTwoLines) {
+    scene.viewModel.applyChat(chatRequest("Dinner?\nOr lunch?"), [](const QString&) {});
+    ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
+    EXPECT_EQ(card->shownLines(), QStringList({"Mika : Dinner?", "Or lunch?"}));
+}
+
+TEST_F(ChatCardTest, TheAnswerAreaRisesFromTheBottomEdgeAsItFadesIn) {
+    scene.viewModel.applyChat(chatRequest("Dinner?", {"Yes"}), [](const QString&) {});
+    ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
+    const QWidget* answer = card->answerButtons().first();
+    const QRect controls = card->minimizeButton()->geometry();
+    const int cardHeight = card->height();
+    QList<int> tops{answer->y()};
+    QList<double> opacities;
+    for (QElapsedTimer clock; (clock.isValid() || (clock.start(), true)) && clock.elapsed() < 600; QTest::qWait(10)) {
+        tops.append(answer->y());
+        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(answer->graphicsEffect());
+        opacities.append(fade ? fade->opacity() : 1.0);
+    }
+    const int settled = tops.last();
+    const int areaHeight = card->inputRow()->field()->geometry().bottom() - settled;
+    EXPECT_GT(tops.first() - settled, areaHeight / 2) << "starts about its own height lower";
+    EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "only ever rises";
+    EXPECT_EQ(card->minimizeButton()->geometry(), controls) << "the controls stay where they are";
+    EXPECT_EQ(card->height(), cardHeight) << "the card has its full height from the start";
+    EXPECT_LT(opacities.first(), 0.5) << "the answers fade in with the rest";
+    EXPECT_TRUE(std::is_sorted(opacities.begin(), opacities.end()));
+    EXPECT_EQ(answer->graphicsEffect(), nullptr) << "drawn directly once in";
 }
 
 TEST_F(ChatCardTest, NothingToSendIsIgnored) {

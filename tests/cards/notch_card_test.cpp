@@ -1,6 +1,7 @@
 #include "card_scene.h"
 
 #include "cards/card_button.h"
+#include "cards/card_text.h"
 #include "cards/notch_card.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,39 @@ TEST_F(NotchCardTest, TypesOneCharacterAtATimeAtTheTextSpeed) {
     EXPECT_GE(clock.elapsed(), 9 * 40 - 20);
     EXPECT_LT(clock.elapsed(), 9 * 41 + 300);
     EXPECT_EQ(card->shownText(), "abcdefghij");
+}
+
+TEST(NotchCardText, ALineBreakStartsANewLineAndTypesAsOneCharacter) {
+    const struct {
+        QString name;
+        QString message;
+        QStringList lines;
+        int characters;
+    } cases[] = {
+        {"", "a\nb", {"a", "b"}, 3},
+        {"", "a\r\nb", {"a", "b"}, 3},
+        {"", "a\n\nb", {"a", "", "b"}, 4},
+        {"Zuv", "line one\nline two", {"Zuv : line one", "line two"}, 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        CardScene scene;
+        scene.viewModel.apply(overlayRequest(c.name, c.message), 5, 0.5);
+        NotchCard* card = scene.waitForCard<NotchCard>();
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+        EXPECT_EQ(card->visibleChars(), c.characters);
+        EXPECT_EQ(card->shownText(), cardFullText(c.name, c.message));
+        EXPECT_EQ(card->shownLines(), c.lines);
+    }
+}
+
+TEST_F(NotchCardTest, TheStartupCardPutsEachSentenceOnItsOwnLine) {
+    scene.viewModel.showStartupCard(scene.settings);
+    NotchCard* card = scene.waitForCard<NotchCard>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    EXPECT_EQ(card->shownLines(), QStringList({"Zuv : Systems online.", "Awaiting orders."}));
 }
 
 TEST_F(NotchCardTest, EmptyCardCompletesRightAfterTheReveal) {

@@ -1,8 +1,8 @@
 #include "characters/character.h"
 
 #include "characters/file_size_limit.h"
-#include "characters/log_capture.h"
 #include "state/log_store.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>

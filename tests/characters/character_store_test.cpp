@@ -1,7 +1,7 @@
 #include "characters/character_store.h"
 
-#include "characters/log_capture.h"
 #include "state/log_store.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -143,14 +145,88 @@ TEST_F(CharacterStoreTest, LoadsFoldersInCodePointOrderAndNothingElse) {
         QDir().mkpath(charactersPath(QString::fromLatin1(name)));
     writeFile(charactersPath("notes.txt"), "x");
     QTemporaryDir outside;
-    QFile::link(outside.path(), charactersPath("linked"));
+    writeFile(outside.filePath("notes.txt"), "x");
+    QFile::link(outside.filePath("notes.txt"), charactersPath("linked-notes.txt"));
+    LogCapture log;
 
     CharacterStore store;
 
     EXPECT_EQ(namesOf(store), QStringList({"Bob", "Zuv", "alice"}));
     EXPECT_EQ(store.character("Zuv"), store.characters().at(1));
     EXPECT_EQ(store.character("zuv"), nullptr);
+    EXPECT_TRUE(log.errors("CharacterStore").isEmpty());
 }
+
+TEST_F(CharacterStoreTest, ALinkedFolderIsACharacterAndDeletingItKeepsTheTarget) {
+    QDir().mkpath(charactersPath("Amy"));
+    QTemporaryDir outside;
+    writeFile(outside.filePath("Linked/accent.txt"), "#123456");
+    writeFile(outside.filePath("Linked/faces/happy.png"), "h");
+    QFile::link(outside.filePath("Linked"), charactersPath("Linked"));
+
+    CharacterStore store;
+
+    EXPECT_EQ(namesOf(store), QStringList({"Amy", "Linked"}));
+    const auto linked = store.character("Linked");
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->accentHex(), "#123456");
+    EXPECT_TRUE(linked->faces().count("happy"));
+
+    EXPECT_TRUE(store.deleteCharacter(linked));
+
+    EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
+    EXPECT_FALSE(QFileInfo(charactersPath("Linked")).isSymLink());
+    EXPECT_EQ(readFile(outside.filePath("Linked/accent.txt")), "#123456");
+    EXPECT_EQ(readFile(outside.filePath("Linked/faces/happy.png")), "h");
+}
+
+// A character folder the store cannot read, made by `make` in the
+// characters folder under the given name.
+struct UnreadableFolder {
+    const char* label;
+    void (*make)(const QString& path);
+    bool defeatedByRoot;
+};
+
+void PrintTo(const UnreadableFolder& folder, std::ostream* out) {
+    *out << folder.label;
+}
+
+class CharacterStoreUnreadableTest : public CharacterStoreTest,
+                                     public ::testing::WithParamInterface<UnreadableFolder> {};
+
+TEST_P(CharacterStoreUnreadableTest, IsLoggedAndSkipped) {
+    if (GetParam().defeatedByRoot && geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from reading";
+    QDir().mkpath(charactersPath("Amy"));
+    GetParam().make(charactersPath("Locked"));
+    LogCapture log;
+
+    CharacterStore store;
+    // So the temporary home can be removed again.
+    QFile::setPermissions(charactersPath("Locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
+    const QStringList errors = log.errors("CharacterStore");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("Could not read character folder %1: ").arg(charactersPath("Locked"))))
+        << errors[0].toStdString();
+    EXPECT_TRUE(LogStore::shared()->entries().last().message.startsWith("Could not read character folder Locked: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CharacterStoreUnreadableTest,
+    ::testing::Values(UnreadableFolder{"DanglingLink", [](const QString& path) { QFile::link(path + ".gone", path); },
+                                       false},
+                      UnreadableFolder{"NoPermissions",
+                                       [](const QString& path) {
+                                           QDir().mkpath(path + "/faces");
+                                           QFile::setPermissions(path, QFileDevice::Permissions());
+                                       },
+                                       true}),
+    [](const ::testing::TestParamInfo<UnreadableFolder>& info) { return std::string(info.param.label); });
 
 TEST_F(CharacterStoreTest, CreatesACharacterAtTheEnd) {
     QDir().mkpath(charactersPath("bob"));

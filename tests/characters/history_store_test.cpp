@@ -1,16 +1,20 @@
 #include "characters/history_store.h"
 
 #include "characters/file_size_limit.h"
-#include "characters/log_capture.h"
 #include "core/json.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
+#include <set>
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -101,6 +105,29 @@ TEST_F(HistoryStoreTest, ABurstIsWrittenOnceAfterItsLastRecord) {
     EXPECT_EQ(QFileInfo(historyPath()).permissions() & 0x0077, 0);
 }
 
+TEST_F(HistoryStoreTest, SteadyMessagesAreSavedByTheDeadline) {
+    HistoryStore store(historyPath(), 300ms, 1000ms);
+    QElapsedTimer clock;
+    clock.start();
+    std::set<std::size_t> savedCounts;
+    std::optional<qint64> firstSave;
+    // Each message comes before the save delay runs out, so only the deadline
+    // can write the file while they keep coming.
+    while (clock.elapsed() < 2500) {
+        store.recordUserMessage(QStringLiteral("tick"));
+        QTest::qWait(100);
+        const json saved = savedHistory();
+        if (!saved.is_array())
+            continue;
+        savedCounts.insert(saved.size());
+        if (!firstSave)
+            firstSave = clock.elapsed();
+    }
+    ASSERT_TRUE(firstSave.has_value()) << "nothing saved while messages kept coming";
+    EXPECT_LT(*firstSave, 2000);
+    EXPECT_GE(savedCounts.size(), 2u) << "saved once, then never again while messages kept coming";
+}
+
 TEST_F(HistoryStoreTest, FlushWritesThePendingSaveAtOnce) {
     HistoryStore store(historyPath(), 10s);
     store.flush();
@@ -112,7 +139,7 @@ TEST_F(HistoryStoreTest, FlushWritesThePendingSaveAtOnce) {
 
 TEST_F(HistoryStoreTest, ClearDeletesTheFileAndCancelsTheSave) {
     writeHistory(json::array({entryObject(1)}).dump().c_str());
-    HistoryStore store(historyPath(), 200ms);
+    HistoryStore store(historyPath(), 200ms, 300ms);
     store.recordUserMessage("soon gone");
 
     store.clear();

@@ -1,6 +1,6 @@
 #include "characters/zuv_app_migration.h"
 
-#include "characters/log_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>

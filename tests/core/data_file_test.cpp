@@ -1,6 +1,7 @@
 #include "core/data_file.h"
 
 #include "core/json.h"
+#include "support/nested_json.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -50,4 +51,29 @@ TEST(DataFileTest, UnreadableFileIsSetAsideBeforeDefaultsOverwriteIt) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("[{\"id\": 1}, \xFF"));
     EXPECT_EQ(DataFile::load(path), nlohmann::json::array());
+}
+
+TEST(DataFileTest, FileNestedDeeperThanTheLimitIsSetAside) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"just under the limit", "{\"list\":" + nestedArrays(maxJsonDepth - 1) + "}", true},
+        {"arrays far over", "{\"list\":" + nestedArrays(150'000) + "}", false},
+        {"objects far over", nestedObjects(80'000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString path = home.filePath(QStringLiteral("settings.json"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        EXPECT_EQ(DataFile::load(path).has_value(), c.loads);
+        EXPECT_EQ(corruptCopies(home.path()).size(), c.loads ? 0 : 1);
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/json.h"
+#include "support/nested_json.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -96,4 +97,30 @@ TEST(JsonTest, ParseReportsInvalidInputAsEmpty) {
         EXPECT_EQ(parseJson(QByteArray(c.text)).has_value(), c.valid);
     }
     EXPECT_EQ(*parseJson(std::string_view(R"({"a": [1, "x"]})")), json({{"a", {1, "x"}}}));
+}
+
+TEST(JsonTest, NestingDeeperThanTheLimitIsInvalid) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nestedArrays(maxJsonDepth, "1"), true},
+        {"objects at the limit", nestedObjects(maxJsonDepth), true},
+        {"arrays one over", nestedArrays(maxJsonDepth + 1), false},
+        {"objects one over", nestedObjects(maxJsonDepth + 1), false},
+        {"arrays far over", nestedArrays(150'000), false},
+        {"objects far over", nestedObjects(80'000), false},
+        {"unclosed and far over", QByteArray(150'000, '['), false},
+        {"brackets inside strings do not count", "[\"" + QByteArray(100'000, '[') + "\\\"{\"]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseJson(c.text).has_value(), c.valid);
+        if (c.valid)
+            EXPECT_NO_THROW(parseJsonOrThrow(c.text));
+        else
+            EXPECT_THROW(parseJsonOrThrow(c.text), std::exception);
+    }
 }

@@ -27,6 +27,7 @@ TEST(TextTest, CountsVisibleCharacters) {
         {wave + accented + flag, 3},
         {QStringLiteral("a") + family + QStringLiteral("b"), 3},
         {QStringLiteral("\r\n"), 1},
+        {QStringLiteral("a\nb"), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -57,4 +58,26 @@ TEST(TextTest, CutsNeverSplitACluster) {
     }
     EXPECT_EQ(graphemeClusters(text),
               (QStringList{QStringLiteral("h"), QStringLiteral("i"), family, accented, wave, flag}));
+}
+
+TEST(TextTest, LinesEndAtEveryKindOfLineBreak) {
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {QString(), {QString()}},
+        {QStringLiteral("no break"), {QStringLiteral("no break")}},
+        {QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("a\rb"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("\n\r\n\r"), {QString(), QString(), QString(), QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(textLines(c.text), c.lines);
+        const QString separated = withLineSeparators(c.text);
+        EXPECT_EQ(separated, c.lines.join(QChar(QChar::LineSeparator)));
+        EXPECT_EQ(graphemeCount(separated), graphemeCount(c.text)) << "a break stays one character";
+    }
 }

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the request framer in chunks of a size the input
-// chooses, parses what it frames, and checks that framing in pieces agrees
-// with framing all at once.
+// chooses, parses what it frames and its body as JSON, and checks that
+// framing in pieces agrees with framing all at once.
 #include "api/http_request.h"
 #include "api/http_request_framer.h"
+#include "core/json.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,12 @@ void parse(const QByteArray& request) {
             HTTPRequest::isLoopbackHost(host);
         for (const QByteArray& origin : result->origins)
             HTTPRequest::isLoopbackOrigin(origin);
+        // However deep a body nests, reading it and copying what was read
+        // must not run out of stack.
+        if (const auto body = parseJson(result->body)) {
+            const nlohmann::json copy = *body;
+            check(copy == *body);
+        }
     }
 }
 

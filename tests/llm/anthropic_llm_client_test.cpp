@@ -395,3 +395,74 @@ TEST_F(AnthropicLLMClientTest, DroppingTheStreamAbortsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnthropicLLMClientTest, RepliesWithWrongTypesFailToDecode) {
+    const char* const replies[] = {
+        R"({"id":"m","type":"message","role":"assistant","content":[],"usage":"many"})",
+        R"({"id":"m","type":"message","role":"assistant","content":[],"usage":{"input_tokens":18446744073709551615}})",
+        R"({"id":"m","type":"message","role":"assistant","content":[],"stop_reason":5})",
+        R"({"id":"m","type":"message","role":"assistant","content":{"type":"text","text":"a"}})",
+        R"({"id":"m","type":"message","role":"assistant","content":["a"]})",
+        R"({"id":"m","type":"message","role":"assistant","content":[{"type":"tool_use","id":5,"name":"n","input":{}}]})",
+        R"({"id":"m","type":"message","role":null,"content":[]})",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        server.enqueue(FakeModelServer::json(200, reply));
+        try {
+            waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
+            ADD_FAILURE() << "decoded";
+        } catch (const AnthropicClientError& error) {
+            EXPECT_EQ(error.kind(), AnthropicClientError::Kind::decodingError);
+        }
+    }
+}
+
+// An event that does not fit its record is skipped whole: the stream reads
+// as if it had never been sent.
+TEST_F(AnthropicLLMClientTest, StreamEventWithAWrongTypeIsSkippedWhole) {
+    const QByteArray start = R"({"type":"message_start","message":{"usage":{"input_tokens":25,"output_tokens":1}}})";
+    const QList<QByteArray> good = {
+        R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})",
+        R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"a"}})",
+        R"({"type":"content_block_start","index":1,"content_block":{"type":"tool_use","id":"t","name":"f"}})",
+        R"({"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":"{}"}})",
+        R"({"type":"content_block_stop","index":1})",
+        R"({"type":"message_delta","delta":{"stop_reason":"tool_use"},"usage":{"output_tokens":80}})",
+    };
+    const QByteArray bad[] = {
+        R"({"type":"message_start","message":"m"})",
+        R"({"type":"message_start","message":{"usage":"none"}})",
+        R"({"type":"message_start","message":{"usage":{"input_tokens":2.5}}})",
+        R"({"type":"content_block_start","index":0,"content_block":{"type":"text","name":5}})",
+        R"({"type":"content_block_start","index":"1","content_block":{"type":"text"}})",
+        R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"x","stop_reason":5}})",
+        R"({"type":"content_block_delta","index":4294967296,"delta":{"type":"text_delta","text":"x"}})",
+        R"({"type":"content_block_delta","index":1,"delta":{"type":"input_json_delta","partial_json":[1]}})",
+        R"({"type":"content_block_stop","index":null})",
+        R"({"type":"message_delta","delta":"end"})",
+        R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":{"output_tokens":"9"}})",
+        R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":[9]})",
+        R"({"type":5})",
+    };
+    const auto stream = [&](const QList<QByteArray>& events) {
+        QByteArray body;
+        for (const QByteArray& data : events)
+            body += "data: " + data + "\n\n";
+        body += R"(data: {"type":"message_stop"})"
+                "\n\n";
+        server.enqueue(FakeModelServer::sse({body}));
+        return describe(drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5)));
+    };
+    const QStringList expected = stream(QList{start} + good);
+    ASSERT_EQ(expected, (QStringList{"start", "text a", "call start 1 t f", "call delta 1 {} {}", "call end 1 t f {}",
+                                     "done [text a, call t f] stop 2, usage 25/80"}));
+    for (const QByteArray& event : bad) {
+        SCOPED_TRACE(event.constData());
+        EXPECT_EQ(stream(QList{start} + good.mid(0, 4) + QList{event} + good.mid(4)), expected);
+    }
+}
+
+}  // namespace

@@ -6,12 +6,15 @@
 #include "llm/llm_stream_event.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // QCoro::waitFor never returns when the awaited task throws, so tests wait
@@ -47,6 +50,49 @@ inline QCoro::Task<std::optional<LLMStreamEvent>> nextEvent(Channel<LLMStreamEve
 
 inline std::vector<LLMStreamEvent> drain(Channel<LLMStreamEvent> events) {
     return QCoro::waitFor(collectEvents(std::move(events)));
+}
+
+// The events of a stream as text, to compare whole streams.
+inline QStringList describe(const std::vector<LLMStreamEvent>& events) {
+    QStringList lines;
+    for (const LLMStreamEvent& event : events) {
+        lines.append(std::visit(
+            [](const auto& e) -> QString {
+                using T = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<T, LLMStreamEvent::TextDelta>) {
+                    return QStringLiteral("text ") + e.text;
+                } else if constexpr (std::is_same_v<T, LLMStreamEvent::ToolCallStart>) {
+                    return QStringLiteral("call start %1 %2 %3").arg(e.contentIndex).arg(e.id, e.name);
+                } else if constexpr (std::is_same_v<T, LLMStreamEvent::ToolCallDelta>) {
+                    return QStringLiteral("call delta %1 %2 %3")
+                        .arg(e.contentIndex)
+                        .arg(e.argumentsDelta, e.accumulatedArguments);
+                } else if constexpr (std::is_same_v<T, LLMStreamEvent::ToolCallEnd>) {
+                    return QStringLiteral("call end %1 %2 %3 %4")
+                        .arg(e.contentIndex)
+                        .arg(e.id, e.name, QString::fromStdString(toJson(e.arguments).dump()));
+                } else if constexpr (std::is_same_v<T, LLMStreamEvent::Done>) {
+                    QStringList content;
+                    for (const LLMContent& block : e.response.content) {
+                        if (const auto* text = std::get_if<LLMTextContent>(&block))
+                            content.append(QStringLiteral("text ") + text->text);
+                        else if (const auto* use = std::get_if<LLMToolUseContent>(&block))
+                            content.append(QStringLiteral("call ") + use->id + QLatin1Char(' ') + use->name);
+                    }
+                    return QStringLiteral("done [%1] stop %2, usage %3/%4")
+                        .arg(content.join(QStringLiteral(", ")))
+                        .arg(int(e.response.stopReason))
+                        .arg(e.response.usage.inputTokens)
+                        .arg(e.response.usage.outputTokens);
+                } else if constexpr (std::is_same_v<T, LLMStreamEvent::Error>) {
+                    return QStringLiteral("error ") + e.message;
+                } else {
+                    return QStringLiteral("start");
+                }
+            },
+            event.event));
+    }
+    return lines;
 }
 
 // Records the back-off the client asked for and returns at once.

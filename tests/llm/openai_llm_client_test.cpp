@@ -222,3 +222,87 @@ TEST_F(OpenAILLMClientTest, CutOffStreamEndsWithoutDoneAndErrorStatusGivesOnlyAn
 }
 
 }  // namespace
+
+namespace {
+
+// Every key of a reply may be missing or null, but a value of another type
+// fails the whole reply, also in keys the client does not use.
+TEST_F(OpenAILLMClientTest, RepliesWithWrongTypesFailToDecode) {
+    struct Case {
+        const char* reply;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {R"({"choices":[{"message":{"content":null,"tool_calls":null},"finish_reason":null}],"usage":null})", true},
+        {R"({"choices":[{"message":{"content":"hi"}}],"usage":{"prompt_tokens":4.0,"completion_tokens":2e1}})", true},
+        {R"({"choices":[{"message":{"tool_calls":[{"id":5,"type":"function","function":{"name":"f","arguments":"{}"}}]}}]})",
+         false},
+        {R"({"choices":[{"message":{"tool_calls":[{"id":null,"type":"function","function":{"name":"f","arguments":"{}"}}]}}]})",
+         false},
+        {R"({"choices":[{"message":{"tool_calls":[{"id":"c","type":"function","function":{"name":"f","arguments":{}}}]}}]})",
+         false},
+        {R"({"choices":[{"message":{"tool_calls":{"id":"c","type":"function","function":{"name":"f","arguments":"{}"}}}}]})",
+         false},
+        {R"({"choices":[{"message":"hi"}]})", false},
+        {R"({"choices":[{"message":{"content":["hi"]}}]})", false},
+        {R"({"choices":[{"message":{"content":"hi","role":7}}]})", false},
+        {R"({"choices":[{"message":{"content":"hi"}},{"finish_reason":3}]})", false},
+        {R"({"choices":[{"message":{"content":"hi"}},"second"]})", false},
+        {R"({"choices":{"0":{"message":{"content":"hi"}}}})", false},
+        {R"({"choices":[{"message":{"content":"hi"}}],"usage":"many"})", false},
+        {R"({"choices":[{"message":{"content":"hi"}}],"usage":{"prompt_tokens":1.5}})", false},
+        {R"({"choices":[{"message":{"content":"hi"}}],"usage":{"prompt_tokens":18446744073709551615}})", false},
+        {R"({"choices":[{"message":{"content":"hi"}}],"id":5})", false},
+        {R"([{"choices":[]}])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        server.enqueue(FakeModelServer::json(200, c.reply));
+        std::optional<AnthropicClientError::Kind> failure;
+        try {
+            waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
+        } catch (const AnthropicClientError& error) {
+            failure = error.kind();
+        }
+        EXPECT_EQ(failure, c.decodes ? std::nullopt : std::optional(AnthropicClientError::Kind::decodingError));
+    }
+}
+
+// A chunk that does not decode whole is skipped whole: the stream reads as
+// if it had never been sent.
+TEST_F(OpenAILLMClientTest, StreamChunkWithAWrongTypeIsSkippedWhole) {
+    const QList<QByteArray> good = {
+        R"({"choices":[{"delta":{"content":"a","tool_calls":[{"index":0,"id":"c","function":{"name":"f","arguments":""}}]}}]})",
+        R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":"{}"}}]},"finish_reason":"tool_calls"}],"usage":{"prompt_tokens":3,"completion_tokens":2}})",
+    };
+    const QByteArray bad[] = {
+        R"({"choices":[{"delta":{"content":"x","tool_calls":[{"index":"0"}]}}]})",
+        R"({"choices":[{"delta":{"content":"x","tool_calls":[{"index":4294967296}]}}]})",
+        R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"d","function":{"name":"g","arguments":{}}}]}}]})",
+        R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"d","function":{"name":"g"},"type":1}]}}]})",
+        R"({"choices":[{"finish_reason":"length","delta":{"content":5}}]})",
+        R"({"choices":[{"finish_reason":"length","delta":"x"}]})",
+        R"({"choices":[{"delta":{"content":"x"}},{"delta":{"content":7}}]})",
+        R"({"choices":[{"delta":{"content":"x"}}],"usage":{"prompt_tokens":"9"}})",
+        R"({"choices":[{"delta":{"content":"x"}}],"usage":[9]})",
+        R"({"choices":[{"delta":{"content":"x"},"index":"0"}],"id":5})",
+        R"({"choices":{"delta":{"content":"x"}}})",
+    };
+    const auto stream = [&](const QList<QByteArray>& chunks) {
+        QList<QByteArray> sent;
+        for (const QByteArray& chunk : chunks)
+            sent.append("data: " + chunk + "\n\n");
+        sent.append("data: [DONE]\n\n");
+        server.enqueue(FakeModelServer::sse(sent));
+        return describe(drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5)));
+    };
+    const QStringList expected = stream(good);
+    ASSERT_EQ(expected, (QStringList{"start", "text a", "call start 0 c f", "call delta 0 {} {}", "call end 0 c f {}",
+                                     "done [text a, call c f] stop 2, usage 3/2"}));
+    for (const QByteArray& chunk : bad) {
+        SCOPED_TRACE(chunk.constData());
+        EXPECT_EQ(stream({good[0], chunk, good[1]}), expected);
+    }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "llm/provider_store.h"
+#include "core/json.h"
 #include "llm/anthropic_llm_client.h"
 #include "llm/character_llm_config.h"
 #include "llm/llm_client_resolver.h"
@@ -8,11 +9,13 @@
 #include "platform/keychain_helper.h"
 #include "platform/memory_secret_store.h"
 #include "support/fake_model_server.h"
+#include "support/nested_json.h"
 #include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,52 @@ TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder) {
     ASSERT_EQ(reloaded.providers().size(), 1);
     EXPECT_EQ(reloaded.providers().first()->id(), seeded->id());
 }
+
+struct KeyringCase {
+    const char* name;
+    std::chrono::milliseconds delay;  // 0: the real keyring of the test session
+};
+
+class ProviderKeyOnQuit : public ::testing::TestWithParam<KeyringCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().delay.count() == 0)
+            return;
+        slow = std::make_shared<MemorySecretStore>();
+        slow->setDelay(GetParam().delay);
+        KeychainHelper::setStore(slow);
+    }
+    void TearDown() override { KeychainHelper::setStore(nullptr); }
+
+    // Asked without waiting in line behind the removal.
+    bool isKeyLeft(const QString& account) const {
+        return slow ? slow->itemCount() > 0 : KeychainHelper::load(account).has_value();
+    }
+
+    TempHome home;
+    std::shared_ptr<MemorySecretStore> slow;
+};
+
+TEST_P(ProviderKeyOnQuit, QuittingRightAfterADeleteLeavesNoKeyBehind) {
+    ProviderStore store;
+    LLMProvider* provider =
+        store.addProvider(QStringLiteral("Doomed"), QString::fromLatin1(LLMProvider::anthropicBaseURL),
+                          LLMProvider::ProviderType::anthropic);
+    const QString account = provider->apiKeyRef();
+    ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-doomed")));
+    QTimer::singleShot(0, &store, [&] {
+        store.deleteProvider(provider);
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(isKeyLeft(account));
+    KeychainHelper::remove(account);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, ProviderKeyOnQuit,
+                         ::testing::Values(KeyringCase{"session", std::chrono::milliseconds(0)},
+                                           KeyringCase{"slow", std::chrono::milliseconds(500)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LLMProviderTest, TypeChangeReplacesOnlyDefaultBaseURLs) {
     using Type = LLMProvider::ProviderType;
@@ -221,6 +270,46 @@ TEST_F(ProviderStoreTest, ModelListsAreSortedAndFailuresDescribed) {
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer ko");
     server.enqueue(FakeModelServer::json(200, R"({"models":[]})"));
     EXPECT_EQ(std::get<QString>(fetch(openAI)), QStringLiteral("Could not parse model list."));
+}
+
+TEST_F(ProviderStoreTest, ModelListsOfAnotherShapeCannotBeParsed) {
+    FakeModelServer server;
+    ProviderStore store;
+    LLMProvider* anthropic = store.providers().first();
+    anthropic->setApiBaseURL(server.baseURL());
+    LLMProvider* openAI =
+        store.addProvider(QStringLiteral("Local"), server.baseURL(), LLMProvider::ProviderType::openAICompatible);
+    KeychainHelper::save(anthropic->apiKeyRef(), QStringLiteral("ka"));
+    KeychainHelper::save(openAI->apiKeyRef(), QStringLiteral("ko"));
+    struct Case {
+        const LLMProvider* provider;
+        QByteArray body;
+        bool parses;
+    };
+    const Case cases[] = {
+        {openAI, R"({"data":[{"id":"a","display_name":5}],"object":"list"})", true},
+        {anthropic, R"({"data":[{"id":"a","display_name":null}]})", true},
+        {openAI, R"({"data":{"first":{"id":"a"}}})", false},
+        {openAI, R"({"data":null})", false},
+        {openAI, R"({"data":["a"]})", false},
+        {openAI, R"({"data":[{"id":7}]})", false},
+        {openAI, R"({"data":[{"name":"a"}]})", false},
+        {anthropic, R"({"data":[{"id":"a","display_name":5}]})", false},
+        {anthropic, "[]", false},
+        {openAI, R"({"data":[{"id":"a"}],"x":)" + nestedArrays(maxJsonDepth - 1) + "}", true},
+        {openAI, R"({"data":[{"id":"a"}],"x":)" + nestedArrays(150'000) + "}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.left(80).constData());
+        server.enqueue(FakeModelServer::json(200, c.body));
+        try {
+            EXPECT_EQ(waitOrThrow(ModelListService::fetchModels(c.provider)), QList<QString>{QStringLiteral("a")});
+            EXPECT_TRUE(c.parses);
+        } catch (const ModelListService::ModelListError& error) {
+            EXPECT_EQ(error.description(), QStringLiteral("Could not parse model list."));
+            EXPECT_FALSE(c.parses);
+        }
+    }
 }
 
 }  // namespace

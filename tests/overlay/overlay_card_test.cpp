@@ -3,6 +3,7 @@
 #include "overlay/chat_api_request.h"
 #include "overlay/overlay_api_request.h"
 #include "state/color.h"
+#include "support/animated_gif.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -81,11 +82,27 @@ TEST(OverlayCardTest, ImageDataIsDecodedStrictly) {
 }
 
 TEST(OverlayCardTest, OversizedImagesAreRefusedBeforeDecoding) {
-    // A tiny file whose header claims 30000 x 30000 pixels.
-    QByteArray data("P6\n30000 30000\n255\n\x01\x02\x03");
-    QBuffer buffer(&data);
+    // Tiny files whose headers claim a large canvas.
+    const QByteArray ppm("P6\n30000 30000\n255\n\x01\x02\x03");
+    QByteArray header = ppm;
+    QBuffer buffer(&header);
     ASSERT_EQ(QImageReader(&buffer).size(), QSize(30000, 30000));
-    EXPECT_FALSE(OverlayCard::decodeImage(data));
+    const struct {
+        QByteArray data;
+        std::optional<QSize> image;
+    } cases[] = {
+        {ppm, std::nullopt},
+        {animatedGif({5}, QSize(6000, 6000)), std::nullopt},  // 144 MB once decoded
+        {animatedGif(QList<int>(300, 5), QSize(3000, 3000)), QSize(3000, 3000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.left(6).toStdString());
+        const QString base64 = QString::fromLatin1(c.data.toBase64());
+        const OverlayCard card =
+            OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = base64}}, 0.5);
+        EXPECT_EQ(card.imageData, c.data);
+        EXPECT_EQ(card.image ? std::optional(card.image->size()) : std::nullopt, c.image);
+    }
 }
 
 TEST(OverlayCardTest, OnlyWebImageURLsAreKept) {

@@ -3,11 +3,15 @@
 #include "state/log_store.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,6 +65,32 @@ private:
     QByteArray buffer_;
     int status_;
     qsizetype closed_ = 0;
+};
+
+// A talk endpoint that answers at once and then sends its body one byte at a
+// time, never finishing, so only a limit on the whole transfer ends it.
+class TricklingEndpoint {
+public:
+    TricklingEndpoint() {
+        server_.listen(QHostAddress::LocalHost);
+        trickle_.setInterval(20);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            socket_ = server_.nextPendingConnection();
+            socket_->write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            QObject::connect(socket_, &QTcpSocket::disconnected, [this] { cutOff = true; });
+            trickle_.start();
+        });
+        QObject::connect(&trickle_, &QTimer::timeout, [this] { socket_->write("x"); });
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/talk").arg(server_.serverPort()); }
+
+    bool cutOff = false;
+
+private:
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    QTimer trickle_;
 };
 
 qsizetype composeEntries() {
@@ -127,6 +157,21 @@ TEST(PostToTalkTest, ATransportFailureIsLoggedWithoutSecrets) {
         << entry.message.toStdString();
     EXPECT_FALSE(entry.message.contains("secret"));
     EXPECT_FALSE(entry.message.contains("abc"));
+}
+
+TEST(PostToTalkTest, ATransferThatNeverEndsIsCutOffByTheWholeLimitAndLogged) {
+    TricklingEndpoint endpoint;
+    const qsizetype before = composeEntries();
+    QElapsedTimer clock;
+    clock.start();
+
+    NotchOverlayViewModel::postToTalk("hi", {}, endpoint.url(), {.inactivity = 2000ms, .whole = 300ms});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint.cutOff; }, 3000)) << "still trickling";
+    EXPECT_GE(clock.elapsed(), 250) << "not before the limit, give or take a coarse timer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composeEntries() > before; }, 1000));
+    EXPECT_EQ(LogStore::shared()->entries().last().message,
+              "POST " + endpoint.url() + " failed: The request timed out.");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "panel/notch_panel_controller.h"
 #include "cards/content_view.h"
+#include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/display_state_monitor.h"
 #include "platform/notch_panel_window.h"
@@ -7,6 +8,7 @@
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -80,6 +82,41 @@ TEST_F(PanelTest, ReplacingKeepsAnOpenCardClickableAtItsSize) {
     EXPECT_FALSE(panel.window()->isClickThrough());
 }
 
+TEST_F(PanelTest, AOneWayCardReplacingAChatOrAGameGetsTheIdleFrameAtOnce) {
+    GameViewModel game;
+    // Each opens its interactive card so that replacing it makes the panel
+    // click-through, as the app's handlers do.
+    const std::function<void()> opens[] = {
+        [&] {
+            ChatAPIRequest chat;
+            chat.message = "Dinner?";
+            viewModel.applyChat(chat, [&](const QString&) { panel.disableInteraction(); });
+        },
+        [&] {
+            game.completionHandler = [&](const GameResult&) { panel.disableInteraction(); };
+            game.startSnake("Zuv", "#4ADE80", {});
+            viewModel.startGame(&game);
+        },
+    };
+    for (const auto& open : opens) {
+        open();
+        panel.enableInteraction(false, 300);
+        ASSERT_EQ(panel.window()->geometry(), expected(740, 320));
+
+        QElapsedTimer clock;
+        clock.start();
+        OverlayAPIRequest card;
+        card.message = "Done.";
+        viewModel.apply(card, 5, 0.5);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel.contentView()->currentKind() == ContentView::CardKind::Notification; }, 1000));
+        EXPECT_EQ(panel.window()->geometry(), expected(1000, 850)) << "room for the card before it is drawn";
+        EXPECT_LT(clock.elapsed(), NotchPanelController::restoreDelayMs);
+        EXPECT_TRUE(panel.window()->isClickThrough());
+        viewModel.clear();
+    }
+}
+
 TEST_F(PanelTest, WindowShowsOnlyWhileACardIsDrawn) {
     panel.showPanel();
     EXPECT_FALSE(panel.window()->isVisible()) << "nothing to draw";
@@ -91,17 +128,35 @@ TEST_F(PanelTest, WindowShowsOnlyWhileACardIsDrawn) {
 }
 
 TEST(DisplayStateMonitor, LidRule) {
+    const QSize panel(2880, 1800);
+    const QSize external(1920, 1080);
+    const NotchScreens::PanelFacts panelLit{{panel}, false};
     const struct {
         bool hadBuiltIn;
-        QStringList screens;
+        QList<NotchScreens::Screen> screens;
+        NotchScreens::PanelFacts facts;
         bool closed;
     } cases[] = {
-        {false, {"HDMI-1"}, false}, {false, {}, false}, {true, {"eDP-1"}, false},
-        {true, {"HDMI-1"}, true},   {true, {}, true},   {true, {"HDMI-1", "eDP-1"}, false},
+        {false, {{"HDMI-1", external}}, {}, false},
+        {false, {}, {}, false},
+        {true, {{"eDP-1", panel}}, {}, false},
+        {true, {{"HDMI-1", external}}, {}, true},
+        {true, {}, {}, true},
+        {true, {{"HDMI-1", external}, {"eDP-1", panel}}, {}, false},
+        // Under XWayland the kernel's connectors and logind tell what the names cannot.
+        {true, {{"XWAYLAND0", external}, {"XWAYLAND1", panel}}, panelLit, false},
+        {true, {{"XWAYLAND0", external}}, panelLit, true},
+        {true, {{"XWAYLAND0", panel}}, {}, true},
+        {true, {{"XWAYLAND0", panel}}, {{panel}, true}, true},
+        {false, {{"XWAYLAND0", external}}, {}, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DisplayStateMonitor::lidClosed(c.hadBuiltIn, c.screens), c.closed)
-            << c.screens.join(",").toStdString();
+    for (const auto& c : cases) {
+        QStringList names;
+        for (const NotchScreens::Screen& screen : c.screens)
+            names.append(screen.name);
+        EXPECT_EQ(DisplayStateMonitor::lidClosed(c.hadBuiltIn, c.screens, c.facts), c.closed)
+            << names.join(",").toStdString() << " lid closed: " << c.facts.lidClosed;
+    }
 }
 
 TEST(DisplayStateMonitor, SetupOnceOnADesktopNeverReportsTheLidClosed) {

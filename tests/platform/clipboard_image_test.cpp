@@ -1,4 +1,5 @@
 #include "platform/clipboard_image.h"
+#include "support/animated_gif.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -57,6 +58,42 @@ TEST(ClipboardImage, OtherImageKindsAreEncodedAsPng) {
     const auto png = ClipboardImage::pngFrom(&mime);
     ASSERT_TRUE(png);
     EXPECT_TRUE(isPng(*png));
+}
+
+// What another program's clipboard looks like: raw bytes of one image
+// format, which Qt decodes itself when asked for the image.
+class OfferedImage : public QMimeData {
+public:
+    OfferedImage(QString format, QByteArray bytes) : format_(std::move(format)), bytes_(std::move(bytes)) {}
+    QStringList formats() const override { return {format_, "application/x-qt-image"}; }
+    mutable int qtDecodes = 0;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (mimeType == format_)
+            return bytes_;
+        if (mimeType != "application/x-qt-image")
+            return {};
+        ++qtDecodes;
+        return QImage::fromData(bytes_);
+    }
+
+private:
+    QString format_;
+    QByteArray bytes_;
+};
+
+// Offered images are decoded under the decoder's limits; of one too large to
+// hold only the header is read.
+TEST(ClipboardImage, OfferedImagesAreDecodedUnderTheLimits) {
+    OfferedImage vastGif("image/gif", animatedGif({5}, QSize(6000, 6000)));
+    EXPECT_FALSE(ClipboardImage::pngFrom(&vastGif));
+    EXPECT_EQ(vastGif.qtDecodes, 0);
+
+    OfferedImage gif("image/gif", animatedGif({5}, QSize(3, 2)));
+    const auto png = ClipboardImage::pngFrom(&gif);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage::fromData(*png).size(), QSize(3, 2));
 }
 
 TEST(ClipboardImage, NothingWithoutAnImage) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,7 +25,10 @@ TEST(PixelFont, FallsBackToMonospaceWithoutTheFile) {
     QFont::removeSubstitutions(PixelFont::familyName);
     QTemporaryDir empty;
     EXPECT_FALSE(PixelFont::registerFont({empty.path()}));
-    EXPECT_TRUE(QFontInfo(PixelFont::font(12)).fixedPitch());
+    // Qt calls some monospace families (Noto Sans Mono) proportional, so
+    // measure instead.
+    const QFontMetrics metrics(PixelFont::font(12));
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
 }
 
 }  // namespace

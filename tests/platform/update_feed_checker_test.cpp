@@ -30,14 +30,28 @@ private:
     QByteArray body_;
 };
 
-TEST(UpdateFeedChecker, UnavailableWithoutASafeFeed) {
-    for (const char* feed : {"", "http://updates.example.com/feed.json", "ftp://example.com/feed", "not a url"}) {
-        UpdateFeedChecker checker{QUrl(QLatin1String(feed)), QVersionNumber(1, 0)};
-        EXPECT_FALSE(checker.start()) << feed;
-        EXPECT_FALSE(checker.isAvailable()) << feed;
+TEST(UpdateFeedChecker, AvailableOnlyWithASafeFeedAndSaysWhyNot) {
+    const struct {
+        const char* feed;
+        bool available;
+        const char* failure;  // nullptr: no failure to report
+    } cases[] = {
+        {"", false, nullptr},
+        {"http://updates.example.com/feed.json", false,
+         "The update feed http://updates.example.com/feed.json is not an https address"},
+        {"ftp://example.com/feed", false, "The update feed ftp://example.com/feed is not an https address"},
+        {"http://user:secret@updates.example.com/feed.json?token=t", false,
+         "The update feed http://updates.example.com/feed.json is not an https address"},
+        {"https://updates.example.com:badport/feed.json", false, "The update feed address is not valid"},
+        {"not a url", false, "The update feed not a url is not an https address"},
+        {"https://updates.example.com/feed.json", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        UpdateFeedChecker checker{QUrl(QLatin1String(c.feed)), QVersionNumber(1, 0)};
+        const std::optional<QString> failure = checker.start();
+        EXPECT_EQ(checker.isAvailable(), c.available) << c.feed;
+        EXPECT_EQ(failure, c.failure ? std::optional<QString>(QLatin1String(c.failure)) : std::nullopt) << c.feed;
     }
-    UpdateFeedChecker https{QUrl(QStringLiteral("https://updates.example.com/feed.json")), QVersionNumber(1, 0)};
-    EXPECT_TRUE(https.start());
 }
 
 struct FeedCase {
@@ -50,7 +64,8 @@ class UpdateFeedReplies : public ::testing::TestWithParam<FeedCase> {};
 TEST_P(UpdateFeedReplies, ReportsTheOutcome) {
     OneReplyServer server{QByteArray(GetParam().body)};
     UpdateFeedChecker checker{server.url(), QVersionNumber(1, 2, 0)};
-    ASSERT_TRUE(checker.start());
+    ASSERT_EQ(checker.start(), std::nullopt);
+    ASSERT_TRUE(checker.isAvailable());
     QSignalSpy found(&checker, &UpdateFeedChecker::updateFound);
     QSignalSpy current(&checker, &UpdateFeedChecker::upToDate);
     QSignalSpy failed(&checker, &UpdateFeedChecker::checkFailed);

@@ -10,6 +10,8 @@
 #include "cards/notch_border_shape.h"
 #include "cards/notch_dropdown_shape.h"
 #include "cards/pointing_hand_hover.h"
+#include "core/text.h"
+#include "platform/animated_image_decoder.h"
 #include "state/color.h"
 #include "state/overlay_settings.h"
 
@@ -96,6 +98,10 @@ QString GameNotchCard::title() const {
     return {};
 }
 
+QStringList GameNotchCard::nameLines() const {
+    return textLines(gameVM_ ? gameVM_->characterName() : QString());
+}
+
 BoardStyle GameNotchCard::boardStyle() const {
     BoardStyle style;
     style.accentColor = Color::fromHex(gameVM_ ? gameVM_->characterAccentHex() : QString());
@@ -106,7 +112,7 @@ BoardStyle GameNotchCard::boardStyle() const {
 }
 
 void GameNotchCard::characterChanged() {
-    face_ = gameVM_ ? QImage::fromData(gameVM_->characterFaceData()) : QImage();
+    face_ = gameVM_ ? AnimatedImageDecoder::decodeStill(gameVM_->characterFaceData()).value_or(QImage()) : QImage();
     rebuild();
 }
 
@@ -146,7 +152,7 @@ double GameNotchCard::spacerHeight() const {
 
 double GameNotchCard::headerHeight() const {
     const BoardStyle style = boardStyle();
-    const double texts = style.lineHeight(0.75) + 4 + style.lineHeight(0.6);
+    const double texts = style.lineHeight(0.75) * nameLines().size() + 4 + style.lineHeight(0.6);
     return face_.isNull() ? texts : std::max(faceSize, texts);
 }
 
@@ -232,18 +238,21 @@ void GameNotchCard::paintHeader(QPainter& painter) {
         fillAndStrokeInside(painter, faceRect, 8, Qt::transparent, withOpacity(style.borderColor, 0.5), 1);
         left += faceSize + 12;
     }
-    const double nameHeight = style.lineHeight(0.75);
+    const QStringList lines = nameLines();
+    const double lineHeight = style.lineHeight(0.75);
+    const double nameHeight = lineHeight * lines.size();
     const double titleHeight = style.lineHeight(0.6);
-    const double textTop = top + (height - nameHeight - 4 - titleHeight) / 2;
+    double textTop = top + (height - nameHeight - 4 - titleHeight) / 2;
     const double available = cardWidth - sideMargin - left;
     const QFont nameFont = style.font(0.75);
-    const QString name = gameVM_ ? gameVM_->characterName() : QString();
     painter.setFont(nameFont);
     painter.setPen(style.accentColor);
-    painter.drawText(QRectF(left, textTop, available, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, available));
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(left, textTop, available, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(nameFont).elidedText(line, Qt::ElideRight, available));
+        textTop += lineHeight;
+    }
     painter.setFont(style.font(0.6));
     painter.setPen(withOpacity(style.textColor, 0.5));
-    painter.drawText(QRectF(left, textTop + nameHeight + 4, available, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     title());
+    painter.drawText(QRectF(left, textTop + 4, available, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title());
 }

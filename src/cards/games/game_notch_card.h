@@ -42,6 +42,8 @@ private:
     static constexpr double faceSize = 60;
 
     BoardStyle boardStyle() const;
+    // The player's name, one entry per line it has.
+    QStringList nameLines() const;
     void rebuild();
     void relayout();
     void characterChanged();

@@ -131,6 +131,17 @@ TEST_F(GameNotchCardTest, TitleAndBoardFollowTheActiveGame) {
     keep(*card, "card_dismissed");
 }
 
+TEST_F(GameNotchCardTest, ALineBreakInTheNameStartsASecondHeaderLine) {
+    game.startSnake("Zuv", accentHex, {});
+    auto card = showCard();
+    const double oneLine = card->layoutSize().height();
+    game.startSnake("Zuv\nthe Brave", accentHex, {});
+    BoardStyle style;
+    style.fontSize = card->baseFontSize();
+    EXPECT_DOUBLE_EQ(card->layoutSize().height(), oneLine + style.lineHeight(0.75));
+    keep(*card, "card_name_over_two_lines");
+}
+
 TEST_F(GameNotchCardTest, DismissButtonEndsTheGame) {
     QStringList results;
     game.completionHandler = [&](const GameResult& result) { results.append(result.description()); };

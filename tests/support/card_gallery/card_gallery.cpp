@@ -70,6 +70,13 @@ std::function<bool(ContentView&)> pixelStep(int index) {
     };
 }
 
+std::function<bool(ContentView&)> playing() {
+    return [](ContentView& view) {
+        auto* card = revealing(view);
+        return card && card->isPlayingAnimation() && typedAll()(view);
+    };
+}
+
 std::function<bool(ContentView&)> settled() {
     return [](ContentView& view) { return view.currentCard() && view.currentCard()->pos().y() == 0; };
 }
@@ -111,6 +118,13 @@ std::vector<Scene> scenes() {
                     [=](auto& vm, auto&) { vm.apply(notification(longText, true), 0, 0.5); }, pixelStep(2)});
     list.push_back({"notification_image_complete", false,
                     [=](auto& vm, auto&) { vm.apply(notification(longText, true), 0, 0.5); }, typedAll()});
+    list.push_back({"notification_animated", false,
+                    [=](auto& vm, auto&) {
+                        auto request = notification("A bird went by.", false);
+                        request.imageBase64 = GalleryFixtures::base64AnimatedLandscape();
+                        vm.apply(request, 0, 0.5);
+                    },
+                    playing(), 500});
     list.push_back({"notification_small_mode", true,
                     [=](auto& vm, auto&) { vm.apply(notification(longText, true), 0, 0.5); }, typedAll()});
     list.push_back({"notification_image_url_failed", false,
@@ -120,6 +134,14 @@ std::vector<Scene> scenes() {
                         vm.apply(request, 0, 0.5);
                     },
                     typed(20)});
+    list.push_back(
+        {"notification_startup", false, [](auto& vm, auto& settings) { vm.showStartupCard(settings); }, typedAll()});
+    list.push_back({"notification_line_breaks", false,
+                    [](auto& vm, auto&) {
+                        vm.apply(notification("Deploy finished.\n\n3 services restarted,\nnone failed.", false), 0,
+                                 0.5);
+                    },
+                    typedAll()});
     list.push_back({"notification_no_name", false,
                     [=](auto& vm, auto&) {
                         auto request = notification("Just a message, nobody said it.", false);
@@ -140,6 +162,19 @@ std::vector<Scene> scenes() {
                                                GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
                     },
                     answering()});
+    list.push_back({"chat_line_breaks", false,
+                    [](auto& vm, auto&) {
+                        auto request = chat({"Yes,\nthe terrace", "No"}, false);
+                        request.message = "Table for eight tonight?\nThe terrace is free.";
+                        vm.applyChat(request, [](const QString&) {});
+                    },
+                    answering()});
+    // Caught on its way in, before the answer area has settled.
+    list.push_back({"answer_area_entering", false,
+                    [](auto& vm, auto&) {
+                        vm.applyChat(chat({"Yes", "No", "Maybe later"}, false), [](const QString&) {});
+                    },
+                    answering(), 90});
     list.push_back({"chat_small_mode", true,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({"Yes", "No"}, false), [](const QString&) {});

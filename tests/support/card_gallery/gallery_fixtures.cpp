@@ -1,5 +1,7 @@
 #include "gallery_fixtures.h"
 
+#include "support/animated_gif.h"
+
 #include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,6 +37,20 @@ QByteArray png(const QImage& image) {
 
 QString base64Png(const QImage& image) {
     return QString::fromLatin1(png(image).toBase64());
+}
+
+QString base64AnimatedLandscape(int frames) {
+    QList<QImage> images;
+    for (int i = 0; i < frames; ++i) {
+        QImage image = landscape();
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::white, 3));
+        const QPointF bird(40 + i * 240.0 / frames, 22 + (i % 2) * 6);
+        painter.drawLine(bird, bird + QPointF(10, 6));
+        painter.drawLine(bird + QPointF(10, 6), bird + QPointF(20, 0));
+        images.append(image);
+    }
+    return QString::fromLatin1(animatedGif(images, 12).toBase64());
 }
 
 }  // namespace GalleryFixtures

@@ -4,11 +4,13 @@
 #include <QImage>
 #include <QString>
 
-// Small pictures for cards: a landscape to reveal, as an image and as PNG.
+// Small pictures for cards: a landscape to reveal, as an image and as PNG,
+// and as an animated GIF with a bird crossing it.
 namespace GalleryFixtures {
 
 QImage landscape(int width = 320, int height = 180);
 QByteArray png(const QImage& image);
 QString base64Png(const QImage& image);
+QString base64AnimatedLandscape(int frames = 8);
 
 }  // namespace GalleryFixtures
