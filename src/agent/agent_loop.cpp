@@ -12,8 +12,6 @@ Q_LOGGING_CATEGORY(lcAgentLoop, "com.zuv-notch-ui.AgentLoop")
 
 namespace {
 
-constexpr qsizetype loggedResultLength = 120;
-
 struct ToolCallResult {
     QString toolCallId;
     QString toolName;
@@ -95,8 +93,8 @@ QCoro::Task<ToolCallResult> runTool(std::shared_ptr<AgentTool> tool, LLMToolCall
 }
 
 QCoro::Task<> finishToolCall(const ToolCallResult& result, const AgentEventHandler& onEvent) {
-    qCInfo(lcAgentLoop, "Tool %s → %s", qPrintable(result.toolName),
-           qPrintable(leftGraphemes(result.content, loggedResultLength)));
+    // Results can hold command output: the system log gets their size only.
+    qCInfo(lcAgentLoop, "Tool %s → %ld chars", qPrintable(result.toolName), long(graphemeCount(result.content)));
     const AgentEvent ended{
         AgentEvent::ToolExecutionEnd{result.toolCallId, result.toolName, result.content, result.isError}};
     co_await report(onEvent, ended);

@@ -45,7 +45,8 @@ void ThinkCycleEvents::handle(const AgentEvent& event) {
             sendOverlay_->setExecutingCall(start->toolCallId);
     } else if (const auto* done = event.get<AgentEvent::ToolExecutionEnd>()) {
         // Results can hold command output: the system log gets their size only.
-        qCInfo(lcThinkCycle, "Tool %s result: %ld chars", qPrintable(done->toolName), long(done->result.size()));
+        qCInfo(lcThinkCycle, "Tool %s result: %ld chars", qPrintable(done->toolName),
+               long(graphemeCount(done->result)));
         logForUser(LogEntry::Level::debug, QStringLiteral("↩ ") + done->toolName + QStringLiteral(" → ") +
                                                leftGraphemes(done->result, loggedResultLength));
         sendOverlay_->setExecutingCall(std::nullopt);
