@@ -1,5 +1,7 @@
 #include "app/app_delegate.h"
 
+#include "agent/agent_brain.h"
+#include "agent/test_trigger_notifier.h"
 #include "app/api_callbacks.h"
 #include "app/console_line.h"
 #include "app/game_presenter.h"
@@ -82,6 +84,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         finishLaunch();
     else
         showOnboarding();
+    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testCharacterTrigger, this,
+            &AppDelegate::handleTestCharacterTrigger);
 }
 
 void AppDelegate::registerPixelFont() {
@@ -161,9 +165,15 @@ void AppDelegate::finishLaunch() {
 }
 
 void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
+    // Cycles of the old brain run to their end on their own reference.
+    agentBrain_.reset();
+    messageRouter_->setAgentBrain({});
     enabledCharacters_.clear();
     if (!panelController_)
         return;
+    agentBrain_ = makeAgentBrain();
+    agentBrain_->gameViewModel = &gameViewModel_;
+    messageRouter_->setAgentBrain(agentBrain_);
     for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
         CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
         if (config.enabled)
@@ -171,12 +181,24 @@ void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
     }
     if (enabledCharacters_.isEmpty())
         return;
-    // Characters think once the agent runtime is part of the app; until then
-    // composed messages go to the talk endpoint and triggers stay quiet.
+    // Characters answer composed messages; triggers of their own do not run yet.
     LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Trigger"),
-                               QStringLiteral("%1 character(s) enabled%2; the agent runtime is not available")
+                               QStringLiteral("%1 character(s) enabled%2; triggers are not available")
                                    .arg(enabledCharacters_.size())
                                    .arg(isInitialLaunch ? QStringLiteral(" at launch") : QString()));
+}
+
+std::shared_ptr<AgentBrain> AppDelegate::makeAgentBrain() {
+    return std::make_shared<AgentBrain>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
+}
+
+void AppDelegate::handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context) {
+    if (!character || !panelController_)
+        return;
+    const std::shared_ptr<AgentBrain> brain = agentBrain_ ? agentBrain_ : makeAgentBrain();
+    // The cycle holds its brain until it ends; nothing waits for it here.
+    const QList<QByteArray> noImages;
+    brain->think(character, context, noImages);
 }
 
 void AppDelegate::showOnboarding() {

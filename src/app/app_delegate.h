@@ -17,6 +17,7 @@
 #include <memory>
 
 class APICallbacks;
+class AgentBrain;
 class GamePresenter;
 class GlobalHotKey;
 class MessageRouter;
@@ -46,6 +47,10 @@ public:
     void showOnboarding();
     void showSettingsWindow();
 
+    // The character editor's "Test Now": one think cycle, on a brain of its
+    // own while the agent runtime is not started yet.
+    void handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context);
+
     // Requests from a second launch or the desktop entry's actions.
     void handleInstanceRequest(const QString& request);
 
@@ -54,6 +59,7 @@ public:
     CharacterStore* characterStore() { return &characterStore_; }
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
+    const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
     NotchPanelController* panelController() const { return panelController_.get(); }
@@ -76,6 +82,7 @@ private:
     QCoro::Task<> storeOnboardingKey(QString key);
     // Completed, or closed for later: either way the launch finishes, once.
     void endOnboarding(bool completed);
+    std::shared_ptr<AgentBrain> makeAgentBrain();
 
     // Tray, desktop actions and observers.
     void setupStatusBar();
@@ -109,4 +116,5 @@ private:
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;
     QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>> enabledCharacters_;
+    std::shared_ptr<AgentBrain> agentBrain_;
 };

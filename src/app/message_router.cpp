@@ -1,10 +1,27 @@
 #include "app/message_router.h"
 
+#include "agent/agent_brain.h"
 #include "app/panel_interaction.h"
 #include "characters/character_store.h"
 #include "characters/history_store.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "state/log_store.h"
 #include "state/overlay_settings.h"
+
+namespace {
+
+// The message is in the history either way; a cycle that did not take it
+// leaves a warning, so it is not lost silently.
+QCoro::Task<> deliver(std::shared_ptr<AgentBrain> brain, std::shared_ptr<Character> character, QString text,
+                      QList<QByteArray> images) {
+    const QString context = QStringLiteral("master wants to talk to you directly: ") + text;
+    const ThinkOutcome outcome = co_await brain->think(character, context, images);
+    if (outcome == ThinkOutcome::busy)
+        LogStore::shared()->append(LogEntry::Level::warning, QStringLiteral("Compose"),
+                                   QStringLiteral("Message not delivered to %1: busy").arg(character->name()));
+}
+
+}  // namespace
 
 MessageRouter::MessageRouter(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
                              CharacterStore* characterStore, PanelInteraction* interaction, QObject* parent)
@@ -38,5 +55,11 @@ void MessageRouter::openCompose() {
 void MessageRouter::routeUserMessage(const QString& text, const QList<QByteArray>& images) {
     if (!text.isEmpty())
         HistoryStore::shared()->recordUserMessage(text);
-    NotchOverlayViewModel::postToTalk(text, images, settings_->talkEndpointURL());
+    const std::shared_ptr<AgentBrain> brain = agentBrain_.lock();
+    if (!brain) {
+        NotchOverlayViewModel::postToTalk(text, images, settings_->talkEndpointURL());
+        return;
+    }
+    if (const std::shared_ptr<Character> character = composeCharacter())
+        deliver(brain, character, text, images);
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AgentBrain;
 class Character;
 class CharacterStore;
 class NotchOverlayViewModel;
@@ -25,10 +26,15 @@ public:
     // else the first; none without characters.
     std::shared_ptr<Character> composeCharacter() const;
 
+    // Composed messages go to this brain's think cycle while it exists,
+    // else to the talk endpoint.
+    void setAgentBrain(std::weak_ptr<AgentBrain> brain) { agentBrain_ = std::move(brain); }
+
     void openCompose();
     void routeUserMessage(const QString& text, const QList<QByteArray>& images);
 
 private:
+    std::weak_ptr<AgentBrain> agentBrain_;
     NotchOverlayViewModel* viewModel_;
     OverlaySettings* settings_;
     CharacterStore* characterStore_;

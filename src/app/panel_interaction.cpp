@@ -30,6 +30,11 @@ void PanelInteraction::enable() {
         panelController_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
 }
 
+void PanelInteraction::enableInteraction(bool smallMode, double contentHeight) {
+    if (panelController_)
+        panelController_->enableInteraction(smallMode, contentHeight);
+}
+
 void PanelInteraction::disable() {
     if (panelController_)
         panelController_->disableInteraction();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/agent_panel.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -11,7 +13,7 @@ class OverlaySettings;
 // chat, game) or the strip is minimized it does, at the card's size;
 // otherwise clicks fall through to the windows below. Until the panel exists
 // every call does nothing.
-class PanelInteraction : public QObject {
+class PanelInteraction : public QObject, public AgentPanel {
     Q_OBJECT
 public:
     PanelInteraction(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent = nullptr);
@@ -24,6 +26,11 @@ public:
     void enable();
     void disable();
     bool isSomethingActive() const;
+
+    // The agent's cards drive the panel through these.
+    void showPanel() override { bringPanelForward(); }
+    void enableInteraction(bool smallMode, double contentHeight) override;
+    void disableInteraction() override { disable(); }
     // After the panel was placed anew: the open card stays clickable at its
     // size. False when nothing needs clicks.
     bool reapply();

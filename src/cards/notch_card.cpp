@@ -33,6 +33,15 @@ NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOv
         relayout();
         update();
     });
+    // A streamed card's text becomes its own message when the stream ends.
+    connect(viewModel_, &NotchOverlayViewModel::currentCardChanged, this, [this] {
+        const std::optional<OverlayCard> current = viewModel_->currentCard();
+        if (!current || current->id != card_.id || current->message == card_.message)
+            return;
+        card_.message = current->message;
+        relayout();
+        update();
+    });
     setAccessibleName(card_.name + ": " + card_.message);
     relayout();
 }

@@ -116,6 +116,13 @@ void NotchOverlayViewModel::setGameViewModel(GameViewModel* gameVM) {
 void NotchOverlayViewModel::setStreamingOverlayMessage(const std::optional<QString>& message) {
     assign(streamingOverlayMessage_, message, &NotchOverlayViewModel::streamingOverlayMessageChanged);
 }
+void NotchOverlayViewModel::finishStreamingMessage() {
+    if (currentCard_ && streamingOverlayMessage_ && currentCard_->message != *streamingOverlayMessage_) {
+        currentCard_->message = *streamingOverlayMessage_;
+        emit currentCardChanged();
+    }
+    setStreamingOverlayMessage(std::nullopt);
+}
 void NotchOverlayViewModel::setInteractiveCardHeight(double height) {
     assign(interactiveCardHeight_, height, &NotchOverlayViewModel::interactiveCardHeightChanged);
 }

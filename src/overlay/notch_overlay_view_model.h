@@ -77,6 +77,9 @@ public:
 
     // What the card views type while the agent streams a message in.
     void setStreamingOverlayMessage(const std::optional<QString>& message);
+    // The streamed text becomes the current card's own message, then the
+    // stream ends: the card keeps showing the whole text.
+    void finishStreamingMessage();
     // Written by the root view, read to size the clickable panel.
     void setInteractiveCardHeight(double height);
     // The chat tool empties it once it has taken the images.
@@ -145,6 +148,9 @@ public:
     // Games.
     void startGame(GameViewModel* gameVM);
     void endGame();
+    // Counts startGame() calls, so a starter can tell whether the game card
+    // on show is still its own.
+    quint64 gameGeneration() const { return gameStarts_; }
 
     // Delivers a composed message to the talk endpoint when no agent runs.
     // Only http and https endpoints; the reply is ignored, a transport

@@ -1,8 +1,13 @@
 #include "app/app_delegate.h"
 #include "app/message_router.h"
 
+#include "agent/agent_brain.h"
+#include "agent/interaction_lock.h"
+#include "agent/model_replies.h"
+#include "agent/test_trigger_notifier.h"
 #include "app/status_bar_controller.h"
 #include "characters/history_store.h"
+#include "llm/character_llm_config.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
 #include "platform/memory_secret_store.h"
@@ -49,6 +54,41 @@ protected:
     }
 
     TempHome home;
+};
+
+// A delegate whose first character thinks with a model on the fake service.
+class ThinkingDelegate : public Delegate {
+protected:
+    void launch(bool onboarded = true) {
+        writeSettings(QStringLiteral("hasCompletedOnboarding=%1\n").arg(onboarded ? "true" : "false"));
+        delegate = std::make_unique<AppDelegate>();
+        LLMProvider* provider = delegate->providerStore()->addProvider(QStringLiteral("Fake"), server.baseURL(),
+                                                                       LLMProvider::ProviderType::openAICompatible);
+        account = provider->apiKeyRef();
+        ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-test")));
+        ASSERT_FALSE(delegate->characterStore()->characters().isEmpty());
+        character = delegate->characterStore()->characters().first();
+        CharacterLLMConfig config;
+        config.providerID = provider->id();
+        config.save(character->directoryURL());
+        delegate->applicationDidFinishLaunching();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
+        KeychainHelper::remove(account);
+    }
+
+    static FakeModelServer::Reply textReply(const char* text) { return openAIStream({{}, QString::fromUtf8(text)}); }
+
+    static bool logged(const QString& message) {
+        const QList<LogEntry> entries = LogStore::shared()->entries();
+        return std::any_of(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.message == message; });
+    }
+
+    FakeModelServer server;
+    std::unique_ptr<AppDelegate> delegate;
+    QString account;
+    std::shared_ptr<Character> character;
 };
 
 TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
@@ -263,6 +303,55 @@ TEST_F(Delegate, SettingsWindowIsReused) {
     delegate.showSettingsWindow();
     EXPECT_EQ(delegate.settingsWindow(), first);
     EXPECT_EQ(first->minimumSize(), QSize(700, 500));
+}
+
+TEST_F(ThinkingDelegate, AgentsStartWithABrainEvenWhenNobodyIsEnabled) {
+    launch();
+    const std::shared_ptr<AgentBrain> first = delegate->agentBrain();
+    ASSERT_NE(first, nullptr);
+    QFile triggers(QDir(character->directoryURL()).filePath(QStringLiteral("triggers.json")));
+    ASSERT_TRUE(triggers.open(QIODevice::WriteOnly));
+    triggers.write(R"({"enabled": false})");
+    triggers.close();
+    delegate->startAgentsIfEnabled(false);
+    EXPECT_TRUE(delegate->enabledCharacters().isEmpty());
+    ASSERT_NE(delegate->agentBrain(), nullptr);
+    EXPECT_NE(delegate->agentBrain(), first) << "each start makes a new brain";
+    EXPECT_EQ(delegate->agentBrain()->gameViewModel, delegate->gameViewModel());
+}
+
+// With a brain, a composed message starts a think cycle instead of a post
+// to the talk endpoint; when the user is busy elsewhere it stays in the
+// history with a warning.
+TEST_F(ThinkingDelegate, ComposedMessageReachesTheThinkCycleOrWarnsWhenBusy) {
+    launch();
+    server.enqueue(textReply("Hello from the model"));
+    delegate->viewModel()->submitCompose(QStringLiteral("how are you?"), {});
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    const auto sent = server.requests().first().json()["messages"];
+    EXPECT_EQ(sent.back()["content"],
+              "[SYSTEM TRIGGER: master wants to talk to you directly: how are you?]\n\nDecide what to do.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->viewModel()->currentCard().has_value(); }, 5000))
+        << "the text-only reply is shown";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+
+    ASSERT_TRUE(InteractionLock::shared().tryAcquire());
+    delegate->viewModel()->submitCompose(QStringLiteral("are you there?"), {});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return logged(QStringLiteral("Message not delivered to %1: busy").arg(character->name())); }, 2000));
+    EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("are you there?"));
+    EXPECT_EQ(server.requests().size(), 1);
+    InteractionLock::shared().release();
+}
+
+TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
+    launch(false);
+    ASSERT_EQ(delegate->agentBrain(), nullptr);
+    server.enqueue(textReply("ok"));
+    emit TestTriggerNotifier::shared().testCharacterTrigger(character, QStringLiteral("editor test"));
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
+              "[SYSTEM TRIGGER: editor test]\n\nDecide what to do.");
 }
 
 }  // namespace

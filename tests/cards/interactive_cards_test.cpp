@@ -7,25 +7,15 @@
 #include "cards/chat_notch_card.h"
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
+#include "support/png_bytes.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
 
 namespace {
-
-QByteArray png(QColor color) {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct Answer {
     bool called = false;
@@ -53,11 +43,11 @@ struct ChatCardTest : ::testing::Test {
 TEST_F(ChatCardTest, AnswerButtonsSendTheirTrimmedTextWithThePastedImages) {
     ChatNotchCard* card = ask({" Yes ", "No"});
     ASSERT_EQ(card->answerButtons().size(), 2);
-    card->inputRow()->appendImage(png(Qt::red));
+    card->inputRow()->appendImage(pngBytes(Qt::red));
     QTest::mouseClick(card->answerButtons()[0], Qt::LeftButton);
     EXPECT_TRUE(answer.called);
     EXPECT_EQ(answer.text, "Yes");
-    EXPECT_EQ(answer.images, QList<QByteArray>{png(Qt::red)});
+    EXPECT_EQ(answer.images, QList<QByteArray>{pngBytes(Qt::red)});
 }
 
 TEST_F(ChatCardTest, AQuestionOverTwoLinesShowsTwoLines) {
@@ -107,7 +97,7 @@ TEST_F(ChatCardTest, NothingToSendIsIgnored) {
 TEST_F(ChatCardTest, ReturnSendsTrimmedTextAndAnImageOnlyAnswerIsEmpty) {
     ChatNotchCard* card = ask();
     EXPECT_TRUE(card->answerButtons().isEmpty()) << "free text only";
-    card->inputRow()->appendImage(png(Qt::blue));
+    card->inputRow()->appendImage(pngBytes(Qt::blue));
     EXPECT_TRUE(card->inputRow()->okButton()->isEnabled());
     QTest::keyClick(card->inputRow()->field(), Qt::Key_Return);
     EXPECT_TRUE(answer.called);
@@ -118,20 +108,20 @@ TEST_F(ChatCardTest, ReturnSendsTrimmedTextAndAnImageOnlyAnswerIsEmpty) {
 TEST_F(ChatCardTest, RemovingAPastedImageRenumbersTheRest) {
     ChatNotchCard* card = ask();
     for (QColor color : {Qt::red, Qt::green, Qt::blue})
-        card->inputRow()->appendImage(png(color));
+        card->inputRow()->appendImage(pngBytes(color));
     QTest::mouseClick(card->inputRow()->imageButtons()[1], Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->inputRow()->imageButtons().size() == 2; }, 1000));
     EXPECT_EQ(card->inputRow()->imageButtons()[1]->accessibleName(), "Pasted image 2. Click to remove.");
     card->inputRow()->field()->setText("  at eight \n");
     QTest::mouseClick(card->inputRow()->okButton(), Qt::LeftButton);
     EXPECT_EQ(answer.text, "at eight");
-    EXPECT_EQ(answer.images, (QList<QByteArray>{png(Qt::red), png(Qt::blue)}));
+    EXPECT_EQ(answer.images, (QList<QByteArray>{pngBytes(Qt::red), pngBytes(Qt::blue)}));
 }
 
 TEST_F(ChatCardTest, DismissAnswersEmptyAndDropsImages) {
     ChatNotchCard* card = ask({"Yes"});
     card->inputRow()->field()->setText("typed");
-    card->inputRow()->appendImage(png(Qt::red));
+    card->inputRow()->appendImage(pngBytes(Qt::red));
     QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
     EXPECT_TRUE(answer.called);
     EXPECT_EQ(answer.text, "");
@@ -141,7 +131,7 @@ TEST_F(ChatCardTest, DismissAnswersEmptyAndDropsImages) {
 TEST_F(ChatCardTest, MinimizingKeepsWhatWasTypedAndPasted) {
     ChatNotchCard* card = ask();
     card->inputRow()->field()->setText("half an answer");
-    card->inputRow()->appendImage(png(Qt::red));
+    card->inputRow()->appendImage(pngBytes(Qt::red));
     QTest::mouseClick(card->minimizeButton(), Qt::LeftButton);
     auto* strip = scene.waitForCard<MinimizedNotchStrip>();
     ASSERT_TRUE(strip);
@@ -171,7 +161,7 @@ TEST_F(ChatCardTest, AChatReplacingAChatStartsItsOwnReveal) {
 TEST_F(ChatCardTest, CtrlVWithAnImagePastesTheImageAndNotTheText) {
     ChatNotchCard* card = ask();
     auto* mime = new QMimeData;
-    mime->setImageData(QImage::fromData(png(Qt::green)));
+    mime->setImageData(QImage::fromData(pngBytes(Qt::green)));
     mime->setText("text too");
     QGuiApplication::clipboard()->setMimeData(mime);
     CardLineEdit* field = card->inputRow()->field();
@@ -208,7 +198,7 @@ TEST_F(ComposeCardTest, SendsTrimmedTextKeepingInnerSpaces) {
     QTest::keyClick(card->inputRow()->field(), Qt::Key_Return);
     EXPECT_TRUE(received.isEmpty());
     card->inputRow()->field()->setText("  two  words ");
-    card->inputRow()->appendImage(png(Qt::red));
+    card->inputRow()->appendImage(pngBytes(Qt::red));
     QTest::keyClick(card->inputRow()->field(), Qt::Key_Return);
     EXPECT_EQ(received, QStringList{"two  words"});
     EXPECT_EQ(routed.size(), 1);
@@ -218,7 +208,7 @@ TEST_F(ComposeCardTest, ImageAloneSendsAnEmptyText) {
     ComposeNotchCard* card = open("");
     EXPECT_EQ(card->headerText(), "");
     EXPECT_FALSE(card->inputRow()->okButton()->isEnabled());
-    card->inputRow()->appendImage(png(Qt::red));
+    card->inputRow()->appendImage(pngBytes(Qt::red));
     QTest::mouseClick(card->inputRow()->okButton(), Qt::LeftButton);
     EXPECT_EQ(received, QStringList{""});
 }
@@ -232,7 +222,7 @@ TEST_F(ComposeCardTest, TakesTheKeyboardSoonAfterOpening) {
 TEST_F(ComposeCardTest, MinimizingKeepsTheDraft) {
     ComposeNotchCard* card = open();
     card->inputRow()->field()->setText("draft");
-    card->inputRow()->appendImage(png(Qt::red));
+    card->inputRow()->appendImage(pngBytes(Qt::red));
     QTest::mouseClick(card->minimizeButton(), Qt::LeftButton);
     auto* strip = scene.waitForCard<MinimizedNotchStrip>();
     ASSERT_TRUE(strip);

@@ -1,8 +1,15 @@
+#include "agent/model_replies.h"
+#include "platform/keychain_helper.h"
 #include "support/app_launcher.h"
 
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +100,74 @@ TEST_F(RunningApp, SecondLaunchHandsOverAndExits) {
     const AppLauncher::Run second = app.command(AppLauncher::buildPath(QStringLiteral("zuv-notch-ui")), {}, 10000);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+// The one provider of the app is a fake model service; its key is in the
+// session's keyring.
+class ThinkingApp : public RunningApp {
+protected:
+    void SetUp() override {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        account = QStringLiteral("provider.%1.apiKey").arg(id);
+        ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-test")));
+        const nlohmann::json providers = nlohmann::json::array({{{"id", id.toStdString()},
+                                                                 {"name", "Fake"},
+                                                                 {"apiBaseURL", server.baseURL().toStdString()},
+                                                                 {"apiKeyRef", account.toStdString()},
+                                                                 {"providerType", "openAICompatible"}}});
+        QDir().mkpath(app.dataPath(QString()));
+        QFile file(app.dataPath(QStringLiteral("providers.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(providers.dump()));
+        file.close();
+        RunningApp::SetUp();
+    }
+    void TearDown() override { KeychainHelper::remove(account); }
+
+    // Light pixels of card text in the band below the top centre.
+    static int textPixels(const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qGray(image.pixel(x, y)) > 180;
+        return count;
+    }
+
+    FakeModelServer server;
+    QString account;
+};
+
+TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
+    const QString said = QStringLiteral("Hello! I heard you loud and clear.");
+    server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_overlay"),
+                                   QStringLiteral(R"({"face":"happy","message":"%1"})").arg(said)}}}));
+    server.enqueue(openAIStream({{}, QString()}));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect band(screen->geometry().center().x() - 400, 0, 800, 400);
+    const int idleText = textPixels(screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage());
+
+    pressKey(QStringLiteral("super+shift+k"));
+    QTest::qWait(1000);
+    typeKeys(QStringLiteral("hello zuv"));
+    pressKey(QStringLiteral("Return"));
+    ASSERT_TRUE(server.waitForRequests(1, 10000)) << app.output().constData();
+    const auto trigger = server.requests().first().json()["messages"].back()["content"];
+    EXPECT_EQ(trigger, "[SYSTEM TRIGGER: master wants to talk to you directly: hello zuv]\n\nDecide what to do.");
+
+    // The card types its text out; the tool's result goes back once it has.
+    ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
+    EXPECT_EQ(server.requests()[1].json()["messages"].back()["content"], "Message sent successfully.");
+    const QImage shot = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
+    const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
+    QDir().mkpath(shots);
+    shot.save(QDir(shots).filePath(QStringLiteral("agent_card.png")));
+    EXPECT_GT(textPixels(shot), idleText + 200) << "the card's name and text are on screen";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile history(app.dataPath(QStringLiteral("history.json")));
+            return history.open(QIODevice::ReadOnly) && history.readAll().contains(said.toUtf8());
+        },
+        8000));
 }
 
 TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {

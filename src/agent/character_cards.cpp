@@ -1,0 +1,35 @@
+#include "agent/character_cards.h"
+
+#include "agent/agent_panel.h"
+#include "characters/character.h"
+#include "core/one_shot.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "state/overlay_settings.h"
+
+CardFields characterCardFields(const Character& character, const QString& message,
+                               const std::optional<QString>& imageBase64) {
+    CardFields fields;
+    fields.name = character.name();
+    fields.nameColor = character.accentHex();
+    fields.message = message;
+    fields.imageBase64 = imageBase64;
+    fields.accentHex = character.accentHex();
+    return fields;
+}
+
+LLMPropertySchema cardFaceProperty() {
+    return {
+        QStringLiteral("string"), QStringLiteral("The face/emotion to show. Must be one of the available faces."), {}};
+}
+
+QCoro::Task<QString> askOnChatCard(NotchOverlayViewModel* viewModel, AgentPanel* panel, const OverlaySettings* settings,
+                                   ChatAPIRequest request) {
+    const OneShot<QString> answer;
+    panel->showPanel();
+    panel->enableInteraction(settings->smallMode(), viewModel->interactiveCardHeight());
+    viewModel->applyChat(request, [panel, answer](const QString& text) {
+        panel->disableInteraction();
+        answer.fulfil(text);
+    });
+    co_return co_await answer;
+}

@@ -1,0 +1,6 @@
+#include "agent/test_trigger_notifier.h"
+
+TestTriggerNotifier& TestTriggerNotifier::shared() {
+    static TestTriggerNotifier notifier;
+    return notifier;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the agent tests share: characters written to a temporary data folder,
+// a panel that records what was asked of it, and a reader that finishes the
+// cards the way the card views do.
+
+#include "agent/agent_panel.h"
+#include "characters/character.h"
+#include "core/data_directory.h"
+#include "overlay/notch_overlay_view_model.h"
+#include "support/png_bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <memory>
+
+inline void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+}
+
+// ~/.zuvapp/characters/<name>/ with a personality, an accent, one PNG face per
+// mood and, when given, memories.
+inline std::shared_ptr<Character> makeCharacter(const QString& name, const QStringList& faces,
+                                                const QString& personality = QStringLiteral("A curious robot."),
+                                                const QString& memories = QString()) {
+    const QString folder = DataDirectory::filePath(QStringLiteral("characters/") + name);
+    writeFile(folder + QStringLiteral("/personality.md"), personality.toUtf8());
+    writeFile(folder + QStringLiteral("/accent.txt"), "#FF8800");
+    for (const QString& face : faces)
+        writeFile(folder + QStringLiteral("/faces/") + face + QStringLiteral(".png"), pngBytes());
+    if (!memories.isEmpty())
+        writeFile(folder + QStringLiteral("/memories.md"), memories.toUtf8());
+    return Character::load(folder);
+}
+
+// Answers the next chat card after a moment, as the user would.
+inline void answerNextChat(NotchOverlayViewModel& viewModel, const QString& answer,
+                           const QList<QByteArray>& images = {}) {
+    QObject::connect(
+        &viewModel, &NotchOverlayViewModel::isChatActiveChanged, &viewModel,
+        [&viewModel, answer, images] {
+            if (viewModel.isChatActive())
+                QTimer::singleShot(10, &viewModel,
+                                   [&viewModel, answer, images] { viewModel.submitChatAnswer(answer, images); });
+        },
+        Qt::SingleShotConnection);
+}
+
+class RecordingPanel : public AgentPanel {
+public:
+    void showPanel() override { ++shown; }
+    void enableInteraction(bool, double) override { interactive = true; }
+    void disableInteraction() override { interactive = false; }
+
+    int shown = 0;
+    bool interactive = false;
+};
+
+// Ends the text sequence of the one-way card on show once it has stopped
+// changing for a moment, as the notification card does once it has typed
+// its text out.
+class CardReader : public QObject {
+public:
+    explicit CardReader(NotchOverlayViewModel& viewModel, int settleMs = 60) : viewModel_(viewModel) {
+        settle_.setSingleShot(true);
+        settle_.setInterval(settleMs);
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            if (viewModel_.isExpanded() && viewModel_.currentCard())
+                viewModel_.sequenceDidComplete();
+        });
+        for (auto signal : {&NotchOverlayViewModel::currentCardChanged, &NotchOverlayViewModel::isExpandedChanged,
+                            &NotchOverlayViewModel::streamingOverlayMessageChanged})
+            connect(&viewModel_, signal, this, [this] { settle_.start(); });
+    }
+
+private:
+    NotchOverlayViewModel& viewModel_;
+    QTimer settle_;
+};
