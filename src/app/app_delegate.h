@@ -6,6 +6,7 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 #include "triggers/character_trigger_config.h"
+#include "triggers/trigger_engine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,6 +60,7 @@ public:
     CharacterStore* characterStore() { return &characterStore_; }
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
+    TriggerEngine* triggerEngine() { return &triggerEngine_; }
     const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
@@ -67,10 +69,13 @@ public:
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* onboardingWindow() const { return onboardingWindow_; }
     bool updaterReady() const { return updaterReady_; }
-    // Characters handed to the trigger engine by the last agent start.
-    const QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>>& enabledCharacters() const {
-        return enabledCharacters_;
+    // What the conversation triggers of the next agent start call; until it
+    // is set, their firings are logged and nothing more.
+    void setConversationStarter(TriggerEngine::ConversationCallback starter) {
+        conversationStarter_ = std::move(starter);
     }
+    // Characters handed to the trigger engine by the last agent start.
+    const TriggerEngine::CharacterConfigs& enabledCharacters() const { return enabledCharacters_; }
 
 private:
     // Launch steps.
@@ -99,6 +104,7 @@ private:
     OverlaySettings settings_;
     CharacterStore characterStore_;
     ProviderStore providerStore_;
+    TriggerEngine triggerEngine_;
     GameViewModel gameViewModel_;
     std::unique_ptr<PanelInteraction> panelInteraction_;
     std::unique_ptr<GamePresenter> gamePresenter_;
@@ -115,6 +121,7 @@ private:
     bool updaterReady_ = false;
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;
-    QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>> enabledCharacters_;
+    TriggerEngine::CharacterConfigs enabledCharacters_;
     std::shared_ptr<AgentBrain> agentBrain_;
+    TriggerEngine::ConversationCallback conversationStarter_;
 };
