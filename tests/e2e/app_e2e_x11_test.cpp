@@ -170,6 +170,54 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
         8000));
 }
 
+// The only character greets at launch without delay.
+class GreetingApp : public ThinkingApp {
+protected:
+    void SetUp() override {
+        const QDir folder(app.dataPath(QStringLiteral("characters/Greeter")));
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("faces"))));
+        const QString sourceFaces = QDir(qEnvironmentVariable("ZUV_SOURCE_DIR"))
+                                        .filePath(QStringLiteral("resources/DefaultCharacters/Zuv/faces/happy.png"));
+        ASSERT_TRUE(QFile::copy(sourceFaces, folder.filePath(QStringLiteral("faces/happy.png"))));
+        writeFile(folder.filePath(QStringLiteral("personality.md")), "A cheerful greeter.");
+        writeFile(folder.filePath(QStringLiteral("triggers.json")),
+                  R"({"enabled": true, "startupGreeting": true, "startupGreetingDelay": 0})");
+        server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_overlay"),
+                                       QStringLiteral(R"({"face":"happy","message":"%1"})").arg(greeting)}}}));
+        server.enqueue(openAIStream({{}, QString()}));
+        ThinkingApp::SetUp();
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    const QString greeting = QStringLiteral("Good morning! The coffee is ready.");
+};
+
+TEST_F(GreetingApp, ACharacterWithAStartupGreetingSpeaksAtLaunch) {
+    ASSERT_TRUE(server.waitForRequests(1, 10000)) << app.output().constData();
+    EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
+              "[SYSTEM TRIGGER: app just started — say hello to your user!]\n\nDecide what to do.");
+    // The tool's result goes back once the card has typed its text out.
+    ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect band(screen->geometry().center().x() - 400, 0, 800, 400);
+    const QImage shot = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
+    const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
+    QDir().mkpath(shots);
+    shot.save(QDir(shots).filePath(QStringLiteral("startup_greeting.png")));
+    EXPECT_GT(textPixels(shot), 200) << "the card's name and text are on screen";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile history(app.dataPath(QStringLiteral("history.json")));
+            return history.open(QIODevice::ReadOnly) && history.readAll().contains(greeting.toUtf8());
+        },
+        8000));
+}
+
 TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {
     AppLauncher app;
     QTcpServer squatter;
