@@ -2,7 +2,6 @@
 
 #include "characters/character.h"
 #include "characters/character_store.h"
-#include "core/one_shot.h"
 #include "core/sleep.h"
 #include "platform/call_detector.h"
 #include "platform/linux_call_detector.h"
@@ -12,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cmath>
 
@@ -37,8 +37,8 @@ bool isValidInterval(double minMinutes, double maxMinutes) {
     return std::isfinite(minMinutes) && std::isfinite(maxMinutes) && minMinutes >= 0 && minMinutes <= maxMinutes;
 }
 
-QString minutesText(double seconds) {
-    return QString::asprintf("%.1f", seconds / 60);
+QString minutesText(double minutes) {
+    return QString::asprintf("%.1f", minutes);
 }
 
 QString participantList(const ConversationConfig& conversation) {
@@ -170,7 +170,7 @@ QCoro::Task<> TriggerEngine::runRandomTrigger(std::shared_ptr<Character> charact
         qCInfo(lcTriggerEngine, "[RandomTrigger] Next fire for %s in %.*f min", qUtf8Printable(character->name()), 1,
                minutes);
         appLog(LogEntry::Level::debug,
-               QStringLiteral("⏱ Random trigger for %1 in %2 min").arg(character->name(), minutesText(minutes * 60)));
+               QStringLiteral("⏱ Random trigger for %1 in %2 min").arg(character->name(), minutesText(minutes)));
         if (!co_await self->sleep(minutes * 60, token) || !self)
             co_return;
         const Firing firing{"[RandomTrigger]", QStringLiteral(" for ") + character->name(),
@@ -194,7 +194,7 @@ QCoro::Task<> TriggerEngine::runScheduleEntry(std::shared_ptr<Character> charact
         qCInfo(lcTriggerEngine, "[ScheduledTrigger] %s — next '%s' in %.*f min", qUtf8Printable(character->name()),
                qUtf8Printable(entry.time), 1, seconds / 60);
         appLog(LogEntry::Level::debug, QStringLiteral("⏱ Scheduled trigger for %1 (%2) in %3 min")
-                                           .arg(character->name(), entry.time, minutesText(seconds)));
+                                           .arg(character->name(), entry.time, minutesText(seconds / 60)));
         if (!co_await self->sleep(seconds, token) || !self)
             co_return;
         const Firing firing{"[ScheduledTrigger]", QStringLiteral(" for ") + character->name(),
@@ -224,7 +224,7 @@ QCoro::Task<> TriggerEngine::runConversationTrigger(ConversationConfig conversat
                     minimumIntervalMinutes, maximumIntervalMinutes);
         qCInfo(lcTriggerEngine, "[ConversationTrigger] Next '%s' in %.*f min", qUtf8Printable(names), 1, minutes);
         appLog(LogEntry::Level::debug,
-               QStringLiteral("⏱ Conversation trigger (%1) in %2 min").arg(names, minutesText(minutes * 60)));
+               QStringLiteral("⏱ Conversation trigger (%1) in %2 min").arg(names, minutesText(minutes)));
         if (!co_await self->sleep(minutes * 60, token) || !self)
             co_return;
         const Firing firing{"[ConversationTrigger]", QString(), QStringLiteral("conversation trigger (%1)").arg(names)};
