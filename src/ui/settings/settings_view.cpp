@@ -1,5 +1,6 @@
 #include "ui/settings/settings_view.h"
 
+#include "ui/settings/overlay_settings_view.h"
 #include "ui/settings/tab_button.h"
 
 #include <QFrame>
@@ -48,7 +49,14 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
         content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
+    fillPage(1, new OverlaySettingsView(settings_));
     setSelectedTab(0);
+}
+
+void SettingsView::fillPage(int index, QWidget* content) {
+    auto* layout = new QVBoxLayout(pages_[index]);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
 }
 
 QWidget* SettingsView::tabBar() {

@@ -39,6 +39,7 @@ public:
 
 private:
     QWidget* tabBar();
+    void fillPage(int index, QWidget* content);
     static QWidget* scrolling(QWidget* page);
 
     OverlaySettings* settings_;

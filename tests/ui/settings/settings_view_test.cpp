@@ -1,5 +1,7 @@
 #include "ui/settings/settings_view.h"
 
+#include "state/overlay_settings.h"
+#include "support/temp_home.h"
 #include "ui/settings/tab_button.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +15,21 @@ int selectedButtons(const SettingsView& view) {
     return count;
 }
 
-TEST(SettingsView, StartsOnGeneral) {
-    SettingsView view(nullptr, nullptr, nullptr, nullptr, [] {});
+class SettingsViewTest : public ::testing::Test {
+protected:
+    TempHome home;
+    OverlaySettings settings;
+    SettingsView view{&settings, nullptr, nullptr, nullptr, [] {}};
+};
+
+TEST_F(SettingsViewTest, StartsOnGeneral) {
     EXPECT_EQ(SettingsView::tabTitles.size(), 9);
     EXPECT_EQ(view.selectedTab(), 0);
     EXPECT_TRUE(view.tabButton(0)->isSelected());
     EXPECT_EQ(selectedButtons(view), 1);
 }
 
-TEST(SettingsView, ClickingATabShowsItsContent) {
-    SettingsView view(nullptr, nullptr, nullptr, nullptr, [] {});
+TEST_F(SettingsViewTest, ClickingATabShowsItsContent) {
     view.show();
     for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
         view.tabButton(i)->click();
@@ -33,8 +40,7 @@ TEST(SettingsView, ClickingATabShowsItsContent) {
     }
 }
 
-TEST(SettingsView, OutOfRangeShowsGeneralWithNothingSelected) {
-    SettingsView view(nullptr, nullptr, nullptr, nullptr, [] {});
+TEST_F(SettingsViewTest, OutOfRangeShowsGeneralWithNothingSelected) {
     view.show();
     for (int index : {-1, 9, 42}) {
         view.setSelectedTab(index);
