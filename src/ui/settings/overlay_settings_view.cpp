@@ -4,6 +4,7 @@
 #include "ui/settings/color_row.h"
 #include "ui/settings/plain_http_warning.h"
 #include "ui/settings/settings_form.h"
+#include "ui/settings/settings_rows.h"
 #include "ui/settings/settings_section.h"
 #include "ui/settings/whole_number_field.h"
 
@@ -49,18 +50,6 @@ QVBoxLayout* sectionRows(SettingsSection* section, int spacing) {
     return section->content();
 }
 
-// A line of a label, flexible space and `trailing`, so the control sits at
-// the right edge.
-QWidget* labelledLine(QWidget* label, QWidget* trailing) {
-    auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label);
-    row->addStretch();
-    row->addWidget(trailing);
-    return line;
-}
-
 }  // namespace
 
 OverlaySettingsView::OverlaySettingsView(OverlaySettings* settings, QWidget* parent)
@@ -84,7 +73,7 @@ void OverlaySettingsView::addSlider(QVBoxLayout* rows, const Slider& slider) {
         SettingsForm::label(QString(), SettingsForm::monospaceFont(13, QFont::DemiBold), SettingsForm::Tone::secondary);
     value->setObjectName(QLatin1String("value"));
     value->setWordWrap(false);
-    column->addWidget(labelledLine(SettingsForm::titleLabel(slider.label), value));
+    column->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(slider.label), value));
     auto* control = new QSlider(Qt::Horizontal);
     control->setAccessibleName(slider.label);
     // Slider positions count steps, so half-point steps stay whole numbers.
@@ -114,18 +103,7 @@ void OverlaySettingsView::addSwitch(QVBoxLayout* rows, const char* name, const Q
     auto* toggle = new QCheckBox;
     toggle->setObjectName(QLatin1String(name));
     toggle->setAccessibleName(label);
-    auto* title = new QWidget;
-    auto* titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(6);
-    const QIcon symbol = iconName ? QIcon::fromTheme(QLatin1String(iconName)) : QIcon();
-    if (!symbol.isNull()) {
-        auto* icon = new QLabel;
-        icon->setPixmap(symbol.pixmap(11, 11));
-        titleRow->addWidget(icon);
-    }
-    titleRow->addWidget(SettingsForm::titleLabel(label));
-    rows->addWidget(labelledLine(title, toggle));
+    rows->addWidget(SettingsRows::labelledLine(SettingsRows::symbolTitle(iconName, label), toggle));
     OverlaySettings* settings = settings_;
     auto refresh = [settings, toggle, get] {
         const QSignalBlocker blocker(toggle);
@@ -291,7 +269,7 @@ QWidget* OverlaySettingsView::apiServer() {
     port->setPlaceholderText(QString::number(OverlaySettings::defaultApiPort));
     port->setFont(SettingsForm::monospaceFont(12));
     port->setFixedWidth(80);
-    rows->addWidget(labelledLine(SettingsForm::titleLabel(tr("Port")), port));
+    rows->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(tr("Port")), port));
     rows->addWidget(SettingsForm::helpLabel(tr("Restart the app after changing the port.")));
     connect(port, &WholeNumberField::valueEdited, settings_, &OverlaySettings::setApiPort);
     auto showPort = [this, port] { port->setValue(settings_->apiPort()); };

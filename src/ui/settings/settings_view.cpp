@@ -1,5 +1,6 @@
 #include "ui/settings/settings_view.h"
 
+#include "ui/settings/general_settings_view.h"
 #include "ui/settings/overlay_settings_view.h"
 #include "ui/settings/tab_button.h"
 
@@ -49,6 +50,7 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
         content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
+    fillPage(0, new GeneralSettingsView(settings_, updater_));
     fillPage(1, new OverlaySettingsView(settings_));
     setSelectedTab(0);
 }

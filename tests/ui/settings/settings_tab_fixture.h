@@ -11,6 +11,18 @@
 
 #include <gtest/gtest.h>
 
+// Renders a widget offscreen; saved under ZUV_SCREENSHOT_DIR when it is set,
+// for a look by eye.
+inline void render(QWidget* widget, const QString& name) {
+    widget->resize(760, widget->sizeHint().height());
+    widget->show();
+    const QImage image = widget->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
 // A settings tab over the real settings store in a temporary home. The file
 // is read back as the next launch would read it.
 class SettingsTabFixture : public ::testing::Test {
@@ -21,17 +33,6 @@ protected:
         const QString copy = copies_.filePath(QString::number(++copyCount_) + QStringLiteral(".conf"));
         QFile::copy(OverlaySettings::filePath(), copy);
         return QSettings(copy, QSettings::IniFormat).value(key);
-    }
-
-    // Saved under ZUV_SCREENSHOT_DIR when it is set, for a look by eye.
-    static void render(QWidget* widget, const QString& name) {
-        widget->resize(760, widget->sizeHint().height());
-        widget->show();
-        const QImage image = widget->grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 
     TempHome home;
