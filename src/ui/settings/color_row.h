@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QColorDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QColorDialog;
 class QLabel;
 class QPushButton;
 
@@ -31,5 +32,5 @@ private:
     QString label_;
     QLabel* text_ = nullptr;
     QPushButton* well_ = nullptr;
-    QColorDialog* dialog_ = nullptr;
+    QPointer<QColorDialog> dialog_;
 };

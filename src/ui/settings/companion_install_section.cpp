@@ -201,34 +201,31 @@ QCoro::Task<> CompanionInstallSection::installForAllUsers() {
     co_await checkCLIInstallStatus();
 }
 
+CompanionInstallSection::StatusLook CompanionInstallSection::look() const {
+    switch (status_.kind) {
+        case Kind::needsTerminal:
+            return {"utilities-terminal", QStyle::SP_ComputerIcon,
+                    tr("%1. Run the command below in a terminal.").arg(status_.text)};
+        case Kind::error:
+            return {"dialog-error", QStyle::SP_MessageBoxCritical, status_.text};
+        case Kind::unknown:
+            return {"view-refresh", QStyle::SP_BrowserReload, tr("Checking…")};
+        case Kind::installed:
+            return {"emblem-ok", QStyle::SP_DialogApplyButton, tr("CLI installed at %1").arg(shownPath(status_.text))};
+        case Kind::another:
+            return {"dialog-warning", QStyle::SP_MessageBoxWarning,
+                    tr("Another zuv is installed at %1").arg(shownPath(status_.text))};
+        case Kind::notInstalled:
+            return {"dialog-cancel", QStyle::SP_DialogCancelButton, tr("CLI not installed")};
+        case Kind::installing:
+            break;
+    }
+    return {"view-refresh", QStyle::SP_BrowserReload, tr("Installing…")};
+}
+
 void CompanionInstallSection::setStatus(CLIInstallStatus status) {
     status_ = std::move(status);
-    const struct {
-        const char* icon;
-        QStyle::StandardPixmap fallback;
-        QString text;
-    } shown = [this]() -> decltype(shown) {
-        switch (status_.kind) {
-            case Kind::needsTerminal:
-                return {"utilities-terminal", QStyle::SP_ComputerIcon,
-                        tr("%1. Run the command below in a terminal.").arg(status_.text)};
-            case Kind::error:
-                return {"dialog-error", QStyle::SP_MessageBoxCritical, status_.text};
-            case Kind::unknown:
-                return {"view-refresh", QStyle::SP_BrowserReload, tr("Checking…")};
-            case Kind::installed:
-                return {"emblem-ok", QStyle::SP_DialogApplyButton,
-                        tr("CLI installed at %1").arg(shownPath(status_.text))};
-            case Kind::another:
-                return {"dialog-warning", QStyle::SP_MessageBoxWarning,
-                        tr("Another zuv is installed at %1").arg(shownPath(status_.text))};
-            case Kind::notInstalled:
-                return {"dialog-cancel", QStyle::SP_DialogCancelButton, tr("CLI not installed")};
-            case Kind::installing:
-                break;
-        }
-        return {"view-refresh", QStyle::SP_BrowserReload, tr("Installing…")};
-    }();
+    const StatusLook shown = look();
     icon_->setPixmap(SettingsForm::icon(shown.icon, shown.fallback).pixmap(13, 13));
     statusText_->setText(shown.text);
     SettingsForm::setTextColor(

@@ -2,6 +2,7 @@
 
 #include "platform/companion_installer.h"
 
+#include <QStyle>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -36,6 +37,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The status row's icon (a theme name and the style's stand-in) and text.
+    struct StatusLook {
+        const char* icon;
+        QStyle::StandardPixmap fallback;
+        QString text;
+    };
+    StatusLook look() const;
     void setStatus(CLIInstallStatus status);
     void askBeforeReplacing();
     QCoro::Task<> replace();

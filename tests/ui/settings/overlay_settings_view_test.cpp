@@ -160,6 +160,13 @@ TEST_F(OverlayTab, ColorRowsShowTheTextAndPickOpaqueColours) {
     row->dialog()->accept();
     EXPECT_EQ(stored(QStringLiteral("overlay.borderColorHex")).toString(), "#FF0000");
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("hex"))->text(), "#FF0000");
+
+    // A closed dialog is gone; the well opens a new one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(row->dialog(), nullptr);
+    row->well()->click();
+    ASSERT_NE(row->dialog(), nullptr);
+    row->dialog()->reject();
 }
 
 TEST_F(OverlayTab, ResetPutsEverySettingBackButOnboarding) {
