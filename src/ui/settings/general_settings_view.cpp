@@ -9,8 +9,8 @@
 #include "ui/settings/settings_form.h"
 #include "ui/settings/settings_rows.h"
 #include "ui/settings/settings_section.h"
+#include "ui/settings/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@
 
 namespace {
 
-QWidget* switchLine(const QString& name, QWidget* title, QCheckBox* toggle) {
+QWidget* switchLine(const QString& name, QWidget* title, ToggleSwitch* toggle) {
     toggle->setObjectName(name);
     return SettingsRows::labelledLine(title, toggle);
 }
@@ -58,9 +58,9 @@ QWidget* GeneralSettingsView::updates(UpdateFeedChecker* updater) {
         rows->addWidget(caption);
         return section;
     }
-    auto* automatic = new QCheckBox;
+    auto* automatic = new ToggleSwitch;
     automatic->setChecked(updater->automaticallyChecksForUpdates());
-    connect(automatic, &QCheckBox::toggled, updater, &UpdateFeedChecker::setAutomaticallyChecksForUpdates);
+    connect(automatic, &ToggleSwitch::toggled, updater, &UpdateFeedChecker::setAutomaticallyChecksForUpdates);
     rows->addWidget(switchLine(QStringLiteral("automaticChecks"),
                                SettingsForm::titleLabel(tr("Check for updates automatically")), automatic));
 
@@ -94,17 +94,17 @@ QWidget* GeneralSettingsView::presence(OverlaySettings* settings) {
     auto* section = new SettingsSection(QStringLiteral("APP PRESENCE"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
-    auto* taskbar = new QCheckBox;
-    auto* tray = new QCheckBox;
+    auto* taskbar = new ToggleSwitch;
+    auto* tray = new ToggleSwitch;
     rows->addWidget(switchLine(QStringLiteral("showDockIcon"),
                                SettingsRows::symbolTitle("window-new", tr("Show in Taskbar")), taskbar));
     rows->addWidget(switchLine(QStringLiteral("showStatusBarIcon"),
                                SettingsRows::symbolTitle("view-list-details", tr("Show in Tray")), tray));
     rows->addWidget(SettingsForm::helpLabel(
         tr("At least one must stay enabled. Hiding the taskbar entry also removes the app from Alt+Tab.")));
-    connect(taskbar, &QCheckBox::toggled, settings,
+    connect(taskbar, &ToggleSwitch::toggled, settings,
             [settings](bool shown) { AppPresence::setShowDockIcon(*settings, shown); });
-    connect(tray, &QCheckBox::toggled, settings,
+    connect(tray, &ToggleSwitch::toggled, settings,
             [settings](bool shown) { AppPresence::setShowStatusBarIcon(*settings, shown); });
     auto refresh = [settings, taskbar, tray] {
         const QSignalBlocker taskbarBlocker(taskbar);

@@ -6,9 +6,9 @@
 #include "ui/settings/settings_form.h"
 #include "ui/settings/settings_rows.h"
 #include "ui/settings/settings_section.h"
+#include "ui/settings/toggle_switch.h"
 #include "ui/settings/whole_number_field.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +100,7 @@ void OverlaySettingsView::addSlider(QVBoxLayout* rows, const Slider& slider) {
 
 void OverlaySettingsView::addSwitch(QVBoxLayout* rows, const char* name, const QString& label, const char* iconName,
                                     BoolGetter get, BoolSetter set, Changed changed) {
-    auto* toggle = new QCheckBox;
+    auto* toggle = new ToggleSwitch;
     toggle->setObjectName(QLatin1String(name));
     toggle->setAccessibleName(label);
     rows->addWidget(SettingsRows::labelledLine(SettingsRows::symbolTitle(iconName, label), toggle));
@@ -109,7 +109,7 @@ void OverlaySettingsView::addSwitch(QVBoxLayout* rows, const char* name, const Q
         const QSignalBlocker blocker(toggle);
         toggle->setChecked((settings->*get)());
     };
-    connect(toggle, &QCheckBox::toggled, this, [settings, set](bool on) { (settings->*set)(on); });
+    connect(toggle, &ToggleSwitch::toggled, this, [settings, set](bool on) { (settings->*set)(on); });
     connect(settings_, changed, toggle, refresh);
     refresh();
 }
@@ -264,14 +264,16 @@ QWidget* OverlaySettingsView::startup() {
 QWidget* OverlaySettingsView::apiServer() {
     auto* section = new SettingsSection(QStringLiteral("API SERVER"));
     QVBoxLayout* rows = sectionRows(section, 8);
-    auto* port = new WholeNumberField(1, kHighestPort);
+    auto* port = new WholeNumberField;
+    port->setMaximum(kHighestPort);
+    port->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     port->setObjectName(QStringLiteral("apiPort"));
     port->setPlaceholderText(QString::number(OverlaySettings::defaultApiPort));
     port->setFont(SettingsForm::monospaceFont(12));
     port->setFixedWidth(80);
     rows->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(tr("Port")), port));
     rows->addWidget(SettingsForm::helpLabel(tr("Restart the app after changing the port.")));
-    connect(port, &WholeNumberField::valueEdited, settings_, &OverlaySettings::setApiPort);
+    connect(port, &WholeNumberField::committed, settings_, &OverlaySettings::setApiPort);
     auto showPort = [this, port] { port->setValue(settings_->apiPort()); };
     connect(settings_, &OverlaySettings::apiPortChanged, port, showPort);
     showPort();

@@ -1,8 +1,8 @@
 #include "ui/settings/plain_http_warning.h"
 
+#include "llm/llm_http.h"
 #include "ui/settings/settings_form.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 PlainHttpWarning::PlainHttpWarning(QWidget* parent) : QLabel(parent) {
@@ -15,15 +15,5 @@ PlainHttpWarning::PlainHttpWarning(QWidget* parent) : QLabel(parent) {
 }
 
 void PlainHttpWarning::check(const QString& address) {
-    setVisible(isPlainHttpToAnotherHost(address));
-}
-
-bool PlainHttpWarning::isPlainHttpToAnotherHost(const QString& address) {
-    const QUrl url(address.trimmed());
-    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
-        return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return false;
-    const QHostAddress host(url.host());
-    return host.isNull() || !host.isLoopback();
+    setVisible(LLMHttp::isPlainHttpToRemoteHost(QUrl(address.trimmed())));
 }

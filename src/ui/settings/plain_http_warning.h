@@ -10,6 +10,4 @@ public:
     explicit PlainHttpWarning(QWidget* parent = nullptr);
 
     void check(const QString& address);
-
-    static bool isPlainHttpToAnotherHost(const QString& address);
 };

@@ -16,6 +16,12 @@ namespace {
 // their own space.
 constexpr int kLastScrollingTab = 2;
 
+void fill(QWidget* page, QWidget* tab) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tab);
+}
+
 }  // namespace
 
 const QStringList SettingsView::tabTitles = {
@@ -50,15 +56,9 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
         content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
-    fillPage(0, new GeneralSettingsView(settings_, updater_));
-    fillPage(1, new OverlaySettingsView(settings_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("General"))], new GeneralSettingsView(settings_, updater_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("Overlay"))], new OverlaySettingsView(settings_));
     setSelectedTab(0);
-}
-
-void SettingsView::fillPage(int index, QWidget* content) {
-    auto* layout = new QVBoxLayout(pages_[index]);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
 }
 
 QWidget* SettingsView::tabBar() {

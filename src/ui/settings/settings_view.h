@@ -39,7 +39,6 @@ public:
 
 private:
     QWidget* tabBar();
-    void fillPage(int index, QWidget* content);
     static QWidget* scrolling(QWidget* page);
 
     OverlaySettings* settings_;

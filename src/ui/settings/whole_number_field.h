@@ -2,26 +2,29 @@
 
 #include <QLineEdit>
 
-// A field for a whole number within bounds. What the user types is reported
-// only when it is such a number; anything else leaves the setting alone and
-// marks the field until the text is valid again.
+#include <limits>
+
+// A field for a whole number from 1 up, in the user's locale (digit grouping
+// allowed). Each valid edit is committed at once; any other text is marked
+// and commits nothing, so the setting keeps its value.
 class WholeNumberField : public QLineEdit {
     Q_OBJECT
 public:
-    WholeNumberField(qint64 minimum, qint64 maximum, QWidget* parent = nullptr);
+    explicit WholeNumberField(QWidget* parent = nullptr);
 
-    // Shows a stored value; the field is not touched while the user edits it.
+    // Shows `value` unless the user is typing in the field.
     void setValue(qint64 value);
     bool isMarked() const { return marked_; }
+    // The largest number committed; above it the text is marked.
+    void setMaximum(qint64 maximum) { maximum_ = maximum; }
 
 signals:
-    void valueEdited(qint64 value);
+    void committed(qint64 value);
 
 private:
     void parse(const QString& text);
     void setMarked(bool marked);
 
-    qint64 minimum_;
-    qint64 maximum_;
     bool marked_ = false;
+    qint64 maximum_ = std::numeric_limits<qint64>::max();
 };

@@ -2,8 +2,8 @@
 
 #include "platform/update_feed_checker.h"
 #include "ui/settings/settings_tab_fixture.h"
+#include "ui/settings/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -13,8 +13,8 @@ namespace {
 
 class GeneralTab : public SettingsTabFixture {
 protected:
-    QCheckBox* toggle(const GeneralSettingsView& tab, const char* name) {
-        return tab.findChild<QCheckBox*>(QLatin1String(name));
+    ToggleSwitch* toggle(const GeneralSettingsView& tab, const char* name) {
+        return tab.findChild<ToggleSwitch*>(QLatin1String(name));
     }
 };
 

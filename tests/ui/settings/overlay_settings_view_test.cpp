@@ -3,12 +3,13 @@
 #include "state/color.h"
 #include "ui/settings/color_row.h"
 #include "ui/settings/settings_tab_fixture.h"
+#include "ui/settings/toggle_switch.h"
 #include "ui/settings/whole_number_field.h"
 
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -75,7 +76,7 @@ TEST_F(OverlayTab, AStoredValueBeyondTheRangeIsShownAndNotRewritten) {
 
 TEST_F(OverlayTab, SwitchesStoreTheirSetting) {
     for (const char* name : {"smallMode", "suppressOnMicActive", "suppressOnCameraActive", "startupEnabled"}) {
-        QCheckBox* toggle = find<QCheckBox>(name);
+        ToggleSwitch* toggle = find<ToggleSwitch>(name);
         const bool before = toggle->isChecked();
         toggle->click();
         EXPECT_EQ(stored(QStringLiteral("overlay.") + QLatin1String(name)).toBool(), !before) << name;
@@ -140,8 +141,9 @@ TEST_F(OverlayTab, ThePortTakesOnlyPortsAndMarksOtherInput) {
         EXPECT_EQ(port->isMarked(), c.marked) << c.typed;
         EXPECT_EQ(endpointLine(), QStringLiteral("API endpoint:  http://127.0.0.1:%1").arg(c.stored)) << c.typed;
     }
+    // Shown in the user's number format, which may group the digits.
     settings.setApiPort(47037);
-    EXPECT_EQ(port->text(), "47037");
+    EXPECT_EQ(port->text(), QLocale().toString(47037));
     EXPECT_FALSE(port->isMarked());
 }
 

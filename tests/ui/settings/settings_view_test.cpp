@@ -1,5 +1,7 @@
 #include "ui/settings/settings_view.h"
 
+#include "characters/character_store.h"
+#include "llm/provider_store.h"
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
 #include "ui/settings/tab_button.h"
@@ -8,6 +10,16 @@
 
 namespace {
 
+// The window over real stores in a home of its own.
+class SettingsWindow : public ::testing::Test {
+protected:
+    TempHome home;
+    OverlaySettings settings;
+    CharacterStore characters;
+    ProviderStore providers;
+    SettingsView view{&settings, &characters, &providers, nullptr, [] {}};
+};
+
 int selectedButtons(const SettingsView& view) {
     int count = 0;
     for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
@@ -15,21 +27,14 @@ int selectedButtons(const SettingsView& view) {
     return count;
 }
 
-class SettingsViewTest : public ::testing::Test {
-protected:
-    TempHome home;
-    OverlaySettings settings;
-    SettingsView view{&settings, nullptr, nullptr, nullptr, [] {}};
-};
-
-TEST_F(SettingsViewTest, StartsOnGeneral) {
+TEST_F(SettingsWindow, StartsOnGeneral) {
     EXPECT_EQ(SettingsView::tabTitles.size(), 9);
     EXPECT_EQ(view.selectedTab(), 0);
     EXPECT_TRUE(view.tabButton(0)->isSelected());
     EXPECT_EQ(selectedButtons(view), 1);
 }
 
-TEST_F(SettingsViewTest, ClickingATabShowsItsContent) {
+TEST_F(SettingsWindow, ClickingATabShowsItsContent) {
     view.show();
     for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
         view.tabButton(i)->click();
@@ -40,7 +45,7 @@ TEST_F(SettingsViewTest, ClickingATabShowsItsContent) {
     }
 }
 
-TEST_F(SettingsViewTest, OutOfRangeShowsGeneralWithNothingSelected) {
+TEST_F(SettingsWindow, OutOfRangeShowsGeneralWithNothingSelected) {
     view.show();
     for (int index : {-1, 9, 42}) {
         view.setSelectedTab(index);
