@@ -1,6 +1,7 @@
 #include "ui/settings/general_settings_view.h"
 
 #include "platform/update_feed_checker.h"
+#include "ui/settings/companion_install_section.h"
 #include "ui/settings/settings_tab_fixture.h"
 #include "ui/settings/toggle_switch.h"
 
@@ -72,6 +73,19 @@ TEST_F(GeneralTab, PresenceNeverHidesBoth) {
         EXPECT_EQ(toggle(tab, "showDockIcon")->isChecked(), c.taskbarAfter) << qPrintable(what);
         EXPECT_EQ(toggle(tab, "showStatusBarIcon")->isChecked(), c.trayAfter) << qPrintable(what);
     }
+}
+
+TEST_F(GeneralTab, FindsTheCompanionTheBuildShips) {
+    const QByteArray previous = qgetenv("ZUV_RESOURCE_DIR");
+    qputenv("ZUV_RESOURCE_DIR", qgetenv("ZUV_BUILD_DIR") + "/resources");
+    GeneralSettingsView tab(&settings, nullptr);
+    qputenv("ZUV_RESOURCE_DIR", previous);
+    tab.show();
+    CompanionInstallSection* companion = tab.companionSection();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return companion->cliInstallStatus().kind != CompanionInstallSection::Kind::unknown; }));
+    EXPECT_EQ(companion->cliInstallStatus().kind, CompanionInstallSection::Kind::notInstalled);
+    render(&tab, QStringLiteral("general-tab-companion"));
 }
 
 TEST_F(GeneralTab, FooterNamesVersionAndBuild) {

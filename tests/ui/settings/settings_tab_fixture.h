@@ -3,6 +3,7 @@
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -16,6 +17,8 @@
 inline void render(QWidget* widget, const QString& name) {
     widget->resize(760, widget->sizeHint().height());
     widget->show();
+    // Some widgets settle their scroll bars in queued calls.
+    QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
     EXPECT_FALSE(image.isNull());
     const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
