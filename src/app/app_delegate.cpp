@@ -102,7 +102,8 @@ void AppDelegate::registerPixelFont() {
 
 void AppDelegate::startUpdater() {
     updater_ = std::make_unique<UpdateFeedChecker>(updateFeedURL_,
-                                                   QVersionNumber::fromString(QCoreApplication::applicationVersion()));
+                                                   QVersionNumber::fromString(QCoreApplication::applicationVersion()),
+                                                   OverlaySettings::filePath());
     if (std::optional<QString> error = updater_->start())
         reportLaunchFailure(QStringLiteral("Updater"), QStringLiteral("Failed to start updater: ") + *error);
     updaterReady_ = updater_->isAvailable();
