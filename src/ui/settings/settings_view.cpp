@@ -1,5 +1,6 @@
 #include "ui/settings/settings_view.h"
 
+#include "ui/settings/api_docs_view.h"
 #include "ui/settings/tab_button.h"
 
 #include <QFrame>
@@ -13,6 +14,12 @@ namespace {
 // General, Overlay and Agent are long forms and scroll; the others manage
 // their own space.
 constexpr int kLastScrollingTab = 2;
+
+void fill(QWidget* page, QWidget* tab) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tab);
+}
 
 }  // namespace
 
@@ -48,6 +55,7 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
         content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
+    fill(pages_[tabTitles.indexOf(QStringLiteral("API"))], new APIDocsView(settings_));
     setSelectedTab(0);
 }
 
