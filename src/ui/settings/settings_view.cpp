@@ -1,5 +1,6 @@
 #include "ui/settings/settings_view.h"
 
+#include "ui/settings/agent_settings_tab.h"
 #include "ui/settings/api_docs_view.h"
 #include "ui/settings/tab_button.h"
 
@@ -55,6 +56,7 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
         content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
+    fill(pages_[tabTitles.indexOf(QStringLiteral("Agent"))], new AgentSettingsTab(settings_));
     fill(pages_[tabTitles.indexOf(QStringLiteral("API"))], new APIDocsView(settings_));
     setSelectedTab(0);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A field for a whole number from 1 up, in the user's locale (digit grouping
+// allowed). Each valid edit is committed at once; any other text is marked
+// and commits nothing, so the setting keeps its value.
+class WholeNumberField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit WholeNumberField(QWidget* parent = nullptr);
+
+    // Shows `value` unless the user is typing in the field.
+    void setValue(qint64 value);
+    bool isMarked() const { return marked_; }
+
+signals:
+    void committed(qint64 value);
+
+private:
+    void parse(const QString& text);
+    void setMarked(bool marked);
+
+    bool marked_ = false;
+};
