@@ -2,6 +2,7 @@
 
 #include "ui/settings/agent_settings_tab.h"
 #include "ui/settings/api_docs_view.h"
+#include "ui/settings/providers_settings_view.h"
 #include "ui/settings/tab_button.h"
 
 #include <QFrame>
@@ -57,6 +58,8 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
     }
     column->addWidget(host, 1);
     fill(pages_[tabTitles.indexOf(QStringLiteral("Agent"))], new AgentSettingsTab(settings_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("Providers"))],
+         new ProvidersSettingsView(providerStore_, onAgentsChanged_));
     fill(pages_[tabTitles.indexOf(QStringLiteral("API"))], new APIDocsView(settings_));
     setSelectedTab(0);
 }

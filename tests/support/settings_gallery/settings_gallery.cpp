@@ -7,6 +7,7 @@
 #include "platform/memory_secret_store.h"
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
+#include "ui/settings/provider_row.h"
 #include "ui/settings/settings_view.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     providers.addProvider(QStringLiteral("Local Ollama"), QStringLiteral("http://192.168.1.20:11434"),
                           LLMProvider::ProviderType::openAICompatible);
     SettingsView view(&settings, &characters, &providers, nullptr, [] {});
+    for (ProviderRow* row : view.findChildren<ProviderRow*>())
+        row->setExpanded(true);
     view.resize(840, 700);
     view.show();
     for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
