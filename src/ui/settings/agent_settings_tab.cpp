@@ -27,6 +27,16 @@ namespace {
 const QColor kFound(0x34, 0xC7, 0x59);
 const QColor kMissing(0xFF, 0x9F, 0x0A);
 
+// A control at the trailing edge of a row, after its label.
+QWidget* trailingRow(QLabel* label, QWidget* control) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label, 1);
+    layout->addWidget(control);
+    return row;
+}
+
 QWidget* column(QVBoxLayout*& layout, int spacing) {
     auto* widget = new QWidget;
     layout = new QVBoxLayout(widget);
@@ -188,11 +198,7 @@ QWidget* AgentSettingsTab::gamesSection() {
 }
 
 QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(titleLabel(title), 1);
-    auto* toggle = new ToggleSwitch(row);
+    auto* toggle = new ToggleSwitch;
     toggle->setObjectName(title);
     toggle->setAccessibleName(title);
     toggle->setChecked((settings_->*flag)());
@@ -201,22 +207,16 @@ QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag se
         const QSignalBlocker quiet(toggle);
         toggle->setChecked((settings_->*flag)());
     });
-    layout->addWidget(toggle);
-    return row;
+    return trailingRow(titleLabel(title), toggle);
 }
 
 QWidget* AgentSettingsTab::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SettingsForm::label(title, SettingsForm::font(13)), 1);
-    auto* field = new WholeNumberField(row);
+    auto* field = new WholeNumberField;
     field->setObjectName(title);
     field->setValue((settings_->*number)());
     connect(field, &WholeNumberField::committed, settings_, setNumber);
     connect(settings_, changed, field, [this, field, number] { field->setValue((settings_->*number)()); });
-    layout->addWidget(field);
-    return row;
+    return trailingRow(SettingsForm::label(title, SettingsForm::font(13)), field);
 }
 
 // Opening creates nothing: a folder that does not exist yet stays closed.

@@ -208,14 +208,8 @@ Dismiss all UI — overlay, chat, and compose.
 
 }  // namespace
 
-APIDocsView::APIDocsView(OverlaySettings* settings, QWidget* parent) : QScrollArea(parent), settings_(settings) {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
+APIDocsView::APIDocsView(OverlaySettings* settings, QWidget* parent) : ScrollingTab(parent), settings_(settings) {
+    QVBoxLayout* column = this->column();
     column->addWidget(header());
     column->addWidget(divider());
     column->addWidget(apiEndpoint(QStringLiteral("GET"), QStringLiteral("/health"),
@@ -267,7 +261,6 @@ APIDocsView::APIDocsView(OverlaySettings* settings, QWidget* parent) : QScrollAr
     column->addWidget(divider());
     column->addWidget(usageTips());
     column->addStretch();
-    setWidget(page);
     showPort();
 }
 
@@ -412,7 +405,7 @@ void APIDocsView::showPort() {
 
 void APIDocsView::showEvent(QShowEvent* event) {
     showPort();
-    QScrollArea::showEvent(event);
+    ScrollingTab::showEvent(event);
 }
 
 void APIDocsView::copy() {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/settings/scrolling_tab.h"
+
 #include <QList>
 #include <QPair>
-#include <QScrollArea>
 
 class OverlaySettings;
 class QLabel;
@@ -12,7 +13,7 @@ class QVBoxLayout;
 // The reference of the local HTTP API for people who script the notch: one
 // card per endpoint, usage tips, and a Copy button for a Markdown version.
 // Every address names the port the server listens on.
-class APIDocsView : public QScrollArea {
+class APIDocsView : public ScrollingTab {
     Q_OBJECT
 public:
     explicit APIDocsView(OverlaySettings* settings, QWidget* parent = nullptr);

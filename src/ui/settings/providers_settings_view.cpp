@@ -16,18 +16,10 @@ using SettingsForm::Tone;
 
 ProvidersSettingsView::ProvidersSettingsView(ProviderStore* providerStore, std::function<void()> onAgentsChanged,
                                              QWidget* parent)
-    : QScrollArea(parent),
+    : ScrollingTab(parent),
       providerStore_(providerStore),
       onAgentsChanged_(std::move(onAgentsChanged)),
       keyWriter_(new ApiKeyWriter(this)) {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
-
     auto* section = new SettingsSection(QStringLiteral("LLM PROVIDERS"));
     QVBoxLayout* items = section->content();
     items->setSpacing(14);
@@ -61,9 +53,8 @@ ProvidersSettingsView::ProvidersSettingsView(ProviderStore* providerStore, std::
     footer->addWidget(count_);
     items->addLayout(footer);
 
-    column->addWidget(section);
-    column->addStretch();
-    setWidget(page);
+    column()->addWidget(section);
+    column()->addStretch();
     connect(providerStore_, &ProviderStore::providersChanged, this, &ProvidersSettingsView::showProviders);
     showProviders();
 }

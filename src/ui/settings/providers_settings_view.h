@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/settings/scrolling_tab.h"
+
 #include <QHash>
-#include <QScrollArea>
 #include <QUuid>
 
 #include <functional>
@@ -15,7 +16,7 @@ class QVBoxLayout;
 // The Providers tab: every configured model service, each editable in its
 // row, with a button that adds one. A row lives as long as its provider
 // stays in the store.
-class ProvidersSettingsView : public QScrollArea {
+class ProvidersSettingsView : public ScrollingTab {
     Q_OBJECT
 public:
     ProvidersSettingsView(ProviderStore* providerStore, std::function<void()> onAgentsChanged,
