@@ -274,7 +274,8 @@ QWidget* ProviderRow::modelList() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(50);
+    // One line of chips; wider lists scroll sideways.
+    scroll->setFixedHeight(QFontMetrics(SettingsForm::monospaceFont(9)).height() + 6);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* strip = new QWidget;
     chips_ = new QHBoxLayout(strip);
@@ -328,6 +329,7 @@ void ProviderRow::showFetchState() {
     for (const QString& model : availableModels_) {
         QLabel* chip = SettingsForm::label(model, SettingsForm::monospaceFont(9));
         chip->setWordWrap(false);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chip->setStyleSheet(
             QStringLiteral("QLabel { background: rgba(128,128,128,60); border-radius: 7px;"
                            " padding: 2px 6px; }"));

@@ -6,12 +6,14 @@
 #include "platform/keychain_helper.h"
 #include "platform/memory_secret_store.h"
 #include "state/overlay_settings.h"
+#include "support/fake_model_server.h"
 #include "support/temp_home.h"
 #include "ui/settings/provider_row.h"
 #include "ui/settings/settings_view.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
@@ -53,9 +55,20 @@ int main(int argc, char** argv) {
     keyring->save(providers.providers().first()->apiKeyRef(), QStringLiteral("sk-ant-gallery"));
     providers.addProvider(QStringLiteral("Local Ollama"), QStringLiteral("http://192.168.1.20:11434"),
                           LLMProvider::ProviderType::openAICompatible);
+    FakeModelServer server;
+    server.enqueue(FakeModelServer::json(
+        200, R"({"data":[{"id":"llama3.1:8b"},{"id":"qwen2.5-coder:14b"},{"id":"mistral-nemo:12b"}]})"));
+    LLMProvider* local = providers.addProvider(QStringLiteral("Workstation"), server.baseURL(),
+                                               LLMProvider::ProviderType::openAICompatible);
+    keyring->save(local->apiKeyRef(), QStringLiteral("sk-local"));
     SettingsView view(&settings, &characters, &providers, nullptr, [] {});
     for (ProviderRow* row : view.findChildren<ProviderRow*>())
         row->setExpanded(true);
+    QTest::qWait(200);
+    for (ProviderRow* row : view.findChildren<ProviderRow*>())
+        if (row->provider() == local)
+            row->findChild<QPushButton*>(QStringLiteral("fetchModels"))->click();
+    QTest::qWait(500);
     view.resize(840, 700);
     view.show();
     for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
