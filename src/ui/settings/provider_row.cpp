@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -111,7 +112,7 @@ ProviderRow::ProviderRow(LLMProvider* provider, ProviderStore* store, ApiKeyWrit
     baseURLPause_.setSingleShot(true);
     baseURLPause_.setInterval(editingPauseMs);
     connect(&baseURLPause_, &QTimer::timeout, this, [this] { onAgentsChanged_(); });
-    connect(provider_, &LLMProvider::changed, this, &ProviderRow::showProvider);
+    connect(provider_, &LLMProvider::changed, this, &ProviderRow::providerChanged);
     connect(keyWriter_, &ApiKeyWriter::settled, this, &ProviderRow::keySettled);
     setExpanded(false);
     showProvider();
@@ -162,6 +163,7 @@ QWidget* ProviderRow::expandedContent() {
     nameField_->setPlaceholderText(QStringLiteral("Provider name"));
     nameField_->setFont(SettingsForm::font(12));
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& name) {
+        const QScopedValueRollback own(ownChange_, true);
         provider_->setName(name);
         store_->save();
     });
@@ -307,6 +309,13 @@ void ProviderRow::showProvider() {
     showBaseURLWarning();
 }
 
+// A change made elsewhere may be a key stored elsewhere, as onboarding does.
+void ProviderRow::providerChanged() {
+    showProvider();
+    if (!ownChange_)
+        loadKey();
+}
+
 void ProviderRow::showKeyStatus() {
     keyStatus_->setPixmap(keyStatusPixmap(hasKey_, devicePixelRatioF()));
     keyStatus_->setToolTip(hasKey_ ? QStringLiteral("A key is stored") : QStringLiteral("No key stored"));
@@ -344,12 +353,14 @@ void ProviderRow::showBaseURLWarning() {
 }
 
 void ProviderRow::chooseType(int index) {
+    const QScopedValueRollback own(ownChange_, true);
     provider_->changeType(kTypes.value(index));
     store_->save();
     clearModels();
 }
 
 void ProviderRow::editBaseURL(const QString& url) {
+    const QScopedValueRollback own(ownChange_, true);
     provider_->setApiBaseURL(url);
     store_->save();
     clearModels();
@@ -380,6 +391,7 @@ void ProviderRow::keySettled(const QString& account, const QString& value, bool 
     showKeyStatus();
     if (!stored)
         return;
+    const QScopedValueRollback own(ownChange_, true);
     emit provider_->changed();
     onAgentsChanged_();
 }

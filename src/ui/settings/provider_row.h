@@ -53,6 +53,7 @@ private:
     QWidget* expandedContent();
     QWidget* modelList();
     QWidget* labelled(const QString& caption, QWidget* control);
+    void providerChanged();
     void showProvider();
     void showKeyStatus();
     void showFetchState();
@@ -79,6 +80,7 @@ private:
     bool keyEdited_ = false;
     bool keyTouched_ = false;
     bool keyFailed_ = false;
+    bool ownChange_ = false;
     QList<QString> availableModels_;
     bool fetching_ = false;
     std::optional<QString> fetchError_;

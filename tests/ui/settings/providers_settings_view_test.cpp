@@ -223,6 +223,16 @@ TEST_F(ProvidersTab, KeysAreStoredTrimmedAndClearedInTheDesktopKeyring) {
     EXPECT_EQ(restarts, 2) << "one restart per write";
 }
 
+TEST_F(ProvidersTab, AKeyStoredElsewhereIsShownOnceTheProviderSignalsIt) {
+    LLMProvider* provider = store.providers().first();
+    QTest::qWait(100);  // the row's first look at the keyring
+    ASSERT_FALSE(row(provider)->hasKey());
+    keyring->save(provider->apiKeyRef(), QStringLiteral("sk-from-onboarding"));
+    emit provider->changed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row(provider)->hasKey(); }));
+    EXPECT_EQ(in<QLineEdit>(provider, "apiKey")->text(), QStringLiteral("sk-from-onboarding"));
+}
+
 TEST_F(ProvidersTab, AKeyThatCannotBeStoredIsShownAsNotStored) {
     std::static_pointer_cast<MemorySecretStore>(keyring)->setUnavailable(true);
     LLMProvider* provider = add(QStringLiteral("P"), {}, Type::anthropic);
