@@ -1,0 +1,21 @@
+#include "ui/viewers/viewer_tabs.h"
+
+#include "ui/settings/settings_view.h"
+#include "ui/viewers/live_logs_view.h"
+#include "ui/viewers/viewer_page.h"
+
+namespace ViewerTabs {
+
+namespace {
+
+QWidget* page(SettingsView& settingsView, const QString& title) {
+    return settingsView.findChild<QWidget*>(QStringLiteral("page-") + title);
+}
+
+}  // namespace
+
+void install(SettingsView& settingsView, CharacterStore*) {
+    new ViewerPage(page(settingsView, QStringLiteral("Logs")), [] { return new LiveLogsView; });
+}
+
+}  // namespace ViewerTabs
