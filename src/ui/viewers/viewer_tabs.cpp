@@ -2,6 +2,7 @@
 
 #include "ui/settings/settings_view.h"
 #include "ui/viewers/live_logs_view.h"
+#include "ui/viewers/usage_view.h"
 #include "ui/viewers/viewer_page.h"
 
 namespace ViewerTabs {
@@ -16,6 +17,7 @@ QWidget* page(SettingsView& settingsView, const QString& title) {
 
 void install(SettingsView& settingsView, CharacterStore*) {
     new ViewerPage(page(settingsView, QStringLiteral("Logs")), [] { return new LiveLogsView; });
+    new ViewerPage(page(settingsView, QStringLiteral("Usage")), [] { return new UsageView; });
 }
 
 }  // namespace ViewerTabs
