@@ -53,22 +53,23 @@ int DailyUsageChart::barAt(QPointF point) const {
     return -1;
 }
 
-QRectF DailyUsageChart::inputRect(int index) const {
+// Input at the bottom, output on top; a day without tokens has neither.
+std::pair<QRectF, QRectF> DailyUsageChart::parts(int index) const {
     const DayUsageStats& day = days_.at(index);
-    const QRectF column = barRect(index);
     if (day.totalTokens <= 0)
         return {};
+    const QRectF column = barRect(index);
     const auto lengths = UsageBar::segments(barHeight, day.inputTokens, day.outputTokens, scale_, kStub, 0);
-    return {column.left(), barHeight - lengths.input, column.width(), lengths.input};
+    return {QRectF(column.left(), barHeight - lengths.input, column.width(), lengths.input),
+            QRectF(column.left(), barHeight - lengths.input - lengths.output, column.width(), lengths.output)};
+}
+
+QRectF DailyUsageChart::inputRect(int index) const {
+    return parts(index).first;
 }
 
 QRectF DailyUsageChart::outputRect(int index) const {
-    const DayUsageStats& day = days_.at(index);
-    const QRectF column = barRect(index);
-    if (day.totalTokens <= 0)
-        return {};
-    const auto lengths = UsageBar::segments(barHeight, day.inputTokens, day.outputTokens, scale_, kStub, 0);
-    return {column.left(), barHeight - lengths.input - lengths.output, column.width(), lengths.output};
+    return parts(index).second;
 }
 
 bool DailyUsageChart::event(QEvent* event) {

@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::pair<QRectF, QRectF> parts(int index) const;
     double columnWidth() const;
     double labelTop() const;
 

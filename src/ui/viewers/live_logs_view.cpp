@@ -4,19 +4,16 @@
 #include "state/log_store.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/filter_menu_button.h"
+#include "ui/viewers/glyph_view.h"
 #include "ui/viewers/log_entry_row.h"
 #include "ui/viewers/log_list_model.h"
+#include "ui/viewers/row_copy.h"
 #include "ui/viewers/viewer_style.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,25 +29,6 @@ QUuid newestId(const LogStore& store) {
     return entries.isEmpty() ? QUuid() : entries.last().id;
 }
 
-// The empty state's large glyph.
-class GlyphView : public QWidget {
-public:
-    GlyphView(ViewerGlyphs::Glyph glyph, int size, double opacity, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), opacity_(opacity) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        ViewerGlyphs::paint(painter, rect(), glyph_, ViewerStyle::text(this, opacity_));
-    }
-
-private:
-    ViewerGlyphs::Glyph glyph_;
-    double opacity_;
-};
-
 }  // namespace
 
 LiveLogsView::LiveLogsView(LogStore* store, QWidget* parent)
@@ -65,16 +43,11 @@ LiveLogsView::LiveLogsView(LogStore* store, QWidget* parent)
     list_->setObjectName(QStringLiteral("logList"));
     list_->setModel(model_);
     list_->setItemDelegate(new LogEntryRow(model_, list_));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setResizeMode(QListView::Adjust);
+    ViewerStyle::configureList(list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
-    list_->viewport()->setAutoFillBackground(false);
-    connect(list_, &QWidget::customContextMenuRequested, this, &LiveLogsView::showRowMenu);
+    new RowCopy(list_, [this](const QModelIndex& index) -> std::optional<QString> {
+        return model_->rows().at(index.row()).message;
+    });
     scroller_ = new BottomScroller(list_);
 
     auto* host = new QWidget(this);
@@ -191,29 +164,4 @@ void LiveLogsView::followNewestEntry() {
     newestId_ = newest;
     if (autoScroll_->isChecked())
         scroller_->scrollToLastRow();
-}
-
-void LiveLogsView::copyCurrentMessage() const {
-    const QModelIndex current = list_->currentIndex();
-    if (current.isValid())
-        QApplication::clipboard()->setText(model_->rows().at(current.row()).message);
-}
-
-void LiveLogsView::showRowMenu(const QPoint& position) {
-    const QModelIndex index = list_->indexAt(position);
-    if (!index.isValid())
-        return;
-    list_->setCurrentIndex(index);
-    QMenu menu(this);
-    connect(menu.addAction(QStringLiteral("Copy")), &QAction::triggered, this, &LiveLogsView::copyCurrentMessage);
-    menu.exec(list_->viewport()->mapToGlobal(position));
-}
-
-bool LiveLogsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        copyCurrentMessage();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -26,9 +26,6 @@ public:
     const QList<LogEntry>& filteredEntries() const;
     QListView* list() const { return list_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* toolbar();
     QWidget* emptyState();
@@ -36,8 +33,6 @@ private:
     void updateCount();
     void updateCategories();
     void followNewestEntry();
-    void copyCurrentMessage() const;
-    void showRowMenu(const QPoint& position);
 
     LogStore* store_;
     LogListModel* model_;

@@ -3,11 +3,9 @@
 #include "ui/viewers/viewer_style.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
-StatCard::StatCard(const QString& title, const QColor& color, QWidget* parent) : QWidget(parent) {
+StatCard::StatCard(const QString& title, const QColor& color, QWidget* parent) : TintedPanel(8, 0.05, parent) {
     setObjectName(QStringLiteral("card-") + title);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(4);
@@ -33,12 +31,4 @@ QString StatCard::value() const {
 
 QString StatCard::subtitle() const {
     return subtitle_->text();
-}
-
-void StatCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(card, ViewerStyle::text(this, 0.05));
 }

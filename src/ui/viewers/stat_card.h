@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/viewers/tinted_panel.h"
+
 #include <QColor>
-#include <QWidget>
 
 class QLabel;
 
 // One summary figure of the Usage tab: a title, a large value in its colour
 // and a subtitle, on a softly tinted rounded card.
-class StatCard : public QWidget {
+class StatCard : public TintedPanel {
     Q_OBJECT
 public:
     StatCard(const QString& title, const QColor& color, QWidget* parent = nullptr);
@@ -15,9 +16,6 @@ public:
     void setValue(const QString& value, const QString& subtitle);
     QString value() const;
     QString subtitle() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* value_;

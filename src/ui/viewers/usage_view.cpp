@@ -38,6 +38,13 @@ QLabel* sectionTitle(const QString& title, QWidget* parent) {
     return ViewerStyle::label(title, ViewerStyle::systemFont(10, QFont::Bold), ViewerStyle::secondaryOpacity, parent);
 }
 
+QHBoxLayout* rowLayout(QWidget* line, int spacing) {
+    auto* row = new QHBoxLayout(line);
+    row->setSpacing(spacing);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
 void clearRows(QVBoxLayout* rows) {
     while (QLayoutItem* item = rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -296,9 +303,7 @@ void UsageView::showCharacters() {
     for (const CharacterUsageStats& character : rows) {
         auto* line = new QWidget(characterSection_);
         line->setObjectName(QStringLiteral("characterRow"));
-        auto* row = new QHBoxLayout(line);
-        row->setSpacing(12);
-        row->setContentsMargins(0, 0, 0, 0);
+        QHBoxLayout* row = rowLayout(line, 12);
         row->addWidget(oneLine(character.characterName, ViewerStyle::systemFont(12, QFont::Medium), 1.0, 80, line));
         auto* bar = new UsageBar(16, line);
         bar->setTokens(character.inputTokens, character.outputTokens, rows.first().totalTokens);
@@ -318,9 +323,7 @@ void UsageView::showModels() {
     for (const ModelUsageStats& model : rows) {
         auto* line = new QWidget(modelSection_);
         line->setObjectName(QStringLiteral("modelRow"));
-        auto* row = new QHBoxLayout(line);
-        row->setSpacing(8);
-        row->setContentsMargins(0, 0, 0, 0);
+        QHBoxLayout* row = rowLayout(line, 8);
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
         names->addWidget(oneLine(model.model, ViewerStyle::systemFont(11, QFont::Medium), 1.0, 180, line));
@@ -348,6 +351,12 @@ void UsageView::showModels() {
     }
 }
 
+// A model without an entry costs nothing.
+ModelPricing UsageView::priceOf(const QString& model) const {
+    const auto found = usageTracker_->modelPricing().find(model);
+    return found == usageTracker_->modelPricing().end() ? ModelPricing{} : found->second;
+}
+
 // Rows are rebuilt only when the models change, so a field being edited
 // keeps its place and focus while the prices it commits come back.
 void UsageView::showPricing() {
@@ -361,9 +370,7 @@ void UsageView::showPricing() {
         for (const QString& model : models) {
             auto* line = new QWidget(pricingSection_);
             line->setObjectName(QStringLiteral("priceRow-") + model);
-            auto* row = new QHBoxLayout(line);
-            row->setSpacing(8);
-            row->setContentsMargins(0, 0, 0, 0);
+            QHBoxLayout* row = rowLayout(line, 8);
             auto* name = ViewerStyle::label(model, ViewerStyle::systemFont(11, QFont::Medium), 1.0, line);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(name, 1);
@@ -377,23 +384,18 @@ void UsageView::showPricing() {
             row->addWidget(ViewerStyle::label(QStringLiteral("Out:"), ViewerStyle::systemFont(10),
                                               ViewerStyle::secondaryOpacity, line));
             row->addWidget(output);
-            const auto current = [this, model] {
-                const auto found = usageTracker_->modelPricing().find(model);
-                return found == usageTracker_->modelPricing().end() ? ModelPricing{} : found->second;
-            };
-            connect(input, &PriceField::priceCommitted, this, [this, model, current](double price) {
-                usageTracker_->setPricing(model, price, current().outputPerMillion);
+            connect(input, &PriceField::priceCommitted, this, [this, model](double price) {
+                usageTracker_->setPricing(model, price, priceOf(model).outputPerMillion);
             });
-            connect(output, &PriceField::priceCommitted, this, [this, model, current](double price) {
-                usageTracker_->setPricing(model, current().inputPerMillion, price);
+            connect(output, &PriceField::priceCommitted, this, [this, model](double price) {
+                usageTracker_->setPricing(model, priceOf(model).inputPerMillion, price);
             });
             priceFields_.insert(model, {input, output});
             pricingRows_->addWidget(line);
         }
     }
     for (const auto& [model, fields] : priceFields_.asKeyValueRange()) {
-        const auto found = usageTracker_->modelPricing().find(model);
-        const ModelPricing price = found == usageTracker_->modelPricing().end() ? ModelPricing{} : found->second;
+        const ModelPricing price = priceOf(model);
         fields.first->showPrice(price.inputPerMillion);
         fields.second->showPrice(price.outputPerMillion);
     }

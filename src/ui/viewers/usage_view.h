@@ -48,6 +48,7 @@ private:
     void showCharacters();
     void showModels();
     void showPricing();
+    ModelPricing priceOf(const QString& model) const;
 
     UsageTracker* usageTracker_;
     UsageStats stats_;

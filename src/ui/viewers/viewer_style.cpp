@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QTextLayout>
 #include <QWidget>
@@ -90,6 +91,15 @@ QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* p
     else
         setTextColor(created, withOpacity(created->palette().color(QPalette::WindowText), opacity));
     return created;
+}
+
+void configureList(QListView* list) {
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+    list->viewport()->setAutoFillBackground(false);
 }
 
 QWidget* divider(QWidget* parent) {

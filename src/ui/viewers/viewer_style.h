@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QListView;
 class QPainter;
 class QWidget;
 
@@ -29,6 +30,10 @@ QFont monospaceFont(double size, QFont::Weight weight = QFont::Normal);
 // A plain-text label: outside text is never read as markup.
 QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
+
+// A borderless list of rows of their own heights that scrolls by pixels,
+// vertically only.
+void configureList(QListView* list);
 
 // A horizontal hairline, as between a toolbar and its content.
 QWidget* divider(QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/viewers/viewer_tabs.h"
 
 #include "ui/settings/settings_view.h"
+#include "ui/viewers/history_view.h"
 #include "ui/viewers/live_logs_view.h"
 #include "ui/viewers/usage_view.h"
 #include "ui/viewers/viewer_page.h"
@@ -15,8 +16,10 @@ QWidget* page(SettingsView& settingsView, const QString& title) {
 
 }  // namespace
 
-void install(SettingsView& settingsView, CharacterStore*) {
+void install(SettingsView& settingsView, CharacterStore* characterStore) {
     new ViewerPage(page(settingsView, QStringLiteral("Logs")), [] { return new LiveLogsView; });
+    new ViewerPage(page(settingsView, QStringLiteral("History")),
+                   [characterStore] { return new HistoryView(characterStore); });
     new ViewerPage(page(settingsView, QStringLiteral("Usage")), [] { return new UsageView; });
 }
 
