@@ -54,7 +54,8 @@ void BM_LogViewAppendAtCap(benchmark::State& state) {
         store.append(n % 4 ? LogEntry::Level::info : LogEntry::Level::error, "Agent",
                      QStringLiteral("arriving entry %1, long enough to wrap onto a second line of the log view "
                                     "when the window is narrow")
-                         .arg(n++));
+                         .arg(n));
+        ++n;
         QApplication::processEvents();
         benchmark::DoNotOptimize(view.list()->viewport()->grab());
     }
