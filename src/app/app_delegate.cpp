@@ -22,6 +22,7 @@
 #include "state/log_store.h"
 #include "ui/settings/onboarding_view.h"
 #include "ui/settings/settings_view.h"
+#include "ui/viewers/viewer_tabs.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -299,6 +300,7 @@ void AppDelegate::showSettingsWindow() {
                                       if (self)
                                           self->startAgentsIfEnabled(false);
                                   });
+    ViewerTabs::install(*view, &characterStore_);
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(window);

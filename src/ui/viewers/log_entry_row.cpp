@@ -1,0 +1,141 @@
+#include "ui/viewers/log_entry_row.h"
+
+#include "state/log_store.h"
+#include "ui/viewers/log_list_model.h"
+#include "ui/viewers/viewer_glyphs.h"
+#include "ui/viewers/viewer_style.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+namespace {
+
+constexpr int kHorizontalInset = 16;
+constexpr int kVerticalInset = 5;
+constexpr int kSpacing = 8;
+constexpr int kTimeWidth = 58;
+constexpr int kMarkWidth = 14;
+constexpr int kCategoryWidth = 80;
+constexpr int kMessageLines = 3;
+// Entries long gone from the log are forgotten now and then.
+constexpr qsizetype kMaxMeasured = 4 * LogStore::capacity;
+constexpr int kMessageLeft =
+    kHorizontalInset + kTimeWidth + kSpacing + kMarkWidth + kSpacing + kCategoryWidth + kSpacing;
+
+const QColor kYellow(255, 204, 0);
+const QColor kRed(255, 69, 58);
+
+double messageWidth(int rowWidth) {
+    return qMax(40, rowWidth - kMessageLeft - kHorizontalInset);
+}
+
+ViewerStyle::Wrapping messageWrapping(int rowWidth) {
+    return {messageWidth(rowWidth), kMessageLines, 0};
+}
+
+ViewerGlyphs::Glyph mark(LogEntry::Level level) {
+    switch (level) {
+        case LogEntry::Level::debug:
+            return ViewerGlyphs::Glyph::bug;
+        case LogEntry::Level::info:
+            return ViewerGlyphs::Glyph::info;
+        case LogEntry::Level::warning:
+            return ViewerGlyphs::Glyph::warning;
+        case LogEntry::Level::error:
+            return ViewerGlyphs::Glyph::error;
+    }
+    return ViewerGlyphs::Glyph::info;
+}
+
+QColor markColor(LogEntry::Level level, const QColor& text) {
+    if (level == LogEntry::Level::debug)
+        return ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity);
+    return LogEntryRow::messageColor(level, text);
+}
+
+QColor background(LogEntry::Level level) {
+    if (level == LogEntry::Level::error)
+        return ViewerStyle::withOpacity(kRed, 0.06);
+    if (level == LogEntry::Level::warning)
+        return ViewerStyle::withOpacity(kYellow, 0.04);
+    return Qt::transparent;
+}
+
+int rowWidth(const QStyleOptionViewItem& option) {
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+}  // namespace
+
+LogEntryRow::LogEntryRow(const LogListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {
+}
+
+QColor LogEntryRow::messageColor(LogEntry::Level level, const QColor& text) {
+    switch (level) {
+        case LogEntry::Level::debug:
+            return ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity * 0.7);
+        case LogEntry::Level::info:
+            return text;
+        case LogEntry::Level::warning:
+            return kYellow;
+        case LogEntry::Level::error:
+            return kRed;
+    }
+    return text;
+}
+
+QSize LogEntryRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const LogEntry& entry = model_->rows().at(index.row());
+    const int width = rowWidth(option);
+    if (width != measuredWidth_ || heights_.size() > kMaxMeasured) {
+        heights_.clear();
+        measuredWidth_ = width;
+    }
+    if (const auto known = heights_.constFind(entry.id); known != heights_.constEnd())
+        return {width, *known};
+    const double message =
+        ViewerStyle::wrappedSize(entry.message, ViewerStyle::systemFont(11), messageWrapping(width)).height();
+    const double line = QFontMetricsF(ViewerStyle::monospaceFont(10)).height();
+    const int height = qCeil(qMax(message, line)) + 2 * kVerticalInset;
+    heights_.insert(entry.id, height);
+    return {width, height};
+}
+
+void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const LogEntry& entry = model_->rows().at(index.row());
+    const QRect row = option.rect;
+    const QColor text = option.palette.color(QPalette::WindowText);
+    painter->save();
+    painter->fillRect(row, background(entry.level));
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(row, ViewerStyle::withOpacity(option.palette.color(QPalette::Highlight), 0.25));
+    const double top = row.top() + kVerticalInset;
+    const QFont timeFont = ViewerStyle::monospaceFont(10);
+    const double lineHeight = QFontMetricsF(timeFont).height();
+
+    painter->setPen(ViewerStyle::withOpacity(text, ViewerStyle::tertiaryOpacity));
+    painter->setFont(timeFont);
+    double x = row.left() + kHorizontalInset;
+    painter->drawText(QRectF(x, top, kTimeWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, entry.timeText());
+    x += kTimeWidth + kSpacing;
+
+    const double markSide = 10;
+    ViewerGlyphs::paint(*painter,
+                        QRectF(x + (kMarkWidth - markSide) / 2, top + (lineHeight - markSide) / 2, markSide, markSide),
+                        mark(entry.level), markColor(entry.level, text));
+    x += kMarkWidth + kSpacing;
+
+    const QFont categoryFont = ViewerStyle::monospaceFont(10, QFont::DemiBold);
+    painter->setFont(categoryFont);
+    painter->setPen(ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity));
+    const QString category = QFontMetricsF(categoryFont).elidedText(entry.category, Qt::ElideRight, kCategoryWidth);
+    painter->drawText(QRectF(x, top, kCategoryWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, category);
+    x += kCategoryWidth + kSpacing;
+
+    painter->setPen(messageColor(entry.level, text));
+    ViewerStyle::drawWrapped(*painter, QPointF(x, top), entry.message, ViewerStyle::systemFont(11),
+                             messageWrapping(row.width()));
+    painter->restore();
+}

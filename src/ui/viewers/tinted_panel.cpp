@@ -1,0 +1,18 @@
+#include "ui/viewers/tinted_panel.h"
+
+#include "ui/viewers/viewer_style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+TintedPanel::TintedPanel(double cornerRadius, double opacity, QWidget* parent)
+    : QWidget(parent), cornerRadius_(cornerRadius), opacity_(opacity) {
+}
+
+void TintedPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    painter.fillPath(panel, ViewerStyle::text(this, opacity_));
+}
