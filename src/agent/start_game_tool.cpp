@@ -1,12 +1,9 @@
 #include "agent/start_game_tool.h"
 
 #include "agent/agent_panel.h"
+#include "agent/game_play.h"
 #include "agent/tool_arguments.h"
-#include "characters/character.h"
-#include "core/base64.h"
-#include "core/one_shot.h"
 #include "games/game_view_model.h"
-#include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 
 namespace {
@@ -73,35 +70,14 @@ QCoro::Task<AgentToolResult> StartGameTool::execute(JSONObject arguments) {
     if (!gameViewModel_)
         co_return AgentToolResult{QStringLiteral("Error: game system not available."), true};
 
-    GameStart start{*type, character_->name(), character_->accentHex()};
-    if (const std::optional<QString> image = character_->getFaceBase64(*face))
-        start.faceData = decodeBase64(*image).value_or(QByteArray());
-    start.hangmanWord = stringArgument(arguments, QStringLiteral("hangman_word")).value_or(QString());
-    start.hangmanMode =
-        hangmanModeFromArgument(stringArgument(arguments, QStringLiteral("hangman_mode")).value_or(QString()));
+    const GameStart start = characterGameStart(*character_, *type, *face, arguments);
     // Fixed now: a change of the setting during the game changes the play,
     // not what the character is told.
     const QString note = *type == GameType::ticTacToe
                              ? QStringLiteral(" ") + difficultyNote(settings_->ticTacToeDifficulty())
                              : QString();
-
-    if (gameViewModel_->activeGame())
-        gameViewModel_->dismiss();
-    gameViewModel_->settings = settings_;
-    const OneShot<QString> finished;
-    gameViewModel_->completionHandler = [finished](const GameResult& result) { finished.fulfil(result.description()); };
-    gameViewModel_->start(start);
-    viewModel_->startGame(gameViewModel_);
-    const quint64 generation = viewModel_->gameGeneration();
-    panel_->showPanel();
-    panel_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
-
-    const QString result = co_await finished;
-    // A game started since (within the moments between this game's end and
-    // its result) keeps its card and its clickable panel.
-    if (viewModel_->gameGeneration() == generation) {
-        viewModel_->endGame();
+    const PlayedGame played = co_await playGame(viewModel_, panel_, settings_, gameViewModel_, start);
+    if (played.cardHidden)
         panel_->disableInteraction();
-    }
-    co_return AgentToolResult{result + note};
+    co_return AgentToolResult{played.result + note};
 }
