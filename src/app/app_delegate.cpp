@@ -20,6 +20,7 @@
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
 #include "state/log_store.h"
+#include "triggers/conversation_engine.h"
 #include "ui/settings/onboarding_view.h"
 #include "ui/settings/settings_view.h"
 
@@ -63,7 +64,8 @@ AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
       messageRouter_(
           std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
       testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
-                                                 panelInteraction_.get())),
+                                                 panelInteraction_.get(),
+                                                 [this] { return conversationEngineForTest(); })),
       updateFeedURL_(std::move(updateFeedURL)) {
 }
 
@@ -86,6 +88,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         showOnboarding();
     connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testCharacterTrigger, this,
             &AppDelegate::handleTestCharacterTrigger);
+    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testConversationTrigger, this,
+            &AppDelegate::handleTestConversationTrigger);
 }
 
 void AppDelegate::registerPixelFont() {
@@ -165,14 +169,19 @@ void AppDelegate::finishLaunch() {
 }
 
 void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
-    // Cycles of the old brain run to their end on their own reference.
+    // Cycles and conversations of the old objects run to their end on their
+    // own references.
     agentBrain_.reset();
+    conversationEngine_.reset();
     messageRouter_->setAgentBrain({});
     enabledCharacters_.clear();
     if (!panelController_)
         return;
     agentBrain_ = makeAgentBrain();
+    conversationEngine_ = makeConversationEngine();
+    agentBrain_->conversationEngine = conversationEngine_;
     agentBrain_->gameViewModel = &gameViewModel_;
+    conversationEngine_->gameViewModel = &gameViewModel_;
     messageRouter_->setAgentBrain(agentBrain_);
     for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
         CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
@@ -190,6 +199,24 @@ void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
 
 std::shared_ptr<AgentBrain> AppDelegate::makeAgentBrain() {
     return std::make_shared<AgentBrain>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
+}
+
+std::shared_ptr<ConversationEngine> AppDelegate::makeConversationEngine() {
+    return std::make_shared<ConversationEngine>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
+}
+
+std::shared_ptr<ConversationEngine> AppDelegate::conversationEngineForTest() {
+    if (conversationEngine_)
+        return conversationEngine_;
+    return panelController_ ? makeConversationEngine() : nullptr;
+}
+
+void AppDelegate::handleTestConversationTrigger(const QList<std::shared_ptr<Character>>& participants,
+                                                const QString& context, int maxTurns, double pauseBetweenTurns) {
+    if (participants.size() < 2)
+        return;
+    if (const std::shared_ptr<ConversationEngine> engine = conversationEngineForTest())
+        engine->startConversation(participants, context, maxTurns, pauseBetweenTurns);
 }
 
 void AppDelegate::handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context) {

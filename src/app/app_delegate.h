@@ -18,6 +18,7 @@
 
 class APICallbacks;
 class AgentBrain;
+class ConversationEngine;
 class GamePresenter;
 class GlobalHotKey;
 class MessageRouter;
@@ -50,6 +51,10 @@ public:
     // The character editor's "Test Now": one think cycle, on a brain of its
     // own while the agent runtime is not started yet.
     void handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context);
+    // The character editor's "Test Conversation", on an engine of its own
+    // while the agent runtime is not started yet.
+    void handleTestConversationTrigger(const QList<std::shared_ptr<Character>>& participants, const QString& context,
+                                       int maxTurns, double pauseBetweenTurns);
 
     // Requests from a second launch or the desktop entry's actions.
     void handleInstanceRequest(const QString& request);
@@ -60,6 +65,7 @@ public:
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
     const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
+    const std::shared_ptr<ConversationEngine>& conversationEngine() const { return conversationEngine_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
     NotchPanelController* panelController() const { return panelController_.get(); }
@@ -83,6 +89,10 @@ private:
     // Completed, or closed for later: either way the launch finishes, once.
     void endOnboarding(bool completed);
     std::shared_ptr<AgentBrain> makeAgentBrain();
+    std::shared_ptr<ConversationEngine> makeConversationEngine();
+    // The agents' engine, else a temporary one that lives as long as its
+    // conversation; none until the panel exists.
+    std::shared_ptr<ConversationEngine> conversationEngineForTest();
 
     // Tray, desktop actions and observers.
     void setupStatusBar();
@@ -117,4 +127,5 @@ private:
     std::unique_ptr<SleepWatcher> sleepWatcher_;
     QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>> enabledCharacters_;
     std::shared_ptr<AgentBrain> agentBrain_;
+    std::shared_ptr<ConversationEngine> conversationEngine_;
 };
