@@ -170,6 +170,74 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
         8000));
 }
 
+// Two characters of the user's own, Ada and Zuv, with Zuv's faces and
+// accents of their own, talk through the desktop entry's test conversation.
+class TalkingApp : public ThinkingApp {
+protected:
+    void SetUp() override {
+        const QDir faces(QDir(qEnvironmentVariable("ZUV_SOURCE_DIR"))
+                             .filePath(QStringLiteral("resources/DefaultCharacters/Zuv/faces")));
+        for (const auto& [name, accent] : {std::pair{"Ada", "#FF6FB5"}, std::pair{"Zuv", "#7FD6FF"}}) {
+            const QString folder = app.dataPath(QStringLiteral("characters/") + QString::fromLatin1(name));
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/faces")));
+            writeFile(folder + QStringLiteral("/personality.md"), "A character.");
+            writeFile(folder + QStringLiteral("/accent.txt"), accent);
+            for (const QString& face : faces.entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(faces.filePath(face), folder + QStringLiteral("/faces/") + face));
+        }
+        ThinkingApp::SetUp();
+    }
+
+    static void writeFile(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QImage shoot(const QString& name) const {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage shot = screen->grabWindow(0, screen->geometry().center().x() - 400, 0, 800, 400).toImage();
+        const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
+        QDir().mkpath(shots);
+        shot.save(QDir(shots).filePath(name));
+        return shot;
+    }
+
+    bool historyHas(const QString& message) const {
+        QFile history(app.dataPath(QStringLiteral("history.json")));
+        return history.open(QIODevice::ReadOnly) && history.readAll().contains(message.toUtf8());
+    }
+};
+
+TEST_F(TalkingApp, TestConversationShowsBothCharactersCards) {
+    const QString first = QStringLiteral("Zuv! Did you see the sunrise?");
+    const QString last = QStringLiteral("I did, Ada. Bye for now!");
+    server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("reply_to"),
+                                   QStringLiteral(R"({"face":"happy","message":"%1"})").arg(first)}}}));
+    server.enqueue(openAIStream({{}, QString()}));
+    server.enqueue(openAIStream({{{QStringLiteral("c2"), QStringLiteral("end_conversation"),
+                                   QStringLiteral(R"({"face":"love","message":"%1"})").arg(last)}}}));
+    const int idleText = textPixels(shoot(QStringLiteral("conversation_idle.png")));
+
+    const AppLauncher::Run request = app.command(AppLauncher::buildPath(QStringLiteral("zuv-notch-ui")),
+                                                 {QStringLiteral("--test-conversation")}, 10000);
+    EXPECT_EQ(request.exitCode, 0);
+    ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
+    EXPECT_EQ(server.requests()[1].json()["messages"].back()["content"], "Message sent.");
+    EXPECT_GT(textPixels(shoot(QStringLiteral("conversation_ada.png"))), idleText + 200);
+
+    ASSERT_TRUE(server.waitForRequests(3, 20000)) << app.output().constData();
+    const std::string prompt = server.requests()[2].json()["messages"][0]["content"];
+    EXPECT_EQ(prompt.rfind("You are Zuv,", 0), 0u);
+    EXPECT_NE(prompt.find("[Ada]: " + first.toStdString()), std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return historyHas(last); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_GT(textPixels(shoot(QStringLiteral("conversation_zuv.png"))), idleText + 200);
+    EXPECT_TRUE(historyHas(first));
+    EXPECT_TRUE(app.output().contains("[Test Conversation] Starting conversation between Ada & Zuv"))
+        << app.output().constData();
+}
+
 TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {
     AppLauncher app;
     QTcpServer squatter;
