@@ -28,13 +28,6 @@ namespace {
 
 using json = nlohmann::json;
 
-JSONObject arguments(std::initializer_list<std::pair<const char*, JSONValue>> values) {
-    JSONObject object;
-    for (const auto& [name, value] : values)
-        object.emplace(QString::fromLatin1(name), value);
-    return object;
-}
-
 ScriptedReply toolCall(const char* name, const json& args) {
     return {{{QStringLiteral("c1"), QString::fromLatin1(name), QString::fromStdString(args.dump())}}};
 }
