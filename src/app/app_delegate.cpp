@@ -38,6 +38,13 @@ const char* const kUpdateFeedURL = ZUV_UPDATE_FEED_URL;
 
 constexpr int kStartupCardDelayMs = 300;
 
+// The trigger engine's think callback: a cycle of the brain of that agent
+// start, while it exists.
+QCoro::Task<> thinkWith(std::weak_ptr<AgentBrain> weakBrain, std::shared_ptr<Character> character, QString context) {
+    if (const std::shared_ptr<AgentBrain> brain = weakBrain.lock())
+        co_await brain->think(std::move(character), std::move(context), {});
+}
+
 // On standard output, as "[<category>] <message>", and in the in-app log.
 void reportLaunchFailure(const QString& category, const QString& message) {
     printConsoleLine(QStringLiteral("[%1] %2").arg(category, message));
@@ -56,6 +63,7 @@ AppDelegate::AppDelegate(QObject* parent) : AppDelegate(QUrl(QString::fromUtf8(k
 
 AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
     : QObject(parent),
+      triggerEngine_(TriggerEngine::systemEnvironment([] { return DisplayStateMonitor::isLidClosed(); })),
       panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
       gamePresenter_(
           std::make_unique<GamePresenter>(&viewModel_, &gameViewModel_, &settings_, panelInteraction_.get())),
@@ -98,7 +106,8 @@ void AppDelegate::registerPixelFont() {
 
 void AppDelegate::startUpdater() {
     updater_ = std::make_unique<UpdateFeedChecker>(updateFeedURL_,
-                                                   QVersionNumber::fromString(QCoreApplication::applicationVersion()));
+                                                   QVersionNumber::fromString(QCoreApplication::applicationVersion()),
+                                                   OverlaySettings::filePath());
     if (std::optional<QString> error = updater_->start())
         reportLaunchFailure(QStringLiteral("Updater"), QStringLiteral("Failed to start updater: ") + *error);
     updaterReady_ = updater_->isAvailable();
@@ -169,6 +178,7 @@ void AppDelegate::finishLaunch() {
 }
 
 void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
+    triggerEngine_.stop();
     // Cycles and conversations of the old objects run to their end on their
     // own references.
     agentBrain_.reset();
@@ -190,11 +200,20 @@ void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
     }
     if (enabledCharacters_.isEmpty())
         return;
-    // Characters answer composed messages; triggers of their own do not run yet.
-    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Trigger"),
-                               QStringLiteral("%1 character(s) enabled%2; triggers are not available")
-                                   .arg(enabledCharacters_.size())
-                                   .arg(isInitialLaunch ? QStringLiteral(" at launch") : QString()));
+    const std::weak_ptr<AgentBrain> brain = agentBrain_;
+    const std::weak_ptr<ConversationEngine> conversations = conversationEngine_;
+    triggerEngine_.start(
+        enabledCharacters_, &settings_, &characterStore_,
+        [brain](std::shared_ptr<Character> character, QString context) {
+            return thinkWith(brain, std::move(character), std::move(context));
+        },
+        [conversations](QList<std::shared_ptr<Character>> participants, QString context, qint64 maxTurns,
+                        double pause) {
+            if (const std::shared_ptr<ConversationEngine> engine = conversations.lock())
+                engine->startConversation(std::move(participants), std::move(context), maxTurns, pause);
+        });
+    if (isInitialLaunch)
+        triggerEngine_.fireStartupGreetings(enabledCharacters_);
 }
 
 std::shared_ptr<AgentBrain> AppDelegate::makeAgentBrain() {

@@ -6,6 +6,7 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 #include "triggers/character_trigger_config.h"
+#include "triggers/trigger_engine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,7 @@ public:
     CharacterStore* characterStore() { return &characterStore_; }
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
+    TriggerEngine* triggerEngine() { return &triggerEngine_; }
     const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
     const std::shared_ptr<ConversationEngine>& conversationEngine() const { return conversationEngine_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
@@ -74,9 +76,7 @@ public:
     QWidget* onboardingWindow() const { return onboardingWindow_; }
     bool updaterReady() const { return updaterReady_; }
     // Characters handed to the trigger engine by the last agent start.
-    const QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>>& enabledCharacters() const {
-        return enabledCharacters_;
-    }
+    const TriggerEngine::CharacterConfigs& enabledCharacters() const { return enabledCharacters_; }
 
 private:
     // Launch steps.
@@ -109,6 +109,7 @@ private:
     OverlaySettings settings_;
     CharacterStore characterStore_;
     ProviderStore providerStore_;
+    TriggerEngine triggerEngine_;
     GameViewModel gameViewModel_;
     std::unique_ptr<PanelInteraction> panelInteraction_;
     std::unique_ptr<GamePresenter> gamePresenter_;
@@ -125,7 +126,7 @@ private:
     bool updaterReady_ = false;
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;
-    QList<std::pair<std::shared_ptr<Character>, CharacterTriggerConfig>> enabledCharacters_;
+    TriggerEngine::CharacterConfigs enabledCharacters_;
     std::shared_ptr<AgentBrain> agentBrain_;
     std::shared_ptr<ConversationEngine> conversationEngine_;
 };

@@ -1,5 +1,5 @@
-// The tray menu, the presence rule and the observers that keep the panel's
-// mode and place in step with the state.
+// The tray menu and the observers that keep the panel's mode and place in
+// step with the state.
 #include "app/app_delegate.h"
 
 #include "app/message_router.h"
@@ -10,6 +10,7 @@
 #include "platform/display_configuration_notifier.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
+#include "state/app_presence.h"
 #include "state/log_store.h"
 
 #include <QDesktopServices>
@@ -58,20 +59,12 @@ void AppDelegate::setupStatusBar() {
     });
 }
 
-// The taskbar entry and the tray icon are never both hidden: hiding the last
-// one first turns the other on.
 void AppDelegate::toggleDockIcon() {
-    const bool shown = settings_.showDockIcon();
-    if (shown && !settings_.showStatusBarIcon())
-        settings_.setShowStatusBarIcon(true);
-    settings_.setShowDockIcon(!shown);
+    AppPresence::setShowDockIcon(settings_, !settings_.showDockIcon());
 }
 
 void AppDelegate::toggleStatusBarIcon() {
-    const bool shown = settings_.showStatusBarIcon();
-    if (shown && !settings_.showDockIcon())
-        settings_.setShowDockIcon(true);
-    settings_.setShowStatusBarIcon(!shown);
+    AppPresence::setShowStatusBarIcon(settings_, !settings_.showStatusBarIcon());
 }
 
 void AppDelegate::applyStatusBarIconVisibility(bool visible) {

@@ -69,8 +69,13 @@ QString LLMHttp::loggableURL(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+bool LLMHttp::isPlainHttpToRemoteHost(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !url.host().isEmpty() &&
+           !isLoopbackHost(url.host());
+}
+
 QNetworkRequest LLMHttp::request(const QUrl& url, const Headers& headers, const QLoggingCategory& category) {
-    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !isLoopbackHost(url.host()))
+    if (isPlainHttpToRemoteHost(url))
         qCWarning(category, "Sending the API key over plain http to %s", qPrintable(loggableURL(url)));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);

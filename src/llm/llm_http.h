@@ -44,6 +44,8 @@ public:
     static std::optional<QUrl> endpointURL(const QString& baseURL, const QString& path);
     // For logs: no user info, no query, no fragment.
     static QString loggableURL(const QUrl& url);
+    // A key sent to this URL crosses the network unencrypted.
+    static bool isPlainHttpToRemoteHost(const QUrl& url);
 
     // A request that never follows a redirect to another origin (the key would
     // go with it), sends no cookies and skips any cache. A plain-http URL to a

@@ -54,10 +54,17 @@ QString ModelListService::ModelListError::description() const {
 }
 
 QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* provider) {
-    const LLMProvider::ProviderType type = provider->providerType();
-    const QString baseURL = LLMHttp::normalizedBaseURL(provider->apiBaseURL());
+    Request request{provider->id(), provider->providerType(), provider->apiBaseURL(), {}};
     const std::optional<QString> key = co_await KeychainHelper::loadAsync(provider->apiKeyRef());
-    if (!key || key->isEmpty())
+    request.apiKey = key.value_or(QString());
+    co_return co_await fetchModels(request, CancelToken::none());
+}
+
+QCoro::Task<QList<QString>> ModelListService::fetchModels(Request request, CancelToken token) {
+    const LLMProvider::ProviderType type = request.type;
+    const QString baseURL = LLMHttp::normalizedBaseURL(request.apiBaseURL);
+    const QString key = request.apiKey;
+    if (key.isEmpty())
         throw Error(Error::Kind::noAPIKey);
     if (type == LLMProvider::ProviderType::azureAnthropic)
         co_return QList<QString>{QStringLiteral("claude-opus-4-6"), QStringLiteral("claude-sonnet-4-20250514"),
@@ -69,13 +76,13 @@ QCoro::Task<QList<QString>> ModelListService::fetchModels(const LLMProvider* pro
     LLMHttp::Headers headers;
     const bool anthropic = type == LLMProvider::ProviderType::anthropic;
     if (anthropic) {
-        headers.emplace_back("x-api-key", key->toUtf8());
+        headers.emplace_back("x-api-key", key.toUtf8());
         headers.emplace_back("anthropic-version", "2023-06-01");
     } else {
-        headers.emplace_back("Authorization", "Bearer " + key->toUtf8());
+        headers.emplace_back("Authorization", "Bearer " + key.toUtf8());
     }
     const LLMHttp::Reply reply = co_await LLMHttp::exchange(LLMHttp::request(*url, headers, lcLLMProvider()), "GET", {},
-                                                            std::chrono::seconds(timeoutSeconds), CancelToken::none());
+                                                            std::chrono::seconds(timeoutSeconds), token);
     if (reply.transportFailed)
         throw Error(Error::Kind::transportError, 0, reply.transportError);
     if (reply.status != 200)

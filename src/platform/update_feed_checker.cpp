@@ -6,9 +6,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int kTimeoutMs = 15000;
+const QString kAutomaticKey = QStringLiteral("updates/automaticallyChecksForUpdates");
+const QString kIntervalKey = QStringLiteral("updates/updateCheckInterval");
 constexpr qint64 kMaxFeedBytes = 64 * 1024;
 
 bool isLoopback(const QUrl& url) {
@@ -27,8 +32,13 @@ std::optional<QString> feedProblem(const QUrl& url) {
 
 }  // namespace
 
-UpdateFeedChecker::UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, QObject* parent)
-    : QObject(parent), feedUrl_(std::move(feedUrl)), currentVersion_(std::move(currentVersion)) {
+UpdateFeedChecker::UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, const QString& settingsPath,
+                                     QObject* parent)
+    : QObject(parent),
+      feedUrl_(std::move(feedUrl)),
+      currentVersion_(std::move(currentVersion)),
+      settings_(settingsPath, QSettings::IniFormat) {
+    connect(&automaticCheck_, &QTimer::timeout, this, [this] { check(false); });
 }
 
 std::optional<QString> UpdateFeedChecker::start() {
@@ -42,10 +52,46 @@ std::optional<QString> UpdateFeedChecker::start() {
         network_ = new QNetworkAccessManager(this);
         network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
+    scheduleAutomaticChecks();
     return std::nullopt;
 }
 
+bool UpdateFeedChecker::automaticallyChecksForUpdates() const {
+    return settings_.value(kAutomaticKey, false).toBool();
+}
+
+void UpdateFeedChecker::setAutomaticallyChecksForUpdates(bool enabled) {
+    settings_.setValue(kAutomaticKey, enabled);
+    settings_.sync();
+    scheduleAutomaticChecks();
+}
+
+double UpdateFeedChecker::updateCheckInterval() const {
+    bool ok = false;
+    const double seconds = settings_.value(kIntervalKey).toDouble(&ok);
+    return ok ? std::max(seconds, minimumCheckInterval) : defaultCheckInterval;
+}
+
+void UpdateFeedChecker::setUpdateCheckInterval(double seconds) {
+    settings_.setValue(kIntervalKey, seconds);
+    settings_.sync();
+    scheduleAutomaticChecks();
+}
+
+void UpdateFeedChecker::scheduleAutomaticChecks() {
+    if (!available_ || !automaticallyChecksForUpdates()) {
+        automaticCheck_.stop();
+        return;
+    }
+    constexpr double kLongestTimerSeconds = std::numeric_limits<int>::max() / 1000;
+    automaticCheck_.start(int(std::min(updateCheckInterval(), kLongestTimerSeconds) * 1000));
+}
+
 void UpdateFeedChecker::checkForUpdates() {
+    check(true);
+}
+
+void UpdateFeedChecker::check(bool reportEveryOutcome) {
     if (!available_)
         return;
     QNetworkRequest request(feedUrl_);
@@ -55,26 +101,28 @@ void UpdateFeedChecker::checkForUpdates() {
         if (received > kMaxFeedBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, reportEveryOutcome] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            emit checkFailed(reply->errorString());
+            if (reportEveryOutcome)
+                emit checkFailed(reply->errorString());
             return;
         }
-        handleReply(reply->readAll());
+        handleReply(reply->readAll(), reportEveryOutcome);
     });
 }
 
-void UpdateFeedChecker::handleReply(const QByteArray& body) {
+void UpdateFeedChecker::handleReply(const QByteArray& body, bool reportEveryOutcome) {
     const QJsonObject feed = QJsonDocument::fromJson(body).object();
     const QVersionNumber latest = QVersionNumber::fromString(feed.value(QLatin1String("version")).toString());
     const QUrl page(feed.value(QLatin1String("url")).toString());
     if (latest.isNull() || !page.isValid() || page.scheme() != QLatin1String("https")) {
-        emit checkFailed(tr("The update feed could not be read."));
+        if (reportEveryOutcome)
+            emit checkFailed(tr("The update feed could not be read."));
         return;
     }
     if (QVersionNumber::compare(latest, currentVersion_) > 0)
         emit updateFound(latest.toString(), page);
-    else
+    else if (reportEveryOutcome)
         emit upToDate();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -11,11 +13,18 @@ class QNetworkAccessManager;
 
 // Looks for a newer release in a small JSON feed ({"version": "1.2.0",
 // "url": "https://…"}) and only ever reports a link: nothing is downloaded
-// or run. With no feed configured, updates are simply unavailable.
+// or run. With no feed configured, updates are simply unavailable. Whether it
+// checks on its own, and how often, is kept in the INI file at
+// `settingsPath` under "updates/".
 class UpdateFeedChecker : public QObject {
     Q_OBJECT
 public:
-    UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, QObject* parent = nullptr);
+    // A shorter interval would make the feed a polling target.
+    static constexpr double minimumCheckInterval = 3600;
+    static constexpr double defaultCheckInterval = 86400;
+
+    UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion, const QString& settingsPath,
+                      QObject* parent = nullptr);
 
     // Makes update checks available when a feed is configured and its address
     // is https (or loopback http, for a local mirror). Returns why a configured
@@ -23,7 +32,16 @@ public:
     std::optional<QString> start();
     bool isAvailable() const { return available_; }
 
+    // Checks now and reports every outcome.
     void checkForUpdates();
+
+    // Off until the user turns it on. Automatic checks report only a found
+    // update, never "up to date" or a failure.
+    bool automaticallyChecksForUpdates() const;
+    void setAutomaticallyChecksForUpdates(bool enabled);
+    // Seconds between automatic checks, at least `minimumCheckInterval`.
+    double updateCheckInterval() const;
+    void setUpdateCheckInterval(double seconds);
 
 signals:
     void updateFound(const QString& version, const QUrl& pageUrl);
@@ -31,10 +49,14 @@ signals:
     void checkFailed(const QString& reason);
 
 private:
-    void handleReply(const QByteArray& body);
+    void check(bool reportEveryOutcome);
+    void handleReply(const QByteArray& body, bool reportEveryOutcome);
+    void scheduleAutomaticChecks();
 
     QUrl feedUrl_;
     QVersionNumber currentVersion_;
     QNetworkAccessManager* network_ = nullptr;
+    QSettings settings_;
+    QTimer automaticCheck_;
     bool available_ = false;
 };

@@ -252,11 +252,20 @@ void CharacterTriggerConfig::save(const QString& characterDirectory) const {
     qCInfo(lcTriggerConfig, "Saved trigger config to %s/triggers.json", qUtf8Printable(name));
 }
 
-double ScheduleEntry::secondsUntilNext(const QDateTime& now) const {
+bool ScheduleEntry::isReadable() const {
+    return hourAndMinute().size() == 2;
+}
+
+QList<int> ScheduleEntry::hourAndMinute() const {
     QList<int> numbers;
     for (const QString& piece : time.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         if (std::optional<int> number = strictInteger(piece))
             numbers.append(*number);
+    return numbers;
+}
+
+double ScheduleEntry::secondsUntilNext(const QDateTime& now) const {
+    const QList<int> numbers = hourAndMinute();
     if (numbers.size() != 2)
         return 3600;
     const QDateTime local = now.toLocalTime();

@@ -17,8 +17,14 @@ struct ScheduleEntry {
     // Seconds from `now` to the next occurrence of `time`; 3600 when the
     // time cannot be read.
     double secondsUntilNext(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // Whether `time` holds an hour and a minute at all.
+    bool isReadable() const;
 
     bool operator==(const ScheduleEntry&) const = default;
+
+private:
+    // The integers of `time`, in order; other pieces are dropped.
+    QList<int> hourAndMinute() const;
 };
 
 struct TriggerConfig {

@@ -73,7 +73,14 @@ protected:
         CharacterLLMConfig config;
         config.providerID = provider->id();
         config.save(character->directoryURL());
+        if (!triggers.isEmpty())
+            writeTriggers(triggers);
         delegate->applicationDidFinishLaunching();
+    }
+    void writeTriggers(const QByteArray& json) const {
+        QFile file(QDir(character->directoryURL()).filePath(QStringLiteral("triggers.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
     }
     void TearDown() override {
         EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
@@ -88,6 +95,7 @@ protected:
     }
 
     FakeModelServer server;
+    QByteArray triggers;  // the first character's triggers.json, when set
     std::unique_ptr<AppDelegate> delegate;
     QString account;
     std::shared_ptr<Character> character;
@@ -348,6 +356,41 @@ TEST_F(ThinkingDelegate, ComposedMessageReachesTheThinkCycleOrWarnsWhenBusy) {
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("are you there?"));
     EXPECT_EQ(server.requests().size(), 1);
     InteractionLock::shared().release();
+}
+
+const char* const kGreetingTrigger =
+    "[SYSTEM TRIGGER: app just started — say hello to your user!]\n\nDecide what to do.";
+
+TEST_F(ThinkingDelegate, TheTriggerEngineStartsWithTheEnabledCharactersAndGreetsOnlyAtLaunch) {
+    triggers = R"({"startupGreeting": true, "startupGreetingDelay": 0})";
+    server.enqueue(textReply("Good morning!"));
+    launch();
+    EXPECT_TRUE(delegate->triggerEngine()->isRunning());
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    EXPECT_EQ(server.requests().first().json()["messages"].back()["content"], kGreetingTrigger);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+
+    delegate->startAgentsIfEnabled(false);
+    EXPECT_TRUE(delegate->triggerEngine()->isRunning());
+    QTest::qWait(300);
+    EXPECT_EQ(server.requests().size(), 1) << "agents restarted later greet no one";
+
+    writeTriggers(R"({"enabled": false, "startupGreeting": true})");
+    delegate->startAgentsIfEnabled(false);
+    EXPECT_FALSE(delegate->triggerEngine()->isRunning());
+}
+
+TEST_F(ThinkingDelegate, AGreetingCutShortByARestartIsSentAtOnceThroughTheNewBrain) {
+    triggers = R"({"startupGreeting": true, "startupGreetingDelay": 3600})";
+    server.enqueue(textReply("Hello again!"));
+    launch();
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requests().isEmpty()) << "the greeting waits for its delay";
+    const std::shared_ptr<AgentBrain> first = delegate->agentBrain();
+    delegate->startAgentsIfEnabled(false);
+    ASSERT_NE(delegate->agentBrain(), first);
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    EXPECT_EQ(server.requests().first().json()["messages"].back()["content"], kGreetingTrigger);
 }
 
 TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {

@@ -133,6 +133,27 @@ protected:
         return count;
     }
 
+    static void writeFile(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // The band below the top centre, kept under test-screenshots/ in the build.
+    static QImage shoot(const QString& name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage shot = screen->grabWindow(0, screen->geometry().center().x() - 400, 0, 800, 400).toImage();
+        const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
+        QDir().mkpath(shots);
+        shot.save(QDir(shots).filePath(name));
+        return shot;
+    }
+
+    bool historyHas(const QString& message) const {
+        QFile history(app.dataPath(QStringLiteral("history.json")));
+        return history.open(QIODevice::ReadOnly) && history.readAll().contains(message.toUtf8());
+    }
+
     FakeModelServer server;
     QString account;
 };
@@ -142,9 +163,7 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
     server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_overlay"),
                                    QStringLiteral(R"({"face":"happy","message":"%1"})").arg(said)}}}));
     server.enqueue(openAIStream({{}, QString()}));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect band(screen->geometry().center().x() - 400, 0, 800, 400);
-    const int idleText = textPixels(screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage());
+    const int idleText = textPixels(shoot(QStringLiteral("agent_idle.png")));
 
     pressKey(QStringLiteral("super+shift+k"));
     QTest::qWait(1000);
@@ -157,17 +176,9 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
     // The card types its text out; the tool's result goes back once it has.
     ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
     EXPECT_EQ(server.requests()[1].json()["messages"].back()["content"], "Message sent successfully.");
-    const QImage shot = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
-    const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
-    QDir().mkpath(shots);
-    shot.save(QDir(shots).filePath(QStringLiteral("agent_card.png")));
-    EXPECT_GT(textPixels(shot), idleText + 200) << "the card's name and text are on screen";
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile history(app.dataPath(QStringLiteral("history.json")));
-            return history.open(QIODevice::ReadOnly) && history.readAll().contains(said.toUtf8());
-        },
-        8000));
+    EXPECT_GT(textPixels(shoot(QStringLiteral("agent_card.png"))), idleText + 200)
+        << "the card's name and text are on screen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return historyHas(said); }, 8000));
 }
 
 // Two characters of the user's own, Ada and Zuv, with Zuv's faces and
@@ -186,26 +197,6 @@ protected:
                 ASSERT_TRUE(QFile::copy(faces.filePath(face), folder + QStringLiteral("/faces/") + face));
         }
         ThinkingApp::SetUp();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& content) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QImage shoot(const QString& name) const {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QImage shot = screen->grabWindow(0, screen->geometry().center().x() - 400, 0, 800, 400).toImage();
-        const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
-        QDir().mkpath(shots);
-        shot.save(QDir(shots).filePath(name));
-        return shot;
-    }
-
-    bool historyHas(const QString& message) const {
-        QFile history(app.dataPath(QStringLiteral("history.json")));
-        return history.open(QIODevice::ReadOnly) && history.readAll().contains(message.toUtf8());
     }
 };
 
@@ -236,6 +227,38 @@ TEST_F(TalkingApp, TestConversationShowsBothCharactersCards) {
     EXPECT_TRUE(historyHas(first));
     EXPECT_TRUE(app.output().contains("[Test Conversation] Starting conversation between Ada & Zuv"))
         << app.output().constData();
+}
+
+// The only character greets at launch without delay.
+class GreetingApp : public ThinkingApp {
+protected:
+    void SetUp() override {
+        const QDir folder(app.dataPath(QStringLiteral("characters/Greeter")));
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("faces"))));
+        const QString sourceFaces = QDir(qEnvironmentVariable("ZUV_SOURCE_DIR"))
+                                        .filePath(QStringLiteral("resources/DefaultCharacters/Zuv/faces/happy.png"));
+        ASSERT_TRUE(QFile::copy(sourceFaces, folder.filePath(QStringLiteral("faces/happy.png"))));
+        writeFile(folder.filePath(QStringLiteral("personality.md")), "A cheerful greeter.");
+        writeFile(folder.filePath(QStringLiteral("triggers.json")),
+                  R"({"enabled": true, "startupGreeting": true, "startupGreetingDelay": 0})");
+        server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_overlay"),
+                                       QStringLiteral(R"({"face":"happy","message":"%1"})").arg(greeting)}}}));
+        server.enqueue(openAIStream({{}, QString()}));
+        ThinkingApp::SetUp();
+    }
+
+    const QString greeting = QStringLiteral("Good morning! The coffee is ready.");
+};
+
+TEST_F(GreetingApp, ACharacterWithAStartupGreetingSpeaksAtLaunch) {
+    ASSERT_TRUE(server.waitForRequests(1, 10000)) << app.output().constData();
+    EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
+              "[SYSTEM TRIGGER: app just started — say hello to your user!]\n\nDecide what to do.");
+    // The tool's result goes back once the card has typed its text out.
+    ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
+    EXPECT_GT(textPixels(shoot(QStringLiteral("startup_greeting.png"))), 200)
+        << "the card's name and text are on screen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return historyHas(greeting); }, 8000));
 }
 
 TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {

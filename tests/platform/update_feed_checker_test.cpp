@@ -3,11 +3,17 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+QString settingsPath() {
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("zuv-notch-ui.conf"));
+}
 
 // Answers every connection with one fixed HTTP reply.
 class OneReplyServer : public QTcpServer {
@@ -47,7 +53,7 @@ TEST(UpdateFeedChecker, AvailableOnlyWithASafeFeedAndSaysWhyNot) {
         {"https://updates.example.com/feed.json", true, nullptr},
     };
     for (const auto& c : cases) {
-        UpdateFeedChecker checker{QUrl(QLatin1String(c.feed)), QVersionNumber(1, 0)};
+        UpdateFeedChecker checker{QUrl(QLatin1String(c.feed)), QVersionNumber(1, 0), settingsPath()};
         const std::optional<QString> failure = checker.start();
         EXPECT_EQ(checker.isAvailable(), c.available) << c.feed;
         EXPECT_EQ(failure, c.failure ? std::optional<QString>(QLatin1String(c.failure)) : std::nullopt) << c.feed;
@@ -63,7 +69,7 @@ class UpdateFeedReplies : public ::testing::TestWithParam<FeedCase> {};
 
 TEST_P(UpdateFeedReplies, ReportsTheOutcome) {
     OneReplyServer server{QByteArray(GetParam().body)};
-    UpdateFeedChecker checker{server.url(), QVersionNumber(1, 2, 0)};
+    UpdateFeedChecker checker{server.url(), QVersionNumber(1, 2, 0), settingsPath()};
     ASSERT_EQ(checker.start(), std::nullopt);
     ASSERT_TRUE(checker.isAvailable());
     QSignalSpy found(&checker, &UpdateFeedChecker::updateFound);
@@ -84,5 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedCase{R"({"version":"0.9","url":"https://example.com/release"})", "current"},
                       FeedCase{R"({"version":"2.0","url":"http://example.com/release"})", "failed"},
                       FeedCase{R"({"url":"https://example.com/release"})", "failed"}, FeedCase{"not json", "failed"}));
+
+TEST(UpdateFeedChecker, KeepsItsScheduleBesideTheOtherSettings) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zuv-notch-ui.conf"));
+    {
+        QSettings overlay(path, QSettings::IniFormat);
+        overlay.setValue(QStringLiteral("overlay.apiPort"), 8080);
+    }
+    {
+        UpdateFeedChecker checker{QUrl(), QVersionNumber(1, 0), path};
+        EXPECT_FALSE(checker.automaticallyChecksForUpdates());
+        EXPECT_EQ(checker.updateCheckInterval(), 86400);
+        checker.setAutomaticallyChecksForUpdates(true);
+        checker.setUpdateCheckInterval(21600);
+    }
+    UpdateFeedChecker nextLaunch{QUrl(), QVersionNumber(1, 0), path};
+    EXPECT_TRUE(nextLaunch.automaticallyChecksForUpdates());
+    EXPECT_EQ(nextLaunch.updateCheckInterval(), 21600);
+    QSettings file(path, QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("overlay.apiPort")).toInt(), 8080);
+    EXPECT_EQ(file.value(QStringLiteral("updates/updateCheckInterval")).toDouble(), 21600);
+    for (double tooShort : {0.0, -5.0, 60.0}) {
+        nextLaunch.setUpdateCheckInterval(tooShort);
+        EXPECT_EQ(nextLaunch.updateCheckInterval(), UpdateFeedChecker::minimumCheckInterval) << tooShort;
+    }
+}
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "ui/settings/settings_view.h"
 
+#include "ui/settings/agent_settings_tab.h"
+#include "ui/settings/api_docs_view.h"
+#include "ui/settings/general_settings_view.h"
+#include "ui/settings/overlay_settings_view.h"
+#include "ui/settings/providers_settings_view.h"
 #include "ui/settings/tab_button.h"
 
 #include <QFrame>
@@ -13,6 +18,12 @@ namespace {
 // General, Overlay and Agent are long forms and scroll; the others manage
 // their own space.
 constexpr int kLastScrollingTab = 2;
+
+void fill(QWidget* page, QWidget* tab) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tab);
+}
 
 }  // namespace
 
@@ -48,6 +59,12 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
         content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
+    fill(pages_[tabTitles.indexOf(QStringLiteral("General"))], new GeneralSettingsView(settings_, updater_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("Overlay"))], new OverlaySettingsView(settings_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("Agent"))], new AgentSettingsTab(settings_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("Providers"))],
+         new ProvidersSettingsView(providerStore_, onAgentsChanged_));
+    fill(pages_[tabTitles.indexOf(QStringLiteral("API"))], new APIDocsView(settings_));
     setSelectedTab(0);
 }
 

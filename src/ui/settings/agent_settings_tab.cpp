@@ -1,0 +1,243 @@
+#include "ui/settings/agent_settings_tab.h"
+
+#include "core/data_directory.h"
+#include "state/overlay_settings.h"
+#include "ui/settings/segmented_picker.h"
+#include "ui/settings/settings_form.h"
+#include "ui/settings/settings_section.h"
+#include "ui/settings/toggle_switch.h"
+#include "ui/settings/trusted_commands_editor.h"
+#include "ui/settings/whole_number_field.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using SettingsForm::helpLabel;
+using SettingsForm::titleLabel;
+
+namespace {
+
+const QColor kFound(0x34, 0xC7, 0x59);
+const QColor kMissing(0xFF, 0x9F, 0x0A);
+
+// A control at the trailing edge of a row, after its label.
+QWidget* trailingRow(QLabel* label, QWidget* control) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label, 1);
+    layout->addWidget(control);
+    return row;
+}
+
+QWidget* column(QVBoxLayout*& layout, int spacing) {
+    auto* widget = new QWidget;
+    layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+}  // namespace
+
+AgentSettingsTab::AgentSettingsTab(OverlaySettings* settings, QWidget* parent) : QWidget(parent), settings_(settings) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(24);
+    layout->addWidget(contextSection());
+    layout->addWidget(behaviorSection());
+    layout->addWidget(sessionSection());
+    layout->addWidget(gamesSection());
+    layout->addStretch();
+    connect(settings_, &OverlaySettings::allowCLIExecutionChanged, this, &AgentSettingsTab::showDependentRows);
+    connect(settings_, &OverlaySettings::datasetLoggingChanged, this, &AgentSettingsTab::showDependentRows);
+    showDependentRows();
+    showContextStatus();
+}
+
+// The context file is looked for whenever the tab comes into view or the
+// window comes back to the front, as after editing the file elsewhere.
+bool AgentSettingsTab::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+        showContextStatus();
+    return QWidget::event(event);
+}
+
+QWidget* AgentSettingsTab::contextSection() {
+    auto* section = new SettingsSection(QStringLiteral("CONTEXT"));
+    QVBoxLayout* rows = section->content();
+    rows->setSpacing(10);
+    rows->addWidget(titleLabel(QStringLiteral("User Context File")));
+    rows->addWidget(helpLabel(
+        QStringLiteral("Shared context injected into every character's system prompt. Edit ~/.zuvapp/context.md to "
+                       "add personal info like your name, location, interests.")));
+    auto* status = new QHBoxLayout;
+    status->setSpacing(8);
+    contextDot_ = new QWidget;
+    contextDot_->setFixedSize(8, 8);
+    status->addWidget(contextDot_);
+    contextText_ = SettingsForm::label({}, SettingsForm::font(11), SettingsForm::Tone::secondary);
+    contextText_->setObjectName(QStringLiteral("contextStatus"));
+    status->addWidget(contextText_, 1);
+    status->addWidget(openButton("user-home", QStringLiteral("Open ~/.zuvapp/"), DataDirectory::path()));
+    rows->addLayout(status);
+    return section;
+}
+
+QWidget* AgentSettingsTab::behaviorSection() {
+    auto* section = new SettingsSection(QStringLiteral("BEHAVIOR"));
+    QVBoxLayout* rows = section->content();
+    rows->setSpacing(10);
+    rows->addWidget(switchRow(QStringLiteral("Hard Dismiss"), &OverlaySettings::hardDismiss,
+                              &OverlaySettings::setHardDismiss, &OverlaySettings::hardDismissChanged));
+    rows->addWidget(
+        helpLabel(QStringLiteral("When enabled, pressing DISMISS on a chat kills the interaction immediately. The "
+                                 "character won't react or come back with a witty reply.")));
+    rows->addWidget(
+        helpLabel(QStringLiteral("When disabled (default), the character is told you dismissed — and may follow up.")));
+    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(switchRow(QStringLiteral("Allow CLI Execution"), &OverlaySettings::allowCLIExecution,
+                              &OverlaySettings::setAllowCLIExecution, &OverlaySettings::allowCLIExecutionChanged));
+    rows->addWidget(helpLabel(
+        QStringLiteral("When enabled, characters can run shell commands on your behalf. Every command requires your "
+                       "explicit approval before execution, unless it matches a trusted command below.")));
+    cliRows_ = {cliWarning(), SettingsForm::divider(), trustedCommands()};
+    for (QWidget* row : cliRows_)
+        rows->addWidget(row);
+    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(switchRow(QStringLiteral("Dataset Logging"), &OverlaySettings::datasetLogging,
+                              &OverlaySettings::setDatasetLogging, &OverlaySettings::datasetLoggingChanged));
+    rows->addWidget(helpLabel(QStringLiteral(
+        "Log agent interactions to ~/.zuvapp/datasets/ as JSONL files for fine-tuning. Images are stripped.")));
+    datasetsButton_ = openButton("folder", QStringLiteral("Open Datasets Folder"),
+                                 DataDirectory::filePath(QStringLiteral("datasets")));
+    rows->addWidget(datasetsButton_, 0, Qt::AlignLeft);
+    return section;
+}
+
+QWidget* AgentSettingsTab::cliWarning() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("cliWarning"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning).pixmap(11, 11));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    QLabel* text = SettingsForm::label(QStringLiteral("Commands run with your user privileges. Only approve commands "
+                                                      "you understand, and trust only commands that are safe to run "
+                                                      "with any arguments: trusted commands run without asking."),
+                                       SettingsForm::font(11, QFont::Medium));
+    SettingsForm::setTextColor(text, kMissing);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+QWidget* AgentSettingsTab::trustedCommands() {
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = column(rows, 6);
+    block->setObjectName(QStringLiteral("trustedCommands"));
+    rows->addWidget(titleLabel(QStringLiteral("Trusted Commands")));
+    rows->addWidget(helpLabel(
+        QStringLiteral("Commands starting with these prefixes run without asking for confirmation. One per line.")));
+    rows->addWidget(new TrustedCommandsEditor(settings_));
+    rows->addWidget(helpLabel(QStringLiteral("Examples: ls, cat, pwd, echo, git status, docker ps")));
+    return block;
+}
+
+QWidget* AgentSettingsTab::sessionSection() {
+    auto* section = new SettingsSection(QStringLiteral("SESSION MEMORY"));
+    QVBoxLayout* rows = section->content();
+    rows->setSpacing(10);
+    rows->addWidget(numberRow(QStringLiteral("Max messages per character"), &OverlaySettings::sessionMaxMessages,
+                              &OverlaySettings::setSessionMaxMessages, &OverlaySettings::sessionMaxMessagesChanged));
+    rows->addWidget(numberRow(QStringLiteral("Max age (days)"), &OverlaySettings::sessionMaxAgeDays,
+                              &OverlaySettings::setSessionMaxAgeDays, &OverlaySettings::sessionMaxAgeDaysChanged));
+    rows->addWidget(helpLabel(QStringLiteral(
+        "Messages exceeding these limits are automatically summarized. Older messages are pruned first.")));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(openButton("folder", QStringLiteral("Open Sessions Folder"),
+                                  DataDirectory::filePath(QStringLiteral("sessions"))));
+    buttons->addWidget(openButton("user-home", QStringLiteral("Open ~/.zuvapp/"), DataDirectory::path()));
+    buttons->addStretch();
+    rows->addLayout(buttons);
+    return section;
+}
+
+QWidget* AgentSettingsTab::gamesSection() {
+    auto* section = new SettingsSection(QStringLiteral("GAMES"));
+    QVBoxLayout* rows = section->content();
+    rows->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->addWidget(titleLabel(QStringLiteral("Tic-Tac-Toe Difficulty")));
+    row->addStretch();
+    auto* picker =
+        new SegmentedPicker({QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard")}, section);
+    picker->setFixedWidth(220);
+    const QList<TicTacToeDifficulty> difficulties = allTicTacToeDifficulties();
+    const auto showDifficulty = [this, picker, difficulties] {
+        picker->setCurrentIndex(int(difficulties.indexOf(settings_->ticTacToeDifficulty())));
+    };
+    showDifficulty();
+    connect(picker, &SegmentedPicker::chosen, this,
+            [this, difficulties](int index) { settings_->setTicTacToeDifficulty(difficulties.value(index)); });
+    connect(settings_, &OverlaySettings::ticTacToeDifficultyChanged, picker, showDifficulty);
+    row->addWidget(picker);
+    rows->addLayout(row);
+    rows->addWidget(
+        helpLabel(QStringLiteral("How well the agent plays tic-tac-toe. Hard is unbeatable (perfect minimax).")));
+    return section;
+}
+
+QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed) {
+    auto* toggle = new ToggleSwitch;
+    toggle->setObjectName(title);
+    toggle->setAccessibleName(title);
+    toggle->setChecked((settings_->*flag)());
+    connect(toggle, &ToggleSwitch::toggled, settings_, setFlag);
+    connect(settings_, changed, toggle, [this, toggle, flag] {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked((settings_->*flag)());
+    });
+    return trailingRow(titleLabel(title), toggle);
+}
+
+QWidget* AgentSettingsTab::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
+    auto* field = new WholeNumberField;
+    field->setObjectName(title);
+    field->setValue((settings_->*number)());
+    connect(field, &WholeNumberField::committed, settings_, setNumber);
+    connect(settings_, changed, field, [this, field, number] { field->setValue((settings_->*number)()); });
+    return trailingRow(SettingsForm::label(title, SettingsForm::font(13)), field);
+}
+
+// Opening creates nothing: a folder that does not exist yet stays closed.
+QWidget* AgentSettingsTab::openButton(const char* themeIcon, const QString& text, const QString& folder) {
+    QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(themeIcon, QStyle::SP_DirIcon), text, [folder] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
+    button->setObjectName(text);
+    return button;
+}
+
+void AgentSettingsTab::showContextStatus() {
+    const bool found = QFileInfo::exists(DataDirectory::filePath(QStringLiteral("context.md")));
+    contextDot_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 4px;").arg((found ? kFound : kMissing).name()));
+    contextText_->setText(found ? QStringLiteral("context.md found")
+                                : QStringLiteral("context.md not found — create it to personalize"));
+}
+
+void AgentSettingsTab::showDependentRows() {
+    for (QWidget* row : cliRows_)
+        row->setVisible(settings_->allowCLIExecution());
+    datasetsButton_->setVisible(settings_->datasetLogging());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class OverlaySettings;
+class QLabel;
+
+// The settings that steer every character's agent: the user's context file,
+// chat dismissal, shell commands and their trusted prefixes, dataset logging,
+// session limits and the tic-tac-toe opponent. Each control writes its
+// setting at once; the agents read it the next time they need it.
+class AgentSettingsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit AgentSettingsTab(OverlaySettings* settings, QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    using Flag = bool (OverlaySettings::*)() const;
+    using SetFlag = void (OverlaySettings::*)(bool);
+    using Number = qint64 (OverlaySettings::*)() const;
+    using SetNumber = void (OverlaySettings::*)(qint64);
+    using Changed = void (OverlaySettings::*)();
+
+    QWidget* contextSection();
+    QWidget* behaviorSection();
+    QWidget* sessionSection();
+    QWidget* gamesSection();
+    QWidget* trustedCommands();
+    QWidget* cliWarning();
+    QWidget* switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed);
+    QWidget* numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed);
+    QWidget* openButton(const char* themeIcon, const QString& text, const QString& folder);
+    void showContextStatus();
+    void showDependentRows();
+
+    OverlaySettings* settings_;
+    QWidget* contextDot_ = nullptr;
+    QLabel* contextText_ = nullptr;
+    QList<QWidget*> cliRows_;
+    QWidget* datasetsButton_ = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class CompanionInstallSection;
+class OverlaySettings;
+class UpdateFeedChecker;
+
+// The General tab: update checks, whether the app shows in the taskbar and
+// the tray, the companion's installation and the version.
+class GeneralSettingsView : public QWidget {
+    Q_OBJECT
+public:
+    // `updater` only when updates are available.
+    GeneralSettingsView(OverlaySettings* settings, UpdateFeedChecker* updater, QWidget* parent = nullptr);
+
+    CompanionInstallSection* companionSection() const { return companion_; }
+
+    // The footer's text: empty without a version.
+    static QString versionLine(const QString& version);
+
+    // Seconds and labels of the check intervals offered.
+    static const QList<std::pair<int, QString>> checkIntervals;
+
+private:
+    QWidget* updates(UpdateFeedChecker* updater);
+    QWidget* presence(OverlaySettings* settings);
+    QWidget* companion();
+    QWidget* footer();
+
+    CompanionInstallSection* companion_ = nullptr;
+};

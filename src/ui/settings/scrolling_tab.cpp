@@ -1,0 +1,14 @@
+#include "ui/settings/scrolling_tab.h"
+
+#include <QVBoxLayout>
+
+ScrollingTab::ScrollingTab(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget;
+    column_ = new QVBoxLayout(page);
+    column_->setContentsMargins(24, 24, 24, 24);
+    column_->setSpacing(24);
+    setWidget(page);
+}

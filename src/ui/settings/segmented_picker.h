@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+
+// A row of joined segments of which exactly one is chosen.
+class SegmentedPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedPicker(const QStringList& segments, QWidget* parent = nullptr);
+
+    int currentIndex() const;
+    // Chooses a segment without signalling the choice.
+    void setCurrentIndex(int index);
+
+signals:
+    void chosen(int index);
+
+private:
+    QButtonGroup* group_;
+};

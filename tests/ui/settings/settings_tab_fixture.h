@@ -1,0 +1,47 @@
+#pragma once
+
+#include "state/overlay_settings.h"
+#include "support/temp_home.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// Renders a widget offscreen; saved under ZUV_SCREENSHOT_DIR when it is set,
+// for a look by eye.
+inline void render(QWidget* widget, const QString& name) {
+    widget->resize(760, widget->sizeHint().height());
+    widget->show();
+    // Some widgets settle their scroll bars in queued calls.
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// A settings tab over the real settings store in a temporary home. The file
+// is read back as the next launch would read it.
+class SettingsTabFixture : public ::testing::Test {
+protected:
+    // QSettings keeps a parsed file per path for the whole process, so the
+    // file is read through a copy under a fresh name.
+    QVariant stored(const QString& key) const {
+        const QString copy = copies_.filePath(QString::number(++copyCount_) + QStringLiteral(".conf"));
+        QFile::copy(OverlaySettings::filePath(), copy);
+        return QSettings(copy, QSettings::IniFormat).value(key);
+    }
+
+    TempHome home;
+    OverlaySettings settings;
+
+private:
+    QTemporaryDir copies_;
+    mutable int copyCount_ = 0;
+};
