@@ -53,11 +53,13 @@ std::shared_ptr<AgentTool> findTool(const AgentTools& tools, const QString& name
 }
 
 QCoro::Task<LLMResponse> streamedCall(LLMClient& client, const QList<LLMMessage>& messages, const QString& prompt,
-                                      const LLMTools& tools, int maxTokens, const AgentEventHandler& onEvent) {
+                                      const LLMTools& tools, int maxTokens, const AgentEventHandler& onEvent,
+                                      const CancelToken& token) {
     std::optional<LLMResponse> reply;
     {
+        // Leaving this scope drops the stream, which aborts its request.
         const Channel<LLMStreamEvent> stream = client.streamMessage(messages, prompt, tools, maxTokens);
-        while (std::optional<LLMStreamEvent> event = co_await stream.next()) {
+        while (std::optional<LLMStreamEvent> event = co_await stream.next(token)) {
             const AgentEvent delta{AgentEvent::StreamDelta{*event}};
             co_await report(onEvent, delta);
             if (const auto* done = event->get<LLMStreamEvent::Done>())
@@ -66,21 +68,23 @@ QCoro::Task<LLMResponse> streamedCall(LLMClient& client, const QList<LLMMessage>
                 throw AnthropicClientError::serverError(0, QStringLiteral("Stream error: ") + error->message);
         }
     }
+    token.throwIfCancelled();
     if (reply)
         co_return *reply;
     qCCritical(lcAgentLoop, "Stream ended without .done event — falling back to non-streaming");
-    co_return co_await client.sendMessage(messages, prompt, tools, maxTokens);
+    co_return co_await client.sendMessage(messages, prompt, tools, maxTokens, token);
 }
 
 QCoro::Task<LLMResponse> callModel(const AgentLoopConfig& config, const QList<LLMMessage>& messages,
-                                   const LLMTools& tools, const AgentEventHandler& onEvent) {
+                                   const LLMTools& tools, const AgentEventHandler& onEvent, const CancelToken& token) {
+    token.throwIfCancelled();
     const QList<LLMMessage> sent = config.transformMessages ? config.transformMessages(messages) : messages;
     const QString prompt =
         config.transformSystemPrompt ? config.transformSystemPrompt(config.systemPrompt) : config.systemPrompt;
     LLMClient& client = *config.client;
     if (!client.supportsStreaming())
-        co_return co_await client.sendMessage(sent, prompt, tools, config.maxTokens);
-    co_return co_await streamedCall(client, sent, prompt, tools, config.maxTokens, onEvent);
+        co_return co_await client.sendMessage(sent, prompt, tools, config.maxTokens, token);
+    co_return co_await streamedCall(client, sent, prompt, tools, config.maxTokens, onEvent, token);
 }
 
 // Arguments by value: in a parallel reply the task outlives the loop's
@@ -177,7 +181,7 @@ QList<ToolExecutionResult> executionResults(const QList<ToolCallResult>& results
 }  // namespace
 
 QCoro::Task<AgentLoopResult> AgentLoop::run(AgentLoopConfig config, QList<LLMMessage> initialMessages,
-                                            AgentEventHandler onEvent) {
+                                            AgentEventHandler onEvent, CancelToken token) {
     const AgentEvent agentStart{AgentEvent::AgentStart{}};
     co_await report(onEvent, agentStart);
     for (const LLMMessage& message : initialMessages)
@@ -190,7 +194,7 @@ QCoro::Task<AgentLoopResult> AgentLoop::run(AgentLoopConfig config, QList<LLMMes
     for (int iteration = 1; iteration <= config.maxIterations; ++iteration) {
         const AgentEvent turnStart{AgentEvent::TurnStart{iteration}};
         co_await report(onEvent, turnStart);
-        const LLMResponse response = co_await callModel(config, messages, tools, onEvent);
+        const LLMResponse response = co_await callModel(config, messages, tools, onEvent, token);
         const QList<LLMToolCall> calls = response.toolCalls();
         const std::optional<QString> text = response.textContent();
         if (text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/agent_loop_types.h"
+#include "core/cancel_token.h"
 
 #include <QList>
 
@@ -14,9 +15,11 @@
 class AgentLoop {
 public:
     // The caller's handler is awaited for every event before the loop goes
-    // on; without one the loop runs the same, silently.
+    // on; without one the loop runs the same, silently. Cancelling `token`
+    // drops the model call under way and fails the run with CancelledError
+    // before any further call; a tool under way runs to its end first.
     static QCoro::Task<AgentLoopResult> run(AgentLoopConfig config, QList<LLMMessage> initialMessages,
-                                            AgentEventHandler onEvent = {});
+                                            AgentEventHandler onEvent = {}, CancelToken token = CancelToken::none());
 
     // Given to the calls of a sequential reply that a terminating call
     // before them kept from running, so every stored call has its result.

@@ -1,33 +1,9 @@
 #include "agent/start_game_tool.h"
 
 #include "agent/agent_panel.h"
-#include "agent/tool_arguments.h"
-#include "characters/character.h"
-#include "core/base64.h"
-#include "core/one_shot.h"
-#include "games/game_view_model.h"
-#include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 
 namespace {
-
-LLMToolParameters gameParameters() {
-    LLMToolParameters parameters;
-    const auto add = [&](const char* name, const char* description) {
-        parameters.properties.emplace(QString::fromLatin1(name),
-                                      LLMPropertySchema{QStringLiteral("string"), QString::fromUtf8(description), {}});
-    };
-    add("game", "Which game to play. One of: tic_tac_toe, snake, hangman.");
-    add("face", "The face/emotion to show during the game. Must be one of the available faces.");
-    add("hangman_mode",
-        "For hangman only: 'user_guesses' (you pick a word, user guesses) or 'agent_guesses' (user picks a word, you "
-        "guess). Defaults to 'user_guesses'.");
-    add("hangman_word",
-        "For hangman user_guesses mode only: the word for the user to guess. Pick a fun, interesting word! 5-10 "
-        "letters, single word, English.");
-    parameters.required = {QStringLiteral("game"), QStringLiteral("face")};
-    return parameters;
-}
 
 QString difficultyNote(TicTacToeDifficulty difficulty) {
     switch (difficulty) {
@@ -50,58 +26,33 @@ QString difficultyNote(TicTacToeDifficulty difficulty) {
 
 StartGameTool::StartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
                              std::shared_ptr<Character> character, GameViewModel* gameViewModel)
-    : AgentTool(QStringLiteral("start_game"),
-                QStringLiteral("Start a mini-game with the user. The game runs in the notch overlay. You will receive "
-                               "the result when the game ends. Use this to have fun with the user!"),
-                gameParameters(), ToolExecutionMode::sequential),
-      viewModel_(viewModel),
-      panel_(panel),
-      settings_(settings),
-      character_(std::move(character)),
-      gameViewModel_(gameViewModel) {
+    : CharacterGameTool(
+          {"Start a mini-game with the user. The game runs in the notch overlay. You will receive the result when the "
+           "game ends. Use this to have fun with the user!",
+           "The face/emotion to show during the game. Must be one of the available faces.",
+           "For hangman only: 'user_guesses' (you pick a word, user guesses) or 'agent_guesses' (user picks a word, "
+           "you guess). Defaults to 'user_guesses'.",
+           "For hangman user_guesses mode only: the word for the user to guess. Pick a fun, interesting word! 5-10 "
+           "letters, single word, English."},
+          viewModel, panel, settings, std::move(character), gameViewModel) {
+}
+
+QString StartGameTool::unknownGameError(const QString& game) const {
+    return QStringLiteral("Error: unknown game '%1'. Valid games: tic_tac_toe, snake, hangman.").arg(game);
 }
 
 QCoro::Task<AgentToolResult> StartGameTool::execute(JSONObject arguments) {
-    const std::optional<QString> game = stringArgument(arguments, QStringLiteral("game"));
-    const std::optional<QString> face = stringArgument(arguments, QStringLiteral("face"));
-    if (!game || !face)
-        co_return AgentToolResult{QStringLiteral("Error: missing required parameters 'game' and 'face'."), true};
-    const std::optional<GameType> type = gameTypeFromRawValue(*game);
-    if (!type)
-        co_return AgentToolResult{
-            QStringLiteral("Error: unknown game '%1'. Valid games: tic_tac_toe, snake, hangman.").arg(*game), true};
-    if (!gameViewModel_)
-        co_return AgentToolResult{QStringLiteral("Error: game system not available."), true};
-
-    GameStart start{*type, character_->name(), character_->accentHex()};
-    if (const std::optional<QString> image = character_->getFaceBase64(*face))
-        start.faceData = decodeBase64(*image).value_or(QByteArray());
-    start.hangmanWord = stringArgument(arguments, QStringLiteral("hangman_word")).value_or(QString());
-    start.hangmanMode =
-        hangmanModeFromArgument(stringArgument(arguments, QStringLiteral("hangman_mode")).value_or(QString()));
+    const std::variant<GameStart, AgentToolResult> checked = gameStart(arguments);
+    if (const auto* refused = std::get_if<AgentToolResult>(&checked))
+        co_return *refused;
+    const GameStart& start = std::get<GameStart>(checked);
     // Fixed now: a change of the setting during the game changes the play,
     // not what the character is told.
-    const QString note = *type == GameType::ticTacToe
-                             ? QStringLiteral(" ") + difficultyNote(settings_->ticTacToeDifficulty())
+    const QString note = start.type == GameType::ticTacToe
+                             ? QStringLiteral(" ") + difficultyNote(settings()->ticTacToeDifficulty())
                              : QString();
-
-    if (gameViewModel_->activeGame())
-        gameViewModel_->dismiss();
-    gameViewModel_->settings = settings_;
-    const OneShot<QString> finished;
-    gameViewModel_->completionHandler = [finished](const GameResult& result) { finished.fulfil(result.description()); };
-    gameViewModel_->start(start);
-    viewModel_->startGame(gameViewModel_);
-    const quint64 generation = viewModel_->gameGeneration();
-    panel_->showPanel();
-    panel_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
-
-    const QString result = co_await finished;
-    // A game started since (within the moments between this game's end and
-    // its result) keeps its card and its clickable panel.
-    if (viewModel_->gameGeneration() == generation) {
-        viewModel_->endGame();
-        panel_->disableInteraction();
-    }
-    co_return AgentToolResult{result + note};
+    const PlayedGame played = co_await play(start);
+    if (played.cardHidden)
+        panel()->disableInteraction();
+    co_return AgentToolResult{played.result + note};
 }

@@ -1,40 +1,15 @@
 #include "agent/think_system_prompt.h"
 
+#include "agent/prompt_sections.h"
 #include "characters/character.h"
-#include "core/data_directory.h"
 #include "state/overlay_settings.h"
 
-#include <QFile>
-#include <QLocale>
-#include <QLoggingCategory>
 #include <QStringList>
-#include <QTimeZone>
-
-Q_LOGGING_CATEGORY(lcThinkPrompt, "com.zuv-notch-ui.AgentBrain")
 
 namespace {
 
-QString currentTime(const QDateTime& now) {
-    return QLocale::c().toString(now, QStringLiteral("dddd dd MMMM yyyy — HH'h'mm")) + QStringLiteral(" (") +
-           QString::fromUtf8(now.timeZone().id()) + QStringLiteral(")");
-}
-
-QString faceList(const Character& character) {
-    QStringList names;
-    for (const auto& [mood, bytes] : character.faces())
-        names.append(mood);
-    return names.join(QStringLiteral(", "));
-}
-
 QString memoryList(const QString& numberedMemories) {
     return numberedMemories.isEmpty() ? QStringLiteral("(no memories yet)") : numberedMemories;
-}
-
-QString userContextSection() {
-    const std::optional<QString> context = ThinkSystemPrompt::loadUserContext();
-    if (!context)
-        return QString();
-    return QStringLiteral("\n            ## User Context\n            ") + *context;
 }
 
 QString workspaceNote(bool commandsAllowed) {
@@ -89,10 +64,10 @@ QString ThinkSystemPrompt::build(const Character& character, const OverlaySettin
                          ", a character living inside the user computer.\nYou appear as a small widget at the top of "
                          "the screen — that's your window to interact with the user.\nThis means your messages must "
                          "be short and to the point.\n\n## Your personality\n") +
-                     character.personality() + QStringLiteral("\n") + userContextSection() +
-                     QStringLiteral("\n\n## Current time\n") + currentTime(now) +
+                     character.personality() + QStringLiteral("\n") + promptUserContextSection() +
+                     QStringLiteral("\n\n## Current time\n") + promptTimeText(now) +
                      QStringLiteral("\n\n## Available faces\nYou MUST pick one of these for every message you send: ") +
-                     faceList(character) +
+                     promptFaceList(character) +
                      QStringLiteral(
                          "\nChoose the face that best matches the emotion of what you're saying.\n\n## Your "
                          "memories\nThese are things you remember from past interactions (numbered for "
@@ -112,18 +87,4 @@ QString ThinkSystemPrompt::build(const Character& character, const OverlaySettin
     if (commandsAllowed)
         prompt += commandSection(settings.cliTrustedPrefixes());
     return prompt;
-}
-
-std::optional<QString> ThinkSystemPrompt::loadUserContext() {
-    QFile file(DataDirectory::filePath(QStringLiteral("context.md")));
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(lcThinkPrompt, "Failed to read ~/.zuvapp/context.md: %s", qPrintable(file.errorString()));
-        return std::nullopt;
-    }
-    const QString context = QString::fromUtf8(file.readAll()).trimmed();
-    if (context.isEmpty())
-        return std::nullopt;
-    return context;
 }

@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
-
 class Character;
 class OverlaySettings;
 
@@ -18,8 +16,4 @@ public:
     // `now` carries the time zone the prompt names.
     static QString build(const Character& character, const OverlaySettings& settings, const QString& numberedMemories,
                          const QDateTime& now);
-
-    // ~/.zuvapp/context.md, trimmed; none when it is missing, unreadable or
-    // blank. The user writes it; the app never does.
-    static std::optional<QString> loadUserContext();
 };

@@ -20,6 +20,7 @@
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
 #include "state/log_store.h"
+#include "triggers/conversation_engine.h"
 #include "ui/settings/onboarding_view.h"
 #include "ui/settings/settings_view.h"
 #include "ui/viewers/viewer_tabs.h"
@@ -72,7 +73,8 @@ AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
       messageRouter_(
           std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
       testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
-                                                 panelInteraction_.get())),
+                                                 panelInteraction_.get(),
+                                                 [this] { return conversationEngineForTest(); })),
       updateFeedURL_(std::move(updateFeedURL)) {
 }
 
@@ -95,6 +97,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         showOnboarding();
     connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testCharacterTrigger, this,
             &AppDelegate::handleTestCharacterTrigger);
+    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testConversationTrigger, this,
+            &AppDelegate::handleTestConversationTrigger);
 }
 
 void AppDelegate::registerPixelFont() {
@@ -176,14 +180,19 @@ void AppDelegate::finishLaunch() {
 
 void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
     triggerEngine_.stop();
-    // Cycles of the old brain run to their end on their own reference.
+    // Cycles and conversations of the old objects run to their end on their
+    // own references.
     agentBrain_.reset();
+    conversationEngine_.reset();
     messageRouter_->setAgentBrain({});
     enabledCharacters_.clear();
     if (!panelController_)
         return;
     agentBrain_ = makeAgentBrain();
+    conversationEngine_ = makeConversationEngine();
+    agentBrain_->conversationEngine = conversationEngine_;
     agentBrain_->gameViewModel = &gameViewModel_;
+    conversationEngine_->gameViewModel = &gameViewModel_;
     messageRouter_->setAgentBrain(agentBrain_);
     for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
         CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
@@ -193,15 +202,16 @@ void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
     if (enabledCharacters_.isEmpty())
         return;
     const std::weak_ptr<AgentBrain> brain = agentBrain_;
-    QPointer<AppDelegate> self(this);
+    const std::weak_ptr<ConversationEngine> conversations = conversationEngine_;
     triggerEngine_.start(
         enabledCharacters_, &settings_, &characterStore_,
         [brain](std::shared_ptr<Character> character, QString context) {
             return thinkWith(brain, std::move(character), std::move(context));
         },
-        [self](QList<std::shared_ptr<Character>> participants, QString context, qint64 maxTurns, double pause) {
-            if (self && self->conversationStarter_)
-                self->conversationStarter_(std::move(participants), std::move(context), maxTurns, pause);
+        [conversations](QList<std::shared_ptr<Character>> participants, QString context, qint64 maxTurns,
+                        double pause) {
+            if (const std::shared_ptr<ConversationEngine> engine = conversations.lock())
+                engine->startConversation(std::move(participants), std::move(context), maxTurns, pause);
         });
     if (isInitialLaunch)
         triggerEngine_.fireStartupGreetings(enabledCharacters_);
@@ -209,6 +219,24 @@ void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
 
 std::shared_ptr<AgentBrain> AppDelegate::makeAgentBrain() {
     return std::make_shared<AgentBrain>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
+}
+
+std::shared_ptr<ConversationEngine> AppDelegate::makeConversationEngine() {
+    return std::make_shared<ConversationEngine>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
+}
+
+std::shared_ptr<ConversationEngine> AppDelegate::conversationEngineForTest() {
+    if (conversationEngine_)
+        return conversationEngine_;
+    return panelController_ ? makeConversationEngine() : nullptr;
+}
+
+void AppDelegate::handleTestConversationTrigger(const QList<std::shared_ptr<Character>>& participants,
+                                                const QString& context, int maxTurns, double pauseBetweenTurns) {
+    if (participants.size() < 2)
+        return;
+    if (const std::shared_ptr<ConversationEngine> engine = conversationEngineForTest())
+        engine->startConversation(participants, context, maxTurns, pauseBetweenTurns);
 }
 
 void AppDelegate::handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context) {

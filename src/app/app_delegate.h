@@ -19,6 +19,7 @@
 
 class APICallbacks;
 class AgentBrain;
+class ConversationEngine;
 class GamePresenter;
 class GlobalHotKey;
 class MessageRouter;
@@ -51,6 +52,10 @@ public:
     // The character editor's "Test Now": one think cycle, on a brain of its
     // own while the agent runtime is not started yet.
     void handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context);
+    // The character editor's "Test Conversation", on an engine of its own
+    // while the agent runtime is not started yet.
+    void handleTestConversationTrigger(const QList<std::shared_ptr<Character>>& participants, const QString& context,
+                                       int maxTurns, double pauseBetweenTurns);
 
     // Requests from a second launch or the desktop entry's actions.
     void handleInstanceRequest(const QString& request);
@@ -62,6 +67,7 @@ public:
     GameViewModel* gameViewModel() { return &gameViewModel_; }
     TriggerEngine* triggerEngine() { return &triggerEngine_; }
     const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
+    const std::shared_ptr<ConversationEngine>& conversationEngine() const { return conversationEngine_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
     NotchPanelController* panelController() const { return panelController_.get(); }
@@ -69,11 +75,6 @@ public:
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* onboardingWindow() const { return onboardingWindow_; }
     bool updaterReady() const { return updaterReady_; }
-    // What the conversation triggers of the next agent start call; until it
-    // is set, their firings are logged and nothing more.
-    void setConversationStarter(TriggerEngine::ConversationCallback starter) {
-        conversationStarter_ = std::move(starter);
-    }
     // Characters handed to the trigger engine by the last agent start.
     const TriggerEngine::CharacterConfigs& enabledCharacters() const { return enabledCharacters_; }
 
@@ -88,6 +89,10 @@ private:
     // Completed, or closed for later: either way the launch finishes, once.
     void endOnboarding(bool completed);
     std::shared_ptr<AgentBrain> makeAgentBrain();
+    std::shared_ptr<ConversationEngine> makeConversationEngine();
+    // The agents' engine, else a temporary one that lives as long as its
+    // conversation; none until the panel exists.
+    std::shared_ptr<ConversationEngine> conversationEngineForTest();
 
     // Tray, desktop actions and observers.
     void setupStatusBar();
@@ -123,5 +128,5 @@ private:
     std::unique_ptr<SleepWatcher> sleepWatcher_;
     TriggerEngine::CharacterConfigs enabledCharacters_;
     std::shared_ptr<AgentBrain> agentBrain_;
-    TriggerEngine::ConversationCallback conversationStarter_;
+    std::shared_ptr<ConversationEngine> conversationEngine_;
 };

@@ -3,6 +3,7 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"
 #include "state/overlay_settings.h"
+#include "triggers/conversation_engine.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void PanelInteraction::disable() {
 }
 
 bool PanelInteraction::isSomethingActive() const {
-    return viewModel_->isComposeActive() || viewModel_->isChatActive() || viewModel_->isGameActive();
+    return viewModel_->isComposeActive() || viewModel_->isChatActive() || viewModel_->isGameActive() ||
+           ConversationEngine::isAnyConversationRunning();
 }
 
 bool PanelInteraction::reapply() {

@@ -10,7 +10,8 @@ class NotchPanelController;
 class OverlaySettings;
 
 // Whether the panel takes clicks: while a card waits for the user (compose,
-// chat, game) or the strip is minimized it does, at the card's size;
+// chat, game), characters are talking with each other, or the strip is
+// minimized it does, at the card's size;
 // otherwise clicks fall through to the windows below. Until the panel exists
 // every call does nothing.
 class PanelInteraction : public QObject, public AgentPanel {

@@ -8,20 +8,22 @@
 #include "games/hangman_engine.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/color.h"
-#include "state/log_store.h"
 #include "state/overlay_settings.h"
+#include "triggers/conversation_engine.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
 
 TestActions::TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                         GamePresenter* games, PanelInteraction* interaction, QObject* parent)
+                         GamePresenter* games, PanelInteraction* interaction,
+                         ConversationEngineSource conversationEngine, QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),
       settings_(settings),
       characterStore_(characterStore),
       games_(games),
-      interaction_(interaction) {
+      interaction_(interaction),
+      conversationEngine_(std::move(conversationEngine)) {
 }
 
 void TestActions::sendTestPayload() {
@@ -68,8 +70,9 @@ void TestActions::sendTestConversation() {
     }
     printConsoleLine(QStringLiteral("[Test Conversation] Starting conversation between ") + characters[0]->name() +
                      QStringLiteral(" & ") + characters[1]->name());
-    LogStore::shared()->append(LogEntry::Level::warning, QStringLiteral("Conversation"),
-                               QStringLiteral("Conversations cannot run: the agent runtime is not available"));
+    if (const std::shared_ptr<ConversationEngine> engine = conversationEngine_())
+        engine->startConversation(characters.mid(0, 2), QString::fromUtf8(testConversationContext),
+                                  testConversationTurns, testConversationPause);
 }
 
 // Played against the first character, or Zuv in the default accent.

@@ -4,7 +4,11 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
+
 class CharacterStore;
+class ConversationEngine;
 class GamePresenter;
 class NotchOverlayViewModel;
 class OverlaySettings;
@@ -15,8 +19,16 @@ class PanelInteraction;
 class TestActions : public QObject {
     Q_OBJECT
 public:
+    // The engine the test conversation runs on; none when none can run.
+    using ConversationEngineSource = std::function<std::shared_ptr<ConversationEngine>()>;
+
     TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                GamePresenter* games, PanelInteraction* interaction, QObject* parent = nullptr);
+                GamePresenter* games, PanelInteraction* interaction, ConversationEngineSource conversationEngine,
+                QObject* parent = nullptr);
+
+    static constexpr const char* testConversationContext = "You just bumped into each other — have a quick, fun chat!";
+    static constexpr int testConversationTurns = 4;
+    static constexpr double testConversationPause = 1.0;
 
     void sendTestPayload();
     void sendTestChat();
@@ -34,4 +46,5 @@ private:
     CharacterStore* characterStore_;
     GamePresenter* games_;
     PanelInteraction* interaction_;
+    ConversationEngineSource conversationEngine_;
 };

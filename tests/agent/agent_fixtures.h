@@ -7,6 +7,7 @@
 #include "agent/agent_panel.h"
 #include "characters/character.h"
 #include "core/data_directory.h"
+#include "llm/json_value.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "support/png_bytes.h"
 
@@ -36,6 +37,14 @@ inline std::shared_ptr<Character> makeCharacter(const QString& name, const QStri
     if (!memories.isEmpty())
         writeFile(folder + QStringLiteral("/memories.md"), memories.toUtf8());
     return Character::load(folder);
+}
+
+// A tool call's argument object.
+inline JSONObject arguments(std::initializer_list<std::pair<const char*, JSONValue>> values) {
+    JSONObject object;
+    for (const auto& [name, value] : values)
+        object.emplace(QString::fromLatin1(name), value);
+    return object;
 }
 
 // Answers the next chat card after a moment, as the user would.

@@ -7,6 +7,8 @@
 #include "llm/openai_llm_client.h"
 #include "model_replies.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -348,6 +350,26 @@ TEST_F(AgentLoopTest, ClientWithoutStreamingGetsPlainCalls) {
     EXPECT_FALSE(trace->lines.contains(QStringLiteral("delta")));
     for (const FakeModelServer::Request& request : server.requests())
         EXPECT_FALSE(request.json().contains("stream"));
+}
+
+// Cancelling drops the stream under way at once, and a cancelled run makes
+// no further call.
+TEST_F(AgentLoopTest, CancelDropsTheCallUnderWayAndFailsTheRun) {
+    FakeModelServer::Reply slow = openAIStream({{call("c1", "seq")}, QStringLiteral("slowly")});
+    slow.pauseMs = 400;
+    server.enqueue(slow);
+    CancelSource cancel;
+    const QList<LLMMessage> initial{user(QStringLiteral("hello"))};
+    const AgentEventHandler none;
+    QCoro::Task<AgentLoopResult> running = AgentLoop::run(config(), initial, none, cancel.token());
+    ASSERT_TRUE(server.waitForRequests(1));
+    cancel.cancel();
+    EXPECT_THROW(waitOrThrow(std::move(running)), CancelledError);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() == 1; }, 5000)) << "the stream was dropped";
+    EXPECT_FALSE(trace->lines.contains(QStringLiteral("run:seq")));
+
+    EXPECT_THROW(waitOrThrow(AgentLoop::run(config(), initial, none, cancel.token())), CancelledError);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 }  // namespace

@@ -19,13 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-JSONObject arguments(std::initializer_list<std::pair<const char*, JSONValue>> values) {
-    JSONObject object;
-    for (const auto& [name, value] : values)
-        object.emplace(QString::fromLatin1(name), value);
-    return object;
-}
-
 class CardTools : public ::testing::Test {
 protected:
     AgentToolResult run(AgentTool& tool, const JSONObject& args) { return waitOrThrow(tool.execute(args)); }

@@ -6,6 +6,7 @@
 #include "agent/model_replies.h"
 #include "agent/test_trigger_notifier.h"
 #include "app/status_bar_controller.h"
+#include "app/test_actions.h"
 #include "characters/history_store.h"
 #include "llm/character_llm_config.h"
 #include "panel/notch_panel_controller.h"
@@ -14,6 +15,7 @@
 #include "state/log_store.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
+#include "triggers/conversation_engine.h"
 #include "ui/settings/onboarding_view.h"
 
 #include <QDir>
@@ -326,6 +328,10 @@ TEST_F(ThinkingDelegate, AgentsStartWithABrainEvenWhenNobodyIsEnabled) {
     ASSERT_NE(delegate->agentBrain(), nullptr);
     EXPECT_NE(delegate->agentBrain(), first) << "each start makes a new brain";
     EXPECT_EQ(delegate->agentBrain()->gameViewModel, delegate->gameViewModel());
+    const std::shared_ptr<ConversationEngine>& engine = delegate->conversationEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(delegate->agentBrain()->conversationEngine.lock(), engine) << "the brain skips while it talks";
+    EXPECT_EQ(engine->gameViewModel, delegate->gameViewModel());
 }
 
 // With a brain, a composed message starts a think cycle instead of a post
@@ -395,6 +401,51 @@ TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
               "[SYSTEM TRIGGER: editor test]\n\nDecide what to do.");
+}
+
+// Before the agents start, the editor's test conversation runs on an engine
+// of its own, which lives as long as its conversation. Closing compose
+// meanwhile keeps the panel clickable; once the agents run, the menu's test
+// conversation is refused while that one talks on.
+TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart) {
+    for (const char* name : {"Ada", "Bo"}) {
+        const QString folder = home.filePath(QStringLiteral(".zuvapp/characters/") + QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        QFile personality(folder + QStringLiteral("/personality.md"));
+        ASSERT_TRUE(personality.open(QIODevice::WriteOnly));
+        personality.write("A character.");
+    }
+    launch(false);
+    ASSERT_EQ(delegate->conversationEngine(), nullptr);
+    const CharacterStore::CharacterList characters = delegate->characterStore()->characters();
+    ASSERT_EQ(characters.size(), 2);
+    QFile::copy(QDir(characters[0]->directoryURL()).filePath(QStringLiteral("llm.json")),
+                QDir(characters[1]->directoryURL()).filePath(QStringLiteral("llm.json")));
+    FakeModelServer::Reply slow = textReply("ok");
+    slow.pauseMs = 300;
+    server.enqueue(slow);
+    server.enqueue(textReply("ok"));
+
+    emit TestTriggerNotifier::shared().testConversationTrigger(characters, QStringLiteral("Editor test."), 2, 0.0);
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    EXPECT_TRUE(ConversationEngine::isAnyConversationRunning());
+    EXPECT_EQ(server.requests().first().json()["messages"][1]["content"],
+              "[CONVERSATION START] Context: Editor test.\n\nYou go first. Start the conversation.");
+    NotchPanelController* panel = delegate->panelController();
+    EXPECT_TRUE(panel->isInteractive());
+    delegate->messageRouter()->openCompose();
+    delegate->messageRouter()->openCompose();
+    EXPECT_TRUE(panel->isInteractive()) << "the characters are still talking";
+
+    delegate->startAgentsIfEnabled(false);
+    ASSERT_NE(delegate->conversationEngine(), nullptr);
+    EXPECT_TRUE(delegate->conversationEngine()->isConversationActive());
+    delegate->testActions()->sendTestConversation();
+    EXPECT_TRUE(logged(QStringLiteral("Skipping — a conversation is already active")));
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 10000));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_FALSE(panel->isInteractive());
 }
 
 }  // namespace

@@ -133,6 +133,27 @@ protected:
         return count;
     }
 
+    static void writeFile(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // The band below the top centre, kept under test-screenshots/ in the build.
+    static QImage shoot(const QString& name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage shot = screen->grabWindow(0, screen->geometry().center().x() - 400, 0, 800, 400).toImage();
+        const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
+        QDir().mkpath(shots);
+        shot.save(QDir(shots).filePath(name));
+        return shot;
+    }
+
+    bool historyHas(const QString& message) const {
+        QFile history(app.dataPath(QStringLiteral("history.json")));
+        return history.open(QIODevice::ReadOnly) && history.readAll().contains(message.toUtf8());
+    }
+
     FakeModelServer server;
     QString account;
 };
@@ -142,9 +163,7 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
     server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_overlay"),
                                    QStringLiteral(R"({"face":"happy","message":"%1"})").arg(said)}}}));
     server.enqueue(openAIStream({{}, QString()}));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect band(screen->geometry().center().x() - 400, 0, 800, 400);
-    const int idleText = textPixels(screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage());
+    const int idleText = textPixels(shoot(QStringLiteral("agent_idle.png")));
 
     pressKey(QStringLiteral("super+shift+k"));
     QTest::qWait(1000);
@@ -157,17 +176,57 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
     // The card types its text out; the tool's result goes back once it has.
     ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
     EXPECT_EQ(server.requests()[1].json()["messages"].back()["content"], "Message sent successfully.");
-    const QImage shot = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
-    const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
-    QDir().mkpath(shots);
-    shot.save(QDir(shots).filePath(QStringLiteral("agent_card.png")));
-    EXPECT_GT(textPixels(shot), idleText + 200) << "the card's name and text are on screen";
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile history(app.dataPath(QStringLiteral("history.json")));
-            return history.open(QIODevice::ReadOnly) && history.readAll().contains(said.toUtf8());
-        },
-        8000));
+    EXPECT_GT(textPixels(shoot(QStringLiteral("agent_card.png"))), idleText + 200)
+        << "the card's name and text are on screen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return historyHas(said); }, 8000));
+}
+
+// Two characters of the user's own, Ada and Zuv, with Zuv's faces and
+// accents of their own, talk through the desktop entry's test conversation.
+class TalkingApp : public ThinkingApp {
+protected:
+    void SetUp() override {
+        const QDir faces(QDir(qEnvironmentVariable("ZUV_SOURCE_DIR"))
+                             .filePath(QStringLiteral("resources/DefaultCharacters/Zuv/faces")));
+        for (const auto& [name, accent] : {std::pair{"Ada", "#FF6FB5"}, std::pair{"Zuv", "#7FD6FF"}}) {
+            const QString folder = app.dataPath(QStringLiteral("characters/") + QString::fromLatin1(name));
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/faces")));
+            writeFile(folder + QStringLiteral("/personality.md"), "A character.");
+            writeFile(folder + QStringLiteral("/accent.txt"), accent);
+            for (const QString& face : faces.entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(faces.filePath(face), folder + QStringLiteral("/faces/") + face));
+        }
+        ThinkingApp::SetUp();
+    }
+};
+
+TEST_F(TalkingApp, TestConversationShowsBothCharactersCards) {
+    const QString first = QStringLiteral("Zuv! Did you see the sunrise?");
+    const QString last = QStringLiteral("I did, Ada. Bye for now!");
+    server.enqueue(openAIStream({{{QStringLiteral("c1"), QStringLiteral("reply_to"),
+                                   QStringLiteral(R"({"face":"happy","message":"%1"})").arg(first)}}}));
+    server.enqueue(openAIStream({{}, QString()}));
+    server.enqueue(openAIStream({{{QStringLiteral("c2"), QStringLiteral("end_conversation"),
+                                   QStringLiteral(R"({"face":"love","message":"%1"})").arg(last)}}}));
+    const int idleText = textPixels(shoot(QStringLiteral("conversation_idle.png")));
+
+    const AppLauncher::Run request = app.command(AppLauncher::buildPath(QStringLiteral("zuv-notch-ui")),
+                                                 {QStringLiteral("--test-conversation")}, 10000);
+    EXPECT_EQ(request.exitCode, 0);
+    ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
+    EXPECT_EQ(server.requests()[1].json()["messages"].back()["content"], "Message sent.");
+    EXPECT_GT(textPixels(shoot(QStringLiteral("conversation_ada.png"))), idleText + 200);
+
+    ASSERT_TRUE(server.waitForRequests(3, 20000)) << app.output().constData();
+    const std::string prompt = server.requests()[2].json()["messages"][0]["content"];
+    EXPECT_EQ(prompt.rfind("You are Zuv,", 0), 0u);
+    EXPECT_NE(prompt.find("[Ada]: " + first.toStdString()), std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return historyHas(last); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_GT(textPixels(shoot(QStringLiteral("conversation_zuv.png"))), idleText + 200);
+    EXPECT_TRUE(historyHas(first));
+    EXPECT_TRUE(app.output().contains("[Test Conversation] Starting conversation between Ada & Zuv"))
+        << app.output().constData();
 }
 
 // The only character greets at launch without delay.
@@ -188,12 +247,6 @@ protected:
         ThinkingApp::SetUp();
     }
 
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     const QString greeting = QStringLiteral("Good morning! The coffee is ready.");
 };
 
@@ -203,19 +256,9 @@ TEST_F(GreetingApp, ACharacterWithAStartupGreetingSpeaksAtLaunch) {
               "[SYSTEM TRIGGER: app just started — say hello to your user!]\n\nDecide what to do.");
     // The tool's result goes back once the card has typed its text out.
     ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect band(screen->geometry().center().x() - 400, 0, 800, 400);
-    const QImage shot = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
-    const QString shots = QDir(qEnvironmentVariable("ZUV_BUILD_DIR")).filePath(QStringLiteral("test-screenshots"));
-    QDir().mkpath(shots);
-    shot.save(QDir(shots).filePath(QStringLiteral("startup_greeting.png")));
-    EXPECT_GT(textPixels(shot), 200) << "the card's name and text are on screen";
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile history(app.dataPath(QStringLiteral("history.json")));
-            return history.open(QIODevice::ReadOnly) && history.readAll().contains(greeting.toUtf8());
-        },
-        8000));
+    EXPECT_GT(textPixels(shoot(QStringLiteral("startup_greeting.png"))), 200)
+        << "the card's name and text are on screen";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return historyHas(greeting); }, 8000));
 }
 
 TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {
