@@ -1,6 +1,8 @@
 #include "ui/viewers/viewer_tabs.h"
 
 #include "characters/character_store.h"
+#include "llm/provider_store.h"
+#include "state/overlay_settings.h"
 #include "support/temp_home.h"
 #include "ui/settings/settings_view.h"
 #include "ui/viewers/filter_menu_button.h"
@@ -24,8 +26,10 @@ View* viewIn(const SettingsView& settings, int tab) {
 
 TEST(ViewerTabs, EachVisitBuildsAFreshViewAndClosingTheWindowKeepsIt) {
     TempHome home;
+    OverlaySettings overlaySettings;
     CharacterStore characters;
-    SettingsView settings(nullptr, &characters, nullptr, nullptr, [] {});
+    ProviderStore providers;
+    SettingsView settings(&overlaySettings, &characters, &providers, nullptr, [] {});
     ViewerTabs::install(settings, &characters);
     settings.show();
     EXPECT_EQ(viewIn<LiveLogsView>(settings, kLogs), nullptr);
