@@ -111,9 +111,14 @@ void AnthropicStreamReader::readBlockStop(const JSONRecord& event, std::vector<L
     const auto block = blocks_.find(event.index("index"));
     if (block == blocks_.end())
         return;
-    if (const auto* toolBlock = std::get_if<ToolUseBlock>(&block->second))
-        out.push_back({LLMStreamEvent::ToolCallEnd{block->first, toolBlock->id, toolBlock->name,
-                                                   decodeArguments(toolBlock->arguments)}});
+    const auto* toolBlock = std::get_if<ToolUseBlock>(&block->second);
+    if (!toolBlock)
+        return;
+    // Built apart: at -O3 GCC 12 takes the braced temporary's strings for
+    // uninitialised.
+    LLMStreamEvent end{LLMStreamEvent::ToolCallEnd{block->first, toolBlock->id, toolBlock->name,
+                                                   decodeArguments(toolBlock->arguments)}};
+    out.push_back(std::move(end));
 }
 
 void AnthropicStreamReader::readMessageDelta(const JSONRecord& event) {
