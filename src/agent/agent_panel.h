@@ -1,6 +1,6 @@
 #pragma once
 
-// The notch panel as the agent tools drive it (Part 0.1's NotchPanelController:
+// The notch panel as the agent tools drive it (the NotchPanelController's
 // showPanel, enableInteraction, disableInteraction). The panel is a layer
 // above the agent, so the app hands the tools an adapter over its controller.
 class AgentPanel {

@@ -35,7 +35,7 @@ struct SessionMessage {
 };
 
 // A character's recent exchanges with the model, kept in
-// ~/.zuvapp/sessions/<name>.json (Part 6.105). The think cycle loads it,
+// ~/.zuvapp/sessions/<name>.json. The think cycle loads it,
 // appends what the loop produced, saves and compacts. Main thread only.
 //
 // Stored tool calls and results always come in pairs: loading drops a result

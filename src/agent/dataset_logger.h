@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-// One JSON line per agent run in ~/.zuvapp/datasets/<name>.jsonl (Part 6.106),
+// One JSON line per agent run in ~/.zuvapp/datasets/<name>.jsonl,
 // for training outside the app; the app never reads it back.
 class DatasetLogger {
 public:

@@ -7,7 +7,7 @@
 
 class Character;
 
-// save_memory, edit_memory and delete_memory (Part 6.109): parallel tools that
+// save_memory, edit_memory and delete_memory: parallel tools that
 // stamp new text with the local time and change the character's memories.md.
 // Numbers refer to the list shown at the start of the cycle (ShownMemories).
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 // Reads "face" and "message" out of the unfinished argument JSON of a
-// streamed send_overlay call (Part 6.107). Each feed resumes where the last
+// streamed send_overlay call. Each feed resumes where the last
 // one stopped, so a whole argument text costs time linear in its length.
 class PartialJSONParser {
 public:

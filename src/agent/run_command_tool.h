@@ -14,7 +14,7 @@ class Character;
 class NotchOverlayViewModel;
 class OverlaySettings;
 
-// run_command (Part 6.110): runs a shell command in /bin/zsh -l -c after the
+// run_command: runs a shell command in /bin/zsh -l -c after the
 // user approved it on a chat card, or without a card when a trusted prefix
 // covers it. Only the card's own answers approve; typed text denies.
 class RunCommandTool : public AgentTool {
