@@ -21,6 +21,7 @@
 #include "platform/update_feed_checker.h"
 #include "state/log_store.h"
 #include "triggers/conversation_engine.h"
+#include "ui/character_editor/character_editor_tab.h"
 #include "ui/settings/onboarding_view.h"
 #include "ui/settings/settings_view.h"
 #include "ui/viewers/viewer_tabs.h"
@@ -328,6 +329,7 @@ void AppDelegate::showSettingsWindow() {
                                       if (self)
                                           self->startAgentsIfEnabled(false);
                                   });
+    CharacterEditorTab::install(*view);
     ViewerTabs::install(*view, &characterStore_);
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Settings"));

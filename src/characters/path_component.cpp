@@ -4,19 +4,26 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 bool PathComponent::isSafeNewName(const QString& name) {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        return false;
-    if (name.contains(QLatin1Char('/')))
-        return false;
+    return newNameProblem(name).isEmpty();
+}
+
+QString PathComponent::newNameProblem(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("The name is empty.");
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("The name cannot start with \".\".");
     const QList<uint> codePoints = name.toUcs4();
     if (codePoints.size() > maxNameLength)
-        return false;
-    for (const uint codePoint : codePoints) {
-        if (QChar::category(char32_t(codePoint)) == QChar::Other_Control)
-            return false;
-    }
-    return true;
+        return QStringLiteral("The name is longer than %1 characters.").arg(maxNameLength);
+    const bool control = std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint codePoint) {
+        return QChar::category(char32_t(codePoint)) == QChar::Other_Control;
+    });
+    if (control || name.contains(QLatin1Char('/')))
+        return QStringLiteral("The name cannot contain \"/\" or control characters.");
+    return {};
 }
 
 bool PathComponent::isFaceExtension(const QString& extension) {

@@ -12,6 +12,8 @@ public:
     // NUL or control characters, no leading "." (it would be hidden and never
     // load again) and at most maxNameLength characters.
     static bool isSafeNewName(const QString& name);
+    // Why `name` is not safe, as a sentence to show; empty when it is safe.
+    static QString newNameProblem(const QString& name);
 
     // The extension of a face file we create: png, jpg, jpeg, gif or webp in
     // any letter case.

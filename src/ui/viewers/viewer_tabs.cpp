@@ -4,7 +4,7 @@
 #include "ui/viewers/history_view.h"
 #include "ui/viewers/live_logs_view.h"
 #include "ui/viewers/usage_view.h"
-#include "ui/viewers/viewer_page.h"
+#include "ui/settings/viewer_page.h"
 
 namespace ViewerTabs {
 

@@ -1,4 +1,4 @@
-#include "ui/viewers/viewer_page.h"
+#include "ui/settings/viewer_page.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

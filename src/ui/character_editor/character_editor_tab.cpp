@@ -1,0 +1,17 @@
+#include "ui/character_editor/character_editor_tab.h"
+
+#include "ui/character_editor/agent_settings_view.h"
+#include "ui/settings/settings_view.h"
+#include "ui/settings/viewer_page.h"
+
+namespace CharacterEditorTab {
+
+void install(SettingsView& settingsView) {
+    QWidget* page = settingsView.findChild<QWidget*>(QStringLiteral("page-Characters"));
+    new ViewerPage(page, [&settingsView] {
+        return new AgentSettingsView(settingsView.characterStore(), settingsView.providerStore(),
+                                     settingsView.onAgentsChanged());
+    });
+}
+
+}  // namespace CharacterEditorTab
