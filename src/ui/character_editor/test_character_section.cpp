@@ -39,11 +39,13 @@ QPushButton* testButton(const char* themeIcon, QStyle::StandardPixmap fallback, 
 }
 
 // Filled with the selection colour, so the main action stands out from its
-// neighbour.
+// neighbour; disabled, it greys out like any other button.
 void makeProminent(QPushButton* button) {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
+    }
     button->setPalette(palette);
 }
 

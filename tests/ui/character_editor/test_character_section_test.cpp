@@ -19,10 +19,22 @@ const QString kNote =
 
 using Participants = QList<std::shared_ptr<Character>>;
 
-// The section of one character over the fixture's store, with ears on both
-// test notifications.
+// The section of one character over a store that holds that character
+// alone, whatever it seeded, with ears on both test notifications.
 class TestCharacterSectionTest : public CharacterEditorFixture {
 protected:
+    TestCharacterSectionTest() {
+        for (const std::shared_ptr<Character>& other : CharacterStore::CharacterList(store.characters()))
+            if (other != character)
+                store.deleteCharacter(other);
+    }
+
+    std::shared_ptr<Character> create(const QString& name) {
+        std::shared_ptr<Character> created = store.createCharacter(name);
+        EXPECT_NE(created, nullptr) << name.toStdString();
+        return created;
+    }
+
     // Edits `edited` (the fixture's character when null) in a section of
     // its own; an editor is made afresh for each selected character.
     TestCharacterSection& open(std::shared_ptr<Character> edited = nullptr) {
@@ -103,15 +115,14 @@ TEST_F(TestCharacterSectionTest, TestNowPostsTheCharacterAndTheTrimmedContext) {
 
 TEST_F(TestCharacterSectionTest, TestConversationPairsWithTheFirstOtherCharacterInStoreOrder) {
     // Created characters follow the loaded ones, so store order is not name
-    // order: Zuv, Amy, Bo.
-    const std::shared_ptr<Character> zuv = store.characters().first();
-    const std::shared_ptr<Character> bo = store.createCharacter(QStringLiteral("Bo"));
-    ASSERT_NE(bo, nullptr);
-    ASSERT_EQ(store.characters(), Participants({zuv, character, bo}));
+    // order: Amy, Cy, Bo.
+    const std::shared_ptr<Character> cy = create(QStringLiteral("Cy"));
+    const std::shared_ptr<Character> bo = create(QStringLiteral("Bo"));
+    ASSERT_EQ(store.characters(), Participants({character, cy, bo}));
     const struct {
         std::shared_ptr<Character> edited;
         std::shared_ptr<Character> partner;
-    } cases[] = {{character, zuv}, {zuv, character}, {bo, zuv}};
+    } cases[] = {{cy, character}, {character, cy}, {bo, character}};
     for (const auto& c : cases) {
         open(c.edited);
         field()->setText(QStringLiteral("not used by the conversation"));
@@ -130,32 +141,34 @@ TEST_F(TestCharacterSectionTest, TestConversationPairsWithTheFirstOtherCharacter
 }
 
 TEST_F(TestCharacterSectionTest, TestConversationAndItsNoteFollowTheStore) {
-    const std::shared_ptr<Character> zuv = store.characters().first();
-    open(zuv);
-    EXPECT_FALSE(testConversation()->isHidden());
-    EXPECT_TRUE(noteShown());
-
-    ASSERT_TRUE(store.deleteCharacter(character));
+    open();
     EXPECT_TRUE(testConversation()->isHidden()) << "alone in the store";
     EXPECT_FALSE(noteShown());
     section->fireTestConversation();
     EXPECT_EQ(conversations.size(), 0);
 
-    ASSERT_NE(store.createCharacter(QStringLiteral("Bo")), nullptr);
+    const std::shared_ptr<Character> bo = create(QStringLiteral("Bo"));
     EXPECT_FALSE(testConversation()->isHidden());
     EXPECT_TRUE(noteShown());
+
+    ASSERT_TRUE(store.deleteCharacter(bo));
+    EXPECT_TRUE(testConversation()->isHidden());
+    EXPECT_FALSE(noteShown());
 }
 
 TEST_F(TestCharacterSectionTest, RendersWithAndWithoutAPartner) {
-    const auto render = [&](const char* name) {
+    const auto render = [&](const char* name, const QString& text) {
         SettingsSection card(QStringLiteral("TEST CHARACTER"));
         card.content()->setSpacing(10);
-        card.content()->addWidget(new TestCharacterSection(*state));
+        auto* content = new TestCharacterSection(*state);
+        card.content()->addWidget(content);
+        content->findChild<QLineEdit*>()->setText(text);
         renderEditorPart(&card, QString::fromLatin1(name));
     };
-    render("test-character");
-    ASSERT_TRUE(store.deleteCharacter(store.characters().first()));
-    render("test-character-alone");
+    render("test-character-alone", kInitialText);
+    create(QStringLiteral("Bo"));
+    render("test-character", kInitialText);
+    render("test-character-blank", QString());
 }
 
 }  // namespace
