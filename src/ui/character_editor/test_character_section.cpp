@@ -1,7 +1,140 @@
 #include "ui/character_editor/test_character_section.h"
 
+#include "agent/test_trigger_notifier.h"
+#include "characters/character.h"
+#include "characters/character_store.h"
 #include "ui/character_editor/character_editor_state.h"
+#include "ui/settings/settings_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using SettingsForm::Tone;
+
+namespace {
+
+// A fresh editor starts with this; the text is never stored.
+const char* const kInitialTriggerText = "you felt like saying something \u2014 test trigger";
+
+// The test conversation is the same short chat whatever the character's own
+// conversations say.
+const char* const kConversationContext = "You just bumped into each other \u2014 have a quick, fun chat!";
+constexpr int kConversationTurns = 4;
+constexpr double kConversationPauseSeconds = 1.0;
+
+QLabel* noteLabel(const QString& text) {
+    return SettingsForm::label(text, SettingsForm::font(10), Tone::tertiary);
+}
+
+QPushButton* testButton(const char* themeIcon, QStyle::StandardPixmap fallback, const QString& text,
+                        std::function<void()> action) {
+    QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(themeIcon, fallback), text, std::move(action));
+    button->setFont(SettingsForm::font(12, QFont::Medium));
+    return button;
+}
+
+// Filled with the selection colour, so the main action stands out from its
+// neighbour; disabled, it greys out like any other button.
+void makeProminent(QPushButton* button) {
+    QPalette palette = button->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
+        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
+    }
+    button->setPalette(palette);
+}
+
+}  // namespace
 
 TestCharacterSection::TestCharacterSection(CharacterEditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(SettingsForm::label(QStringLiteral("Fire a test trigger to see how this character responds."),
+                                          SettingsForm::font(12), Tone::secondary));
+    column->addWidget(triggerField());
+    column->addWidget(buttonRow());
+    conversationNote_ = noteLabel(
+        QStringLiteral("Test Conversation starts a quick chat between this character and the next available one."));
+    column->addWidget(conversationNote_);
+
+    connect(triggerText_, &QLineEdit::textChanged, this, &TestCharacterSection::updateTestNow);
+    connect(state_.store(), &CharacterStore::charactersChanged, this, &TestCharacterSection::updateConversation);
+    updateTestNow();
+    updateConversation();
+}
+
+QWidget* TestCharacterSection::triggerField() {
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(SettingsForm::label(QStringLiteral("Trigger text"), SettingsForm::font(12, QFont::Medium)));
+    triggerText_ = new QLineEdit(QString::fromUtf8(kInitialTriggerText));
+    triggerText_->setObjectName(QStringLiteral("testTriggerText"));
+    triggerText_->setPlaceholderText(QStringLiteral("Trigger context\u2026"));
+    triggerText_->setFont(SettingsForm::monospaceFont(12));
+    column->addWidget(triggerText_);
+    column->addWidget(
+        noteLabel(QStringLiteral("This is the context string sent to the LLM as [SYSTEM TRIGGER: \u2026].")));
+    return block;
+}
+
+QWidget* TestCharacterSection::buttonRow() {
+    auto* row = new QWidget;
+    auto* buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    testNow_ = testButton("media-playback-start", QStyle::SP_MediaPlay, QStringLiteral("Test Now"),
+                          [this] { fireTestTrigger(); });
+    makeProminent(testNow_);
+    testConversation_ = testButton("internet-group-chat", QStyle::SP_FileDialogContentsView,
+                                   QStringLiteral("Test Conversation"), [this] { fireTestConversation(); });
+    buttons->addWidget(testNow_);
+    buttons->addWidget(testConversation_);
+    buttons->addStretch();
+    return row;
+}
+
+QString TestCharacterSection::triggerContext() const {
+    return triggerText_->text().trimmed();
+}
+
+std::shared_ptr<Character> TestCharacterSection::conversationPartner() const {
+    const CharacterStore::CharacterList& characters = state_.store()->characters();
+    const QString& name = state_.character()->name();
+    const auto found = std::find_if(characters.cbegin(), characters.cend(),
+                                    [&](const std::shared_ptr<Character>& other) { return other->name() != name; });
+    return found == characters.cend() ? nullptr : *found;
+}
+
+void TestCharacterSection::updateTestNow() {
+    testNow_->setEnabled(!triggerContext().isEmpty());
+}
+
+void TestCharacterSection::updateConversation() {
+    testConversation_->setVisible(conversationPartner() != nullptr);
+    conversationNote_->setVisible(state_.store()->characters().size() > 1);
+}
+
+void TestCharacterSection::fireTestTrigger() {
+    const QString context = triggerContext();
+    if (context.isEmpty())
+        return;
+    emit TestTriggerNotifier::shared().testCharacterTrigger(state_.character(), context);
+}
+
+void TestCharacterSection::fireTestConversation() {
+    const std::shared_ptr<Character> partner = conversationPartner();
+    if (!partner)
+        return;
+    emit TestTriggerNotifier::shared().testConversationTrigger({state_.character(), partner},
+                                                               QString::fromUtf8(kConversationContext),
+                                                               kConversationTurns, kConversationPauseSeconds);
 }
