@@ -37,7 +37,7 @@ CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::fu
     switch_ = new ToggleSwitch;
     switch_->setObjectName(QStringLiteral("enabled"));
     switch_->setFixedSize(26, 16);
-    switch_->setAccessibleName(character_->name());
+    switch_->setAccessibleName(QStringLiteral("Enable %1").arg(character_->name()));
     // `clicked` comes only from the user, so showing the file never writes it.
     connect(switch_, &QAbstractButton::clicked, this, &CharacterRowView::writeEnabled);
     row->addWidget(switch_);
