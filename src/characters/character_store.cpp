@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -45,6 +46,22 @@ QString listingError(const QString& folder) {
 bool existsOrDangling(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// Moves the folder into a fresh hidden folder beside it before removing it,
+// so a folder that cannot leave the characters folder stays whole instead of
+// being emptied file by file. A link is moved, never followed. Returns why
+// it failed, or nothing.
+QString removeCharacterFolder(const QString& baseDirectory, const QString& folder) {
+    QTemporaryDir trash(QDir(baseDirectory).filePath(QStringLiteral(".deleting-XXXXXX")));
+    if (!trash.isValid())
+        return QStringLiteral("Could not remove the folder %1: %2").arg(folder, trash.errorString());
+    if (!QDir().rename(folder, trash.filePath(QStringLiteral("character"))))
+        return QStringLiteral("Could not remove the folder %1").arg(folder);
+    if (!trash.remove())
+        logError(QStringLiteral("Could not remove %1").arg(trash.path()),
+                 QStringLiteral("Could not remove the deleted character's files in %1").arg(trash.path()));
+    return {};
 }
 
 // Copies a shipped resource into the data folder. Installed resources are
@@ -173,21 +190,26 @@ void CharacterStore::loadAll() {
     qCInfo(lcCharacterStore).noquote() << QStringLiteral("Loaded %1 character(s)").arg(characters_.size());
 }
 
-std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name) {
-    const auto fail = [&name](const QString& error) {
-        logError(QStringLiteral("Failed to create character '%1': %2").arg(name, error),
-                 QStringLiteral("Failed to create character '%1': %2").arg(name, error));
+std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name, QString* problem) {
+    const auto refuse = [problem](const QString& reason) {
+        if (problem)
+            *problem = reason;
         return nullptr;
     };
+    const auto fail = [&name, &refuse](const QString& error) {
+        logError(QStringLiteral("Failed to create character '%1': %2").arg(name, error),
+                 QStringLiteral("Failed to create character '%1': %2").arg(name, error));
+        return refuse(error);
+    };
     const QString folder = QDir(baseDirectory_).filePath(name);
-    if (!PathComponent::isSafeNewName(name))
-        return fail(QStringLiteral("The name is not a valid folder name"));
+    if (const QString unsafe = PathComponent::newNameProblem(name); !unsafe.isEmpty())
+        return fail(unsafe);
     if (!PathComponent::isDirectChild(baseDirectory_, folder))
         return fail(QStringLiteral("The folder would lie outside %1").arg(baseDirectory_));
     if (existsOrDangling(folder)) {
         qCInfo(lcCharacterStore).noquote()
             << QStringLiteral("Character '%1' already exists — skipping create").arg(name);
-        return nullptr;
+        return refuse(QStringLiteral("A character named \"%1\" already exists.").arg(name));
     }
     if (!DataDirectory::ensureFolder(QDir(folder).filePath(facesFolder)))
         return fail(QStringLiteral("Could not create the folder %1").arg(folder));
@@ -207,23 +229,29 @@ std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name) 
     return character;
 }
 
-bool CharacterStore::deleteCharacter(const std::shared_ptr<Character>& character) {
+bool CharacterStore::deleteCharacter(const std::shared_ptr<Character>& character, QString* problem) {
     const QString name = character->name();
     const QString folder = character->directoryURL();
-    const QFileInfo info(folder);
+    const auto logFailure = [&name](const QString& error) {
+        logError(QStringLiteral("Failed to delete '%1': %2").arg(name, error),
+                 QStringLiteral("Failed to delete '%1': %2").arg(name, error));
+    };
     QString error;
     if (!PathComponent::isDirectChild(baseDirectory_, folder))
         error = QStringLiteral("The folder is not inside %1").arg(baseDirectory_);
     else if (!existsOrDangling(folder))
-        error = QStringLiteral("No such file or directory");
-    else if (info.isSymLink() ? !QFile::remove(folder) : !QDir(folder).removeRecursively())
-        error = QStringLiteral("Could not remove %1").arg(folder);
-    if (!error.isEmpty())
-        logError(QStringLiteral("Failed to delete '%1': %2").arg(name, error),
-                 QStringLiteral("Failed to delete '%1': %2").arg(name, error));
+        logFailure(QStringLiteral("No such file or directory"));
+    else
+        error = removeCharacterFolder(baseDirectory_, folder);
+    if (!error.isEmpty()) {
+        logFailure(error);
+        if (problem)
+            *problem = error;
+        return false;
+    }
     characters_.removeIf([&name](const std::shared_ptr<Character>& c) { return c->name() == name; });
     emit charactersChanged();
-    return error.isEmpty();
+    return true;
 }
 
 bool CharacterStore::importFace(const std::shared_ptr<Character>& character, const QString& mood,

@@ -32,10 +32,13 @@ public:
     std::shared_ptr<Character> character(const QString& name) const;
 
     // Null when the name is not a safe folder name, the folder exists, or a
-    // file could not be written.
-    std::shared_ptr<Character> createCharacter(const QString& name);
-    // The character leaves the list even when its folder could not be removed.
-    bool deleteCharacter(const std::shared_ptr<Character>& character);
+    // file could not be written; `problem` then says why, as a sentence to
+    // show.
+    std::shared_ptr<Character> createCharacter(const QString& name, QString* problem = nullptr);
+    // False when the folder could not be removed: the character then stays
+    // listed and `problem` says why. A folder that is already gone is logged
+    // and its character leaves the list.
+    bool deleteCharacter(const std::shared_ptr<Character>& character, QString* problem = nullptr);
 
     // Writes faces/<mood>.<extension> (both lower-cased), then removes the
     // mood's files of other extensions, so one mood is one file on disk.

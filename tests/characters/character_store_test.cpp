@@ -1,5 +1,6 @@
 #include "characters/character_store.h"
 
+#include "characters/path_component.h"
 #include "state/log_store.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
@@ -252,9 +253,11 @@ TEST_F(CharacterStoreTest, CreatingAnExistingNameChangesNothing) {
     writeFile(charactersPath("Amy/personality.md"), "Original.");
     CharacterStore store;
     LogCapture log;
+    QString problem;
 
-    EXPECT_EQ(store.createCharacter("Amy"), nullptr);
+    EXPECT_EQ(store.createCharacter("Amy", &problem), nullptr);
 
+    EXPECT_EQ(problem, "A character named \"Amy\" already exists.");
     EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
     EXPECT_EQ(readFile(charactersPath("Amy/personality.md")), "Original.");
     EXPECT_EQ(log.infos("CharacterStore"), QStringList({"Character 'Amy' already exists — skipping create"}));
@@ -278,7 +281,9 @@ TEST_F(CharacterStoreTest, RefusesNamesThatAreNotOneSafeFolderName) {
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         LogCapture log;
-        EXPECT_EQ(store.createCharacter(name), nullptr);
+        QString problem;
+        EXPECT_EQ(store.createCharacter(name, &problem), nullptr);
+        EXPECT_EQ(problem, PathComponent::newNameProblem(name));
         const QStringList errors = log.errors("CharacterStore");
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Failed to create character '%1': ").arg(name)));
@@ -310,7 +315,31 @@ TEST_F(CharacterStoreTest, DeleteRemovesTheFolderAndEveryEntryOfThatName) {
     EXPECT_TRUE(store.deleteCharacter(store.character("Amy")));
 
     EXPECT_EQ(namesOf(store), QStringList({"Bob"}));
-    EXPECT_FALSE(QFileInfo::exists(charactersPath("Amy")));
+    EXPECT_EQ(entriesOf(charactersPath()), QStringList({"Bob"}));
+}
+
+TEST_F(CharacterStoreTest, AFolderThatCannotBeRemovedStaysWholeAndListed) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from removing";
+    writeFile(charactersPath("Amy/personality.md"), "Kind.");
+    writeFile(charactersPath("Amy/faces/happy.png"), "h");
+    CharacterStore store;
+    QFile::setPermissions(charactersPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QSignalSpy changed(&store, &CharacterStore::charactersChanged);
+    LogCapture log;
+    QString problem;
+
+    EXPECT_FALSE(store.deleteCharacter(store.character("Amy"), &problem));
+    QFile::setPermissions(charactersPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Could not remove the folder %1").arg(charactersPath("Amy"))))
+        << problem.toStdString();
+    EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(readFile(charactersPath("Amy/personality.md")), "Kind.");
+    EXPECT_EQ(readFile(charactersPath("Amy/faces/happy.png")), "h");
+    ASSERT_EQ(log.errors("CharacterStore").size(), 1);
+    EXPECT_TRUE(log.errors("CharacterStore")[0].startsWith("Failed to delete 'Amy': "));
 }
 
 TEST_F(CharacterStoreTest, DeletingAGoneFolderLogsAndStillForgetsIt) {
@@ -320,7 +349,7 @@ TEST_F(CharacterStoreTest, DeletingAGoneFolderLogsAndStillForgetsIt) {
     QDir(charactersPath("Amy")).removeRecursively();
     LogCapture log;
 
-    EXPECT_FALSE(store.deleteCharacter(amy));
+    EXPECT_TRUE(store.deleteCharacter(amy));
 
     EXPECT_TRUE(store.characters().isEmpty());
     const QStringList errors = log.errors("CharacterStore");

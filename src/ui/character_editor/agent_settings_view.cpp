@@ -1,6 +1,234 @@
 #include "ui/character_editor/agent_settings_view.h"
 
+#include "characters/character_store.h"
+#include "ui/character_editor/character_detail_view.h"
+#include "ui/character_editor/character_editor_state.h"
+#include "ui/character_editor/character_row_view.h"
+#include "ui/settings/settings_form.h"
+#include "ui/settings/settings_section.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using SettingsForm::Tone;
+
+namespace {
+
+const QColor kRed(0xFF, 0x45, 0x3A);
+
+QPushButton* footerButton(const QString& text, const QString& toolTip, const QString& objectName) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setFont(SettingsForm::font(12, QFont::DemiBold));
+    button->setFixedSize(30, 26);
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A non-blocking alert, deleted once it closes; its text is shown as typed.
+QMessageBox* plainAlert(const QString& title, const QString& text, const QString& objectName, QWidget* parent) {
+    auto* alert = new QMessageBox(parent);
+    alert->setObjectName(objectName);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(title);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(text);
+    return alert;
+}
+
+}  // namespace
+
 AgentSettingsView::AgentSettingsView(CharacterStore* store, ProviderStore* providerStore,
                                      std::function<void()> onAgentsChanged, QWidget* parent)
     : ScrollingTab(parent), store_(store), providerStore_(providerStore), onAgentsChanged_(std::move(onAgentsChanged)) {
+    column()->addWidget(charactersCard());
+    column()->addStretch();
+    connect(store_, &CharacterStore::charactersChanged, this, &AgentSettingsView::showCharacters);
+    showCharacters();
+}
+
+std::shared_ptr<Character> AgentSettingsView::selectedCharacter() const {
+    return selectedCharacterID_ ? store_->character(*selectedCharacterID_) : nullptr;
+}
+
+QWidget* AgentSettingsView::charactersCard() {
+    auto* card = new SettingsSection(QStringLiteral("CHARACTERS"));
+    QVBoxLayout* items = card->content();
+    items->setSpacing(10);
+    empty_ = SettingsForm::label(QStringLiteral("No characters yet. Click + to create one."), SettingsForm::font(12),
+                                 Tone::secondary);
+    empty_->setObjectName(QStringLiteral("noCharacters"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setContentsMargins(0, 8, 0, 8);
+    items->addWidget(empty_);
+    list_ = new QVBoxLayout;
+    list_->setSpacing(10);
+    items->addLayout(list_);
+    items->addWidget(SettingsForm::divider(0.5));
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(8);
+    QPushButton* add =
+        footerButton(QStringLiteral("+"), QStringLiteral("Create new character"), QStringLiteral("createCharacter"));
+    connect(add, &QPushButton::clicked, this, &AgentSettingsView::openNewCharacterAlert);
+    footer->addWidget(add);
+    deleteButton_ = footerButton(QStringLiteral("\u2212"), QStringLiteral("Delete selected character"),
+                                 QStringLiteral("deleteCharacter"));
+    connect(deleteButton_, &QPushButton::clicked, this, &AgentSettingsView::openDeleteConfirmation);
+    footer->addWidget(deleteButton_);
+    footer->addStretch();
+    count_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    count_->setObjectName(QStringLiteral("characterCount"));
+    count_->setWordWrap(false);
+    footer->addWidget(count_);
+    items->addLayout(footer);
+    return card;
+}
+
+void AgentSettingsView::showCharacters() {
+    for (CharacterRowView* row : std::as_const(rows_)) {
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    const CharacterStore::CharacterList& characters = store_->characters();
+    for (const std::shared_ptr<Character>& character : characters) {
+        const QString name = character->name();
+        auto* row = new CharacterRowView(
+            character, [this, name] { toggleSelection(name); }, onAgentsChanged_);
+        connect(row, &CharacterRowView::enabledSet, this, [this, row](bool enabled) {
+            if (editor_ && editor_->state().character() == row->character())
+                editor_->state().adoptEnabled(enabled);
+        });
+        list_->addWidget(row);
+        rows_.append(row);
+    }
+    empty_->setVisible(characters.isEmpty());
+    count_->setText(QStringLiteral("%1 character(s)").arg(characters.size()));
+    setSelectedCharacterID(selectedCharacterID_);
+}
+
+void AgentSettingsView::toggleSelection(const QString& name) {
+    setSelectedCharacterID(selectedCharacterID_ == name ? std::nullopt : std::optional<QString>(name));
+}
+
+void AgentSettingsView::setSelectedCharacterID(const std::optional<QString>& name) {
+    selectedCharacterID_ = name;
+    for (CharacterRowView* row : std::as_const(rows_))
+        row->setSelected(row->character()->name() == selectedCharacterID_);
+    deleteButton_->setEnabled(selectedCharacter() != nullptr);
+    showEditor();
+}
+
+// The editor belongs to one character's name: it stays while that name is
+// selected and is replaced, with fresh state, when the selection moves.
+void AgentSettingsView::showEditor() {
+    const std::shared_ptr<Character> character = selectedCharacter();
+    if (editor_ && character && editor_->state().character()->name() == character->name())
+        return;
+    if (editor_) {
+        editor_->hide();
+        editor_->deleteLater();
+        editor_ = nullptr;
+    }
+    if (!character)
+        return;
+    editor_ = new CharacterDetailView(character, store_, providerStore_, onAgentsChanged_);
+    const CharacterEditorState& state = editor_->state();
+    connect(&state, &CharacterEditorState::enabledChanged, this, [this, character] { reloadRowOf(character); });
+    connect(&state, &CharacterEditorState::triggerConfigSaved, this, [this, character] { reloadRowOf(character); });
+    column()->insertWidget(1, editor_);
+}
+
+void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
+    for (CharacterRowView* row : std::as_const(rows_)) {
+        if (row->character() == character)
+            row->reloadEnabled();
+    }
+}
+
+// Stays open while the store refuses the name, showing why, so the name
+// can be corrected.
+void AgentSettingsView::openNewCharacterAlert() {
+    auto* alert = new QDialog(this);
+    alert->setObjectName(QStringLiteral("newCharacterAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowTitle(QStringLiteral("New Character"));
+    auto* column = new QVBoxLayout(alert);
+    column->setSpacing(10);
+    column->addWidget(
+        SettingsForm::label(QStringLiteral("Enter a name for the new character."), SettingsForm::font(13)));
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("name"));
+    field->setPlaceholderText(QStringLiteral("Character name"));
+    field->setMinimumWidth(260);
+    column->addWidget(field);
+    QLabel* problem = SettingsForm::label({}, SettingsForm::font(11, QFont::Medium));
+    problem->setObjectName(QStringLiteral("problem"));
+    SettingsForm::setTextColor(problem, kRed);
+    problem->hide();
+    column->addWidget(problem);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* create = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
+    create->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    connect(create, &QPushButton::clicked, this,
+            [this, alert, field, problem] { createCharacter(field->text(), alert, problem); });
+    connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
+    column->addWidget(buttons);
+    alert->open();
+}
+
+void AgentSettingsView::createCharacter(const QString& typedName, QWidget* alert, QLabel* problem) {
+    QString reason;
+    const std::shared_ptr<Character> created = store_->createCharacter(typedName.trimmed(), &reason);
+    if (!created) {
+        problem->setText(reason);
+        problem->show();
+        return;
+    }
+    alert->close();
+    setSelectedCharacterID(created->name());
+}
+
+void AgentSettingsView::openDeleteConfirmation() {
+    const std::shared_ptr<Character> character = selectedCharacter();
+    if (!character)
+        return;
+    QMessageBox* alert = plainAlert(
+        QStringLiteral("Delete Character"),
+        QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(character->name()),
+        QStringLiteral("deleteCharacterAlert"), this);
+    QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    alert->addButton(QMessageBox::Cancel);
+    connect(remove, &QPushButton::clicked, this, &AgentSettingsView::deleteSelectedCharacter);
+    alert->open();
+}
+
+// The agents restart, so a deleted character's triggers stop firing. A
+// character whose folder stays is reported and stays selected.
+void AgentSettingsView::deleteSelectedCharacter() {
+    const std::shared_ptr<Character> character = selectedCharacter();
+    if (!character)
+        return;
+    QString problem;
+    if (!store_->deleteCharacter(character, &problem)) {
+        plainAlert(QStringLiteral("Delete Character"),
+                   QStringLiteral("Could not delete \"%1\". %2").arg(character->name(), problem),
+                   QStringLiteral("deleteCharacterProblem"), this)
+            ->open();
+        return;
+    }
+    setSelectedCharacterID(std::nullopt);
+    if (onAgentsChanged_)
+        onAgentsChanged_();
 }

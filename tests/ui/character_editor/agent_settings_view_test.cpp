@@ -1,0 +1,336 @@
+#include "character_editor_fixture.h"
+
+#include "state/overlay_settings.h"
+#include "support/png_bytes.h"
+#include "ui/character_editor/agent_settings_view.h"
+#include "ui/character_editor/character_detail_view.h"
+#include "ui/character_editor/character_editor_tab.h"
+#include "ui/character_editor/character_row_view.h"
+#include "ui/settings/settings_view.h"
+#include "ui/settings/toggle_switch.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs the deletions that closing alerts and replaced rows asked for.
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QStringList rowNames(const AgentSettingsView& view) {
+    QStringList names;
+    for (const CharacterRowView* row : view.rows())
+        names << row->character()->name();
+    return names;
+}
+
+QString editedName(const AgentSettingsView& view) {
+    return view.editor() ? view.editor()->state().character()->name() : QString();
+}
+
+class CharactersTab : public CharacterEditorFixture {
+protected:
+    CharactersTab() {
+        view.resize(720, 900);
+        view.show();
+    }
+
+    CharacterRowView* row(const QString& name) const {
+        for (CharacterRowView* row : view.rows()) {
+            if (row->character()->name() == name)
+                return row;
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return nullptr;
+    }
+    ToggleSwitch* switchOf(const QString& name) const { return row(name)->findChild<ToggleSwitch*>("enabled"); }
+    void press(const QString& name) const {
+        QTest::mouseClick(row(name)->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+    }
+    void click(const char* button) const { QTest::mouseClick(view.findChild<QPushButton*>(button), Qt::LeftButton); }
+
+    // Types a name into the "New Character" alert and presses "Create";
+    // the alert, when it stays open.
+    QDialog* create(const QString& typed) {
+        click("createCharacter");
+        auto* alert = view.findChild<QDialog*>("newCharacterAlert");
+        EXPECT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->isVisible());
+        alert->findChild<QLineEdit*>("name")->setText(typed);
+        for (QAbstractButton* button : alert->findChild<QDialogButtonBox*>()->buttons()) {
+            if (button->text() == "Create")
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        const bool open = alert->isVisible();
+        settle();
+        return open ? alert : nullptr;
+    }
+
+    QMessageBox* alert(const char* name) const {
+        auto* found = view.findChild<QMessageBox*>(name);
+        EXPECT_TRUE(found && found->isVisible()) << name;
+        return found;
+    }
+    static void press(QMessageBox* alert, const QString& text) {
+        for (QAbstractButton* button : alert->buttons()) {
+            if (button->text() == text)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        settle();
+    }
+
+    std::optional<CharacterTriggerConfig> storedTriggers(const std::shared_ptr<Character>& of) const {
+        QFile file(QDir(of->directoryURL()).filePath("triggers.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return CharacterTriggerConfig::decode(file.readAll());
+    }
+
+    AgentSettingsView view{&store, &providers, [this] { ++agentRestarts; }};
+};
+
+struct NameCase {
+    QString typed;
+    QString created;  // empty when the store refuses the name
+    QString problem;
+};
+
+TEST_F(CharactersTab, CreatesSafeNamesAndShowsWhyOthersAreRefused) {
+    const NameCase cases[] = {
+        {"Bea", "Bea", {}},
+        {"Amy", {}, "A character named \"Amy\" already exists."},
+        {"  Cleo \n", "Cleo", {}},
+        {"   ", {}, "The name is empty."},
+        {"../x", {}, "The name cannot start with \".\"."},
+        {".hidden", {}, "The name cannot start with \".\"."},
+        {"a/b", {}, "The name cannot contain \"/\" or control characters."},
+        {QString(65, QLatin1Char('x')), {}, "The name is longer than 64 characters."},
+        {QStringLiteral("bell\u0007"), {}, "The name cannot contain \"/\" or control characters."},
+        {"amy", "amy", {}},
+    };
+    for (const NameCase& test : cases) {
+        SCOPED_TRACE(test.typed.toStdString());
+        const QStringList before = rowNames(view);
+        const std::optional<QString> selectedBefore = view.selectedCharacterID();
+
+        QDialog* open = create(test.typed);
+
+        if (test.created.isEmpty()) {
+            ASSERT_NE(open, nullptr);
+            const auto* problem = open->findChild<QLabel*>("problem");
+            EXPECT_TRUE(problem->isVisible());
+            EXPECT_EQ(problem->text(), test.problem);
+            EXPECT_EQ(problem->textFormat(), Qt::PlainText);
+            EXPECT_EQ(rowNames(view), before);
+            EXPECT_EQ(view.selectedCharacterID(), selectedBefore);
+            open->reject();
+            settle();
+            continue;
+        }
+        EXPECT_EQ(open, nullptr);
+        EXPECT_EQ(rowNames(view), before + QStringList{test.created});
+        EXPECT_EQ(view.selectedCharacterID(), test.created);
+        EXPECT_EQ(editedName(view), test.created);
+        EXPECT_TRUE(QFileInfo(QDir(store.baseDirectory()).filePath(test.created)).isDir());
+    }
+    EXPECT_EQ(view.findChildren<QDialog*>("newCharacterAlert").size(), 0);
+    EXPECT_EQ(agentRestarts, 0);
+
+    // "Amy" and "amy" are two characters; selecting compares names exactly.
+    press("Amy");
+    EXPECT_EQ(editedName(view), "Amy");
+    EXPECT_EQ(view.findChild<QLabel*>("characterCount")->text(),
+              QStringLiteral("%1 character(s)").arg(store.characters().size()));
+}
+
+TEST_F(CharactersTab, PressingARowOpensItsEditorAndPressingItAgainClosesIt) {
+    store.createCharacter("Bea");
+    press("Amy");
+    CharacterDetailView* amyEditor = view.editor();
+    ASSERT_NE(amyEditor, nullptr);
+    EXPECT_EQ(editedName(view), "Amy");
+    EXPECT_TRUE(view.findChild<QPushButton*>("deleteCharacter")->isEnabled());
+
+    press("Bea");
+    EXPECT_EQ(editedName(view), "Bea");
+    EXPECT_NE(view.editor(), amyEditor);
+
+    press("Bea");
+    EXPECT_EQ(view.selectedCharacterID(), std::nullopt);
+    EXPECT_EQ(view.editor(), nullptr);
+    EXPECT_FALSE(view.findChild<QPushButton*>("deleteCharacter")->isEnabled());
+}
+
+TEST_F(CharactersTab, WithoutCharactersShowsTheEmptyListAndCountZero) {
+    while (!store.characters().isEmpty())
+        store.deleteCharacter(store.characters().first());
+
+    EXPECT_TRUE(view.rows().isEmpty());
+    EXPECT_TRUE(view.findChild<QLabel*>("noCharacters")->isVisible());
+    EXPECT_EQ(view.findChild<QLabel*>("characterCount")->text(), "0 character(s)");
+    EXPECT_FALSE(view.findChild<QPushButton*>("deleteCharacter")->isEnabled());
+}
+
+TEST_F(CharactersTab, RowShowsTheFaceCountAsItChanges) {
+    EXPECT_FALSE(view.findChild<QLabel*>("noCharacters")->isVisible());
+    EXPECT_EQ(row("Amy")->findChild<QLabel*>("faceCount")->text(), "0 faces");
+
+    store.importFace(character, "happy", pngBytes(), "png");
+
+    EXPECT_EQ(row("Amy")->findChild<QLabel*>("faceCount")->text(), "1 faces");
+}
+
+TEST_F(CharactersTab, FlippingASwitchWritesTheWholeDefaultConfigurationAndRestartsOnce) {
+    ASSERT_EQ(storedTriggers(character), std::nullopt);
+    EXPECT_TRUE(switchOf("Amy")->isChecked());
+
+    QTest::mouseClick(switchOf("Amy"), Qt::LeftButton);
+
+    CharacterTriggerConfig expected;
+    expected.enabled = false;
+    EXPECT_EQ(storedTriggers(character), expected);
+    EXPECT_FALSE(switchOf("Amy")->isChecked());
+    EXPECT_EQ(agentRestarts, 1);
+
+    QTest::mouseClick(switchOf("Amy"), Qt::LeftButton);
+    EXPECT_EQ(storedTriggers(character), CharacterTriggerConfig());
+    EXPECT_EQ(agentRestarts, 2);
+}
+
+TEST_F(CharactersTab, ShowingTheTabOrChangingACharacterNeverWritesTriggers) {
+    CharacterTriggerConfig stored;
+    stored.enabled = false;
+    stored.startupGreeting = true;
+    stored.save(character->directoryURL());
+    const QByteArray bytes = readCharacterFile("triggers.json");
+    store.createCharacter("Bea");
+
+    AgentSettingsView shown(&store, &providers, [this] { ++agentRestarts; });
+    shown.show();
+    const auto* amy = shown.rows().at(store.characters().indexOf(character));
+    EXPECT_FALSE(amy->findChild<ToggleSwitch*>("enabled")->isChecked());
+    character->setAccentHex("#112233");
+    store.importFace(character, "happy", pngBytes(), "png");
+    QTest::mouseClick(amy->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+    settle();
+
+    EXPECT_EQ(readCharacterFile("triggers.json"), bytes);
+    EXPECT_EQ(storedTriggers(store.character("Bea")), std::nullopt);
+    EXPECT_EQ(agentRestarts, 0);
+}
+
+TEST_F(CharactersTab, RowSwitchAndOpenEditorKeepEachOthersFlag) {
+    press("Amy");
+    CharacterEditorState& editor = view.editor()->state();
+
+    QTest::mouseClick(switchOf("Amy"), Qt::LeftButton);
+    EXPECT_FALSE(editor.triggerConfig().enabled);
+    // A later save from the editor carries its own edits and the row's flag.
+    editor.triggerConfig().startupGreeting = true;
+    editor.saveTriggerConfig();
+    settle();
+    ASSERT_NE(storedTriggers(character), std::nullopt);
+    EXPECT_FALSE(storedTriggers(character)->enabled);
+    EXPECT_TRUE(storedTriggers(character)->startupGreeting);
+
+    // The editor turns the character on again: the row follows the file.
+    editor.triggerConfig().enabled = true;
+    editor.saveTriggerConfig();
+    settle();
+    EXPECT_TRUE(switchOf("Amy")->isChecked());
+    EXPECT_EQ(agentRestarts, 1);
+}
+
+TEST_F(CharactersTab, DeletingAsksWithThePlainNameThenRemovesAndRestartsAgents) {
+    const auto bea = store.createCharacter("<b>Bea");
+    press("<b>Bea");
+
+    click("deleteCharacter");
+    QMessageBox* confirm = alert("deleteCharacterAlert");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->windowTitle(), "Delete Character");
+    EXPECT_EQ(confirm->text(), "Are you sure you want to delete \"<b>Bea\"? This cannot be undone.");
+    EXPECT_EQ(confirm->textFormat(), Qt::PlainText);
+    press(confirm, "Cancel");
+    EXPECT_TRUE(rowNames(view).contains("<b>Bea"));
+    EXPECT_EQ(agentRestarts, 0);
+
+    click("deleteCharacter");
+    press(alert("deleteCharacterAlert"), "Delete");
+
+    EXPECT_FALSE(rowNames(view).contains("<b>Bea"));
+    EXPECT_EQ(view.selectedCharacterID(), std::nullopt);
+    EXPECT_EQ(view.editor(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(bea->directoryURL()));
+    EXPECT_EQ(agentRestarts, 1);
+}
+
+TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from removing";
+    press("Amy");
+    QFile::setPermissions(store.baseDirectory(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    click("deleteCharacter");
+    press(alert("deleteCharacterAlert"), "Delete");
+    QFile::setPermissions(store.baseDirectory(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QMessageBox* report = alert("deleteCharacterProblem");
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->text().startsWith("Could not delete \"Amy\". Could not remove the folder "))
+        << report->text().toStdString();
+    EXPECT_TRUE(rowNames(view).contains("Amy"));
+    EXPECT_EQ(editedName(view), "Amy");
+    EXPECT_TRUE(QFileInfo::exists(characterFile("accent.txt")));
+    EXPECT_EQ(agentRestarts, 0);
+}
+
+TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
+    OverlaySettings settings;
+    SettingsView window(&settings, &store, &providers, nullptr, [] {});
+    CharacterEditorTab::install(window);
+    window.show();
+    constexpr int charactersTab = 3;
+    const auto tab = [&window] { return window.tabContent(charactersTab)->findChild<AgentSettingsView*>(); };
+
+    window.setSelectedTab(charactersTab);
+    ASSERT_NE(tab(), nullptr);
+    QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+    EXPECT_NE(tab()->editor(), nullptr);
+    window.setSelectedTab(0);
+    settle();
+    window.setSelectedTab(charactersTab);
+
+    ASSERT_NE(tab(), nullptr);
+    EXPECT_EQ(tab()->selectedCharacterID(), std::nullopt);
+    EXPECT_EQ(tab()->editor(), nullptr);
+}
+
+TEST_F(CharactersTab, Renders) {
+    store.createCharacter("Bea");
+    store.importFace(character, "happy", pngBytes(), "png");
+    character->setPersonality("You are Amy, a cheerful helper who likes puns.");
+    character->setAccentHex("#FF8A65");
+    QTest::mouseClick(switchOf("Amy"), Qt::LeftButton);
+    press("Amy");
+    // The whole page, not only what the scroll area shows, once its layout
+    // has taken in the editor.
+    view.setWidgetResizable(false);
+    settle();
+    renderEditorPart(view.widget(), "characters_tab");
+
+    renderEditorPart(create("../x"), "new_character_alert");
+}
+
+}  // namespace
