@@ -118,6 +118,8 @@ void MemoriesSection::saveEditingMemory() {
     editing_ = edit;
     reload();
     showMessage(change.text);
+    if (MemoryEditField* field = editField())
+        field->setFocus();
 }
 
 void MemoriesSection::deleteMemory(int index) {

@@ -1,10 +1,12 @@
 #include "character_editor_fixture.h"
 
 #include "characters/file_size_limit.h"
+#include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/clamped_label.h"
 #include "ui/character_editor/memories_section.h"
 #include "ui/character_editor/memory_edit_field.h"
 #include "ui/character_editor/memory_row.h"
+#include "ui/settings/settings_section.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +237,7 @@ TEST_F(MemoriesSectionTest, ChangesToALineThatChangedMeanwhileAreRefused) {
         if (!section().editingMemoryIndex())
             continue;
         // Saved again where the line now is.
+        EXPECT_TRUE(editField()->hasFocus());
         clickButton(1, "saveMemory");
         EXPECT_EQ(memoriesFile(), "typed\nC\n");
         EXPECT_EQ(message(), "");
@@ -352,6 +355,13 @@ TEST_F(MemoriesSectionTest, Screenshots) {
     render(QStringLiteral("memories-changed-meanwhile"));
     restart("");
     render(QStringLiteral("memories-empty"));
+
+    writeMemories("Lives in Lisbon\nPrefers short answers in the morning\n");
+    CharacterDetailView view(character, &store, &providers, [] {});
+    view.resize(720, view.sizeHint().height());
+    view.show();
+    renderEditorPart(view.findChild<SettingsSection*>(QStringLiteral("section-MEMORIES")),
+                     QStringLiteral("memories-card"));
 }
 
 }  // namespace
