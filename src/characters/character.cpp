@@ -86,6 +86,14 @@ void postInAppError(const QString& message) {
     LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("Character"), message);
 }
 
+bool holdsMemory(const QStringList& lines, int lineNumber, const QString& expected) {
+    return lineNumber >= 1 && lineNumber <= lines.size() && lines.at(lineNumber - 1) == expected;
+}
+
+Character::MemoryChange changedMeanwhile() {
+    return {QStringLiteral("This memory changed meanwhile."), false, true};
+}
+
 }  // namespace
 
 Character::Character(const QString& directory)
@@ -323,7 +331,28 @@ bool Character::appendMemory(const QString& text) {
 }
 
 Character::MemoryChange Character::editMemory(int lineNumber, const QString& text) {
-    QStringList lines = memoryLines();
+    return editMemoryLine(memoryLines(), lineNumber, text);
+}
+
+Character::MemoryChange Character::deleteMemory(int lineNumber) {
+    return deleteMemoryLine(memoryLines(), lineNumber);
+}
+
+Character::MemoryChange Character::editMemory(int lineNumber, const QString& text, const QString& expected) {
+    const QStringList lines = memoryLines();
+    if (!holdsMemory(lines, lineNumber, expected))
+        return changedMeanwhile();
+    return editMemoryLine(lines, lineNumber, text);
+}
+
+Character::MemoryChange Character::deleteMemory(int lineNumber, const QString& expected) {
+    const QStringList lines = memoryLines();
+    if (!holdsMemory(lines, lineNumber, expected))
+        return changedMeanwhile();
+    return deleteMemoryLine(lines, lineNumber);
+}
+
+Character::MemoryChange Character::editMemoryLine(QStringList lines, int lineNumber, const QString& text) {
     if (lineNumber < 1 || lineNumber > lines.size())
         return {QStringLiteral("Invalid line number %1. You have %2 memories.").arg(lineNumber).arg(lines.size())};
     lines[lineNumber - 1] = singleLine(text);
@@ -336,8 +365,7 @@ Character::MemoryChange Character::editMemory(int lineNumber, const QString& tex
     return {QStringLiteral("Memory #%1 updated.").arg(lineNumber)};
 }
 
-Character::MemoryChange Character::deleteMemory(int lineNumber) {
-    QStringList lines = memoryLines();
+Character::MemoryChange Character::deleteMemoryLine(QStringList lines, int lineNumber) {
     if (lineNumber < 1 || lineNumber > lines.size())
         return {QStringLiteral("Invalid line number %1. You have %2 memories.").arg(lineNumber).arg(lines.size())};
     const QString removed = lines.takeAt(lineNumber - 1);

@@ -26,10 +26,12 @@ public:
 
     // What an edit or delete of a memory tells its caller. `failed` is set
     // only when the file could not be written; an out-of-range number is an
-    // ordinary answer.
+    // ordinary answer. `stale`: the line no longer held the expected text, so
+    // nothing was written.
     struct MemoryChange {
         QString text;
         bool failed = false;
+        bool stale = false;
     };
 
     static const QString fallbackFaceName;
@@ -69,6 +71,12 @@ public:
     bool appendMemory(const QString& text);
     MemoryChange editMemory(int lineNumber, const QString& text);
     MemoryChange deleteMemory(int lineNumber);
+    // These act only while the line, read afresh from the file, still holds
+    // `expected`: a view of the memories may be out of date (the agent's tools
+    // and other programs change the same file), and a stale number would
+    // change some other memory.
+    MemoryChange editMemory(int lineNumber, const QString& text, const QString& expected);
+    MemoryChange deleteMemory(int lineNumber, const QString& expected);
 
     // Folds every kind of line break into a space.
     static QString singleLine(const QString& text);
@@ -88,6 +96,8 @@ private:
     void setFace(const QString& mood, const QByteArray& bytes);
     void removeFace(const QString& mood);
 
+    MemoryChange editMemoryLine(QStringList lines, int lineNumber, const QString& text);
+    MemoryChange deleteMemoryLine(QStringList lines, int lineNumber);
     bool writeMemoryLines(const QStringList& lines, QString* error);
     bool saveText(const QString& fileName, const QString& text, QString* error) const;
     void loadPersonality();

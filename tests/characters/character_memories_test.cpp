@@ -191,4 +191,67 @@ TEST_F(CharacterMemoriesTest, AppendFailureOnAnExistingFileIsReported) {
     EXPECT_FALSE(log.infos("Character").contains("Saved memory for Zuv"));
 }
 
+TEST_F(CharacterMemoriesTest, GuardedChangesActOnlyWhileTheLineHoldsTheExpectedText) {
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int lineNumber;
+        QString expected;
+        // The file after the edit and after the delete; the file unchanged
+        // when the change is refused.
+        QByteArray edited;
+        QByteArray deleted;
+    };
+    const Case cases[] = {
+        {"unchanged line", "a\nb\nc\n", 2, "b", "a\nnew\nc\n", "a\nc\n"},
+        {"blank lines and trailing spaces as read", "a\n\nb  \r\nc", 2, "b  ", "a\nnew\nc\n", "a\nc\n"},
+        {"line rewritten by someone else", "a\nx\nc\n", 2, "b", "a\nx\nc\n", "a\nx\nc\n"},
+        {"line moved up by a delete", "b\nc\n", 2, "b", "b\nc\n", "b\nc\n"},
+        {"line gone past the end", "a\n", 2, "b", "a\n", "a\n"},
+        {"file gone", "<missing>", 1, "a", "<missing>", "<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool refused = c.edited == c.file;
+        const auto reset = [&] {
+            if (c.file == "<missing>")
+                QFile::remove(character->memoriesURL());
+            else
+                writeMemories(c.file);
+        };
+        reset();
+        QSignalSpy changed(character.get(), &Character::memoriesChanged);
+
+        const Character::MemoryChange edit = character->editMemory(c.lineNumber, "new", c.expected);
+        EXPECT_EQ(memoriesFile(), c.edited);
+        reset();
+        const Character::MemoryChange removal = character->deleteMemory(c.lineNumber, c.expected);
+        EXPECT_EQ(memoriesFile(), c.deleted);
+
+        for (const Character::MemoryChange& change : {edit, removal}) {
+            EXPECT_EQ(change.stale, refused);
+            EXPECT_FALSE(change.failed);
+        }
+        EXPECT_EQ(edit.text, refused ? "This memory changed meanwhile." : "Memory #2 updated.");
+        EXPECT_EQ(removal.text, refused ? "This memory changed meanwhile." : "Memory #2 deleted.");
+        EXPECT_EQ(changed.count(), refused ? 0 : 2);
+    }
+}
+
+TEST_F(CharacterMemoriesTest, GuardedChangesReportWriteFailures) {
+    writeMemories("a\nb\n");
+    Character::MemoryChange edit;
+    Character::MemoryChange removal;
+    {
+        FileSizeLimit limit(1);
+        edit = character->editMemory(1, "changed", "a");
+        removal = character->deleteMemory(1, "a");
+    }
+    EXPECT_EQ(memoriesFile(), "a\nb\n");
+    EXPECT_TRUE(edit.failed);
+    EXPECT_TRUE(removal.failed);
+    EXPECT_FALSE(edit.stale);
+    EXPECT_FALSE(removal.stale);
+}
+
 }  // namespace

@@ -1,6 +1,227 @@
 #include "ui/character_editor/memories_section.h"
 
+#include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
+#include "ui/character_editor/memory_edit_field.h"
+#include "ui/character_editor/memory_row.h"
+#include "ui/settings/settings_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+using SettingsForm::Tone;
+
+const QColor kOrange(0xFF, 0x9F, 0x0A);
+
+// The position of `text` in `lines` closest to `around`; -1 when absent.
+// Lines of equal text are interchangeable for an edit, so the closest is as
+// good as any.
+int nearestIndexOf(const QStringList& lines, const QString& text, int around) {
+    int found = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) == text && (found < 0 || std::abs(i - around) < std::abs(found - around)))
+            found = i;
+    }
+    return found;
+}
+
+}  // namespace
 
 MemoriesSection::MemoriesSection(CharacterEditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(inputRow());
+    message_ = SettingsForm::label({}, SettingsForm::font(11));
+    message_->setObjectName(QStringLiteral("memoryMessage"));
+    SettingsForm::setTextColor(message_, kOrange);
+    message_->hide();
+    column->addWidget(message_);
+    column->addWidget(SettingsForm::divider(0.5));
+    list_ = new QVBoxLayout;
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    column->addLayout(list_);
+    count_ = SettingsForm::label({}, SettingsForm::font(11), Tone::tertiary);
+    count_->setObjectName(QStringLiteral("memoryCount"));
+    column->addWidget(count_);
+    connect(&character(), &Character::memoriesChanged, this, &MemoriesSection::reload);
+    reload();
+}
+
+std::optional<int> MemoriesSection::editingMemoryIndex() const {
+    if (!editing_)
+        return std::nullopt;
+    return editing_->index;
+}
+
+QString MemoriesSection::editingMemoryText() const {
+    return editing_ ? editing_->text : QString();
+}
+
+Character& MemoriesSection::character() const {
+    return *state_.character();
+}
+
+QWidget* MemoriesSection::inputRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    newMemoryField_ = new QLineEdit;
+    newMemoryField_->setPlaceholderText(QStringLiteral("New memory..."));
+    newMemoryField_->setFont(SettingsForm::font(12));
+    connect(newMemoryField_, &QLineEdit::textChanged, this, &MemoriesSection::updateAddButton);
+    connect(newMemoryField_, &QLineEdit::returnPressed, this, &MemoriesSection::addMemory);
+    layout->addWidget(newMemoryField_, 1, Qt::AlignVCenter);
+    addButton_ = SettingsForm::smallButton(QIcon(), QStringLiteral("Add"), [this] { addMemory(); });
+    layout->addWidget(addButton_, 0, Qt::AlignVCenter);
+    updateAddButton();
+    return row;
+}
+
+void MemoriesSection::updateAddButton() {
+    addButton_->setEnabled(!newMemoryField_->text().trimmed().isEmpty());
+}
+
+void MemoriesSection::addMemory() {
+    const QString text = newMemoryField_->text().trimmed();
+    if (text.isEmpty())
+        return;
+    showMessage({});
+    // A failed write is logged by the character; the text stays to try again.
+    if (character().appendMemory(text))
+        newMemoryField_->clear();
+}
+
+void MemoriesSection::saveEditingMemory() {
+    if (!editing_)
+        return;
+    const QString text = editing_->text.trimmed();
+    if (text.isEmpty())
+        return;
+    showMessage({});
+    // Out of edit mode before the write, whose change notice redraws the list.
+    const Editing edit = *std::exchange(editing_, std::nullopt);
+    const Character::MemoryChange change = character().editMemory(edit.index + 1, text, edit.original);
+    if (!change.stale && !change.failed)
+        return;
+    // Kept open so the typed text survives, where its line still is.
+    editing_ = edit;
+    reload();
+    showMessage(change.text);
+    if (MemoryEditField* field = editField())
+        field->setFocus();
+}
+
+void MemoriesSection::deleteMemory(int index) {
+    showMessage({});
+    const Character::MemoryChange change = character().deleteMemory(index + 1, lines_.value(index));
+    if (change.stale)
+        reload();
+    if (change.stale || change.failed)
+        showMessage(change.text);
+}
+
+void MemoriesSection::startEditing(int index) {
+    showMessage({});
+    editing_ = Editing{index, lines_.at(index), lines_.at(index)};
+    showLines();
+    editField()->setFocus();
+}
+
+void MemoriesSection::cancelEditing() {
+    showMessage({});
+    editing_.reset();
+    showLines();
+}
+
+void MemoriesSection::showMessage(const QString& message) {
+    message_->setText(message);
+    message_->setVisible(!message.isEmpty());
+}
+
+void MemoriesSection::reload() {
+    lines_ = character().memoryLines();
+    followEditedLine();
+    showLines();
+}
+
+// The edited line may have moved or gone since the file changed; the edit
+// goes where its text now is, or closes.
+void MemoriesSection::followEditedLine() {
+    if (!editing_)
+        return;
+    const int index = nearestIndexOf(lines_, editing_->original, editing_->index);
+    if (index < 0)
+        editing_.reset();
+    else
+        editing_->index = index;
+}
+
+void MemoriesSection::showLines() {
+    // A redraw while the user types (the agent wrote meanwhile) must not take
+    // the field from under the cursor.
+    const MemoryEditField* typing = editField();
+    const bool focused = typing && typing->hasFocus();
+    const int cursor = typing ? typing->textCursor().position() : 0;
+    clearList();
+    if (lines_.isEmpty()) {
+        QLabel* empty =
+            SettingsForm::label(QStringLiteral("No memories recorded yet."), SettingsForm::font(12), Tone::secondary);
+        empty->setObjectName(QStringLiteral("noMemories"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setContentsMargins(0, 8, 0, 8);
+        list_->addWidget(empty);
+    }
+    for (int index = int(lines_.size()) - 1; index >= 0; --index) {
+        list_->addWidget(addRow(index));
+        if (index > 0)
+            list_->addWidget(SettingsForm::divider(0.3));
+    }
+    count_->setText(QStringLiteral("%1 memory line(s) stored in memories.md").arg(lines_.size()));
+    MemoryEditField* field = editField();
+    if (!field || !focused)
+        return;
+    QTextCursor restored = field->textCursor();
+    restored.setPosition(std::min(cursor, int(field->toPlainText().size())));
+    field->setTextCursor(restored);
+    field->setFocus();
+}
+
+MemoryEditField* MemoriesSection::editField() const {
+    for (MemoryRow* row : rows_)
+        if (row->editField())
+            return row->editField();
+    return nullptr;
+}
+
+// The widgets go later: the list is redrawn from inside their own signals.
+void MemoriesSection::clearList() {
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    rows_.clear();
+}
+
+MemoryRow* MemoriesSection::addRow(int index) {
+    const bool editing = editing_ && editing_->index == index;
+    auto* row = new MemoryRow(index, lines_.at(index), editing ? std::optional(editing_->text) : std::nullopt);
+    connect(row, &MemoryRow::editRequested, this, &MemoriesSection::startEditing);
+    connect(row, &MemoryRow::deleteRequested, this, &MemoriesSection::deleteMemory);
+    connect(row, &MemoryRow::editTextChanged, this, [this](const QString& text) { editing_->text = text; });
+    connect(row, &MemoryRow::saveRequested, this, &MemoriesSection::saveEditingMemory);
+    connect(row, &MemoryRow::cancelRequested, this, &MemoriesSection::cancelEditing);
+    rows_.append(row);
+    return row;
 }

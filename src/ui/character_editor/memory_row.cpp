@@ -1,0 +1,81 @@
+#include "ui/character_editor/memory_row.h"
+
+#include "ui/character_editor/clamped_label.h"
+#include "ui/character_editor/editor_glyphs.h"
+#include "ui/character_editor/memory_edit_field.h"
+#include "ui/settings/settings_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+using SettingsForm::Tone;
+
+const QColor kRed(0xFF, 0x45, 0x3A);
+const QColor kGreen(0x34, 0xC7, 0x59);
+constexpr int kNumberWidth = 24;
+constexpr int kMaximumTextLines = 3;
+QToolButton* plainButton(const QIcon& icon, int size, const QString& toolTip) {
+    auto* button = new QToolButton;
+    button->setIcon(icon);
+    button->setIconSize(QSize(size, size));
+    button->setAutoRaise(true);
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+MemoryRow::MemoryRow(int index, const QString& text, const std::optional<QString>& editText, QWidget* parent)
+    : QWidget(parent), index_(index) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 3, 0, 3);
+    row_->setSpacing(8);
+    QLabel* number = SettingsForm::label(QStringLiteral("%1.").arg(index + 1),
+                                         SettingsForm::monospaceFont(11, QFont::Bold), Tone::tertiary);
+    number->setObjectName(QStringLiteral("memoryNumber"));
+    number->setWordWrap(false);
+    number->setFixedWidth(kNumberWidth);
+    number->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row_->addWidget(number, 0, Qt::AlignTop);
+    if (editText)
+        showEditor(*editText);
+    else
+        showText(text);
+}
+
+void MemoryRow::showText(const QString& text) {
+    textView_ = new ClampedLabel(text, kMaximumTextLines);
+    textView_->setFont(SettingsForm::font(12));
+    textView_->setToolTip(QStringLiteral("Click to edit"));
+    textView_->setCursor(Qt::PointingHandCursor);
+    connect(textView_, &ClampedLabel::clicked, this, [this] { emit editRequested(index_); });
+    QColor red = kRed;
+    red.setAlphaF(0.7);
+    QToolButton* remove =
+        plainButton(EditorGlyphs::trash(red, 11), 11, QStringLiteral("Delete memory #%1").arg(index_ + 1));
+    remove->setObjectName(QStringLiteral("deleteMemory"));
+    connect(remove, &QToolButton::clicked, this, [this] { emit deleteRequested(index_); });
+    row_->addWidget(textView_, 1, Qt::AlignTop);
+    row_->addWidget(remove, 0, Qt::AlignTop);
+}
+
+void MemoryRow::showEditor(const QString& editText) {
+    editField_ = new MemoryEditField(editText);
+    connect(editField_, &MemoryEditField::textChanged, this,
+            [this] { emit editTextChanged(editField_->toPlainText()); });
+    connect(editField_, &MemoryEditField::submitted, this, &MemoryRow::saveRequested);
+    QToolButton* save = plainButton(EditorGlyphs::checkDisc(kGreen, 13), 13, QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("saveMemory"));
+    connect(save, &QToolButton::clicked, this, &MemoryRow::saveRequested);
+    QToolButton* cancel = plainButton(EditorGlyphs::crossDisc(SettingsForm::toned(this, Tone::secondary), 13), 13,
+                                      QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelMemory"));
+    connect(cancel, &QToolButton::clicked, this, &MemoryRow::cancelRequested);
+    row_->addWidget(editField_, 1, Qt::AlignTop);
+    row_->addWidget(save, 0, Qt::AlignTop);
+    row_->addWidget(cancel, 0, Qt::AlignTop);
+}
