@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -17,38 +18,42 @@ constexpr int deleteSide = 14;
 constexpr int deleteOffset = 4;
 constexpr int nameWidth = 120;
 
-// A red disc with a white cross.
-QIcon deleteIcon() {
-    const qreal scale = 2;
-    QPixmap pixmap(QSize(deleteSide, deleteSide) * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kRed);
-    painter.drawEllipse(QRectF(0, 0, deleteSide, deleteSide));
-    painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-    const qreal inset = deleteSide * 0.32;
-    painter.drawLine(QPointF(inset, inset), QPointF(deleteSide - inset, deleteSide - inset));
-    painter.drawLine(QPointF(deleteSide - inset, inset), QPointF(inset, deleteSide - inset));
-    return QIcon(pixmap);
-}
+constexpr int pencilSide = 7;
 
-// A small pencil, point down to the left, in the given colour.
-QIcon pencilIcon(const QColor& ink) {
-    const qreal scale = 4;
-    constexpr int side = 7;
+// A square icon drawn at four times its size, so it stays sharp on dense
+// screens.
+QIcon drawnIcon(int side, const std::function<void(QPainter&)>& draw) {
+    constexpr qreal scale = 4;
     QPixmap pixmap(QSize(side, side) * scale);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    const QPointF outline[] = {{0, side}, {0.6, 4.8}, {4.9, 0.5}, {6.5, 2.1}, {2.2, 6.4}};
-    painter.drawPolygon(outline, std::size(outline));
+    draw(painter);
+    painter.end();
     return QIcon(pixmap);
+}
+
+// A red disc with a white cross.
+QIcon deleteIcon() {
+    return drawnIcon(deleteSide, [](QPainter& painter) {
+        painter.setBrush(kRed);
+        painter.drawEllipse(QRectF(0, 0, deleteSide, deleteSide));
+        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const qreal inset = deleteSide * 0.32;
+        painter.drawLine(QPointF(inset, inset), QPointF(deleteSide - inset, deleteSide - inset));
+        painter.drawLine(QPointF(deleteSide - inset, inset), QPointF(inset, deleteSide - inset));
+    });
+}
+
+// A small pencil, point down to the left.
+QIcon pencilIcon(const QColor& ink) {
+    return drawnIcon(pencilSide, [&ink](QPainter& painter) {
+        painter.setBrush(ink);
+        const QPointF outline[] = {{0, pencilSide}, {0.6, 4.8}, {4.9, 0.5}, {6.5, 2.1}, {2.2, 6.4}};
+        painter.drawPolygon(outline, std::size(outline));
+    });
 }
 
 }  // namespace
@@ -106,7 +111,7 @@ QWidget* FaceCell::renameButton() {
     const QString shown = QFontMetrics(font).elidedText(mood_, Qt::ElideRight, nameWidth);
     button->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setIcon(pencilIcon(SettingsForm::toned(button, SettingsForm::Tone::tertiary)));
-    button->setIconSize(QSize(7, 7));
+    button->setIconSize(QSize(pencilSide, pencilSide));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(QStringLiteral("Click to rename this mood"));
     button->setAccessibleName(QStringLiteral("Rename %1 face").arg(mood_));

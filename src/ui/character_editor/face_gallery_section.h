@@ -2,6 +2,7 @@
 
 #include "ui/character_editor/face_importer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
