@@ -1,9 +1,9 @@
 #include "app/test_actions.h"
 
-#include "app/console_line.h"
 #include "app/game_presenter.h"
 #include "app/panel_interaction.h"
 #include "characters/character_store.h"
+#include "core/console_line.h"
 #include "games/game_result.h"
 #include "games/hangman_engine.h"
 #include "overlay/notch_overlay_view_model.h"

@@ -255,11 +255,13 @@ bool CharacterStore::deleteCharacter(const std::shared_ptr<Character>& character
 }
 
 bool CharacterStore::importFace(const std::shared_ptr<Character>& character, const QString& mood,
-                                const QByteArray& imageData, const QString& fileExtension) {
+                                const QByteArray& imageData, const QString& fileExtension, QString* error) {
     const QString name = character->name();
-    const auto fail = [&](const QString& error) {
-        logError(QStringLiteral("Failed to import face '%1': %2").arg(mood, error),
-                 QStringLiteral("Failed to import face '%1' for %2: %3").arg(mood, name, error));
+    const auto fail = [&](const QString& reason) {
+        logError(QStringLiteral("Failed to import face '%1': %2").arg(mood, reason),
+                 QStringLiteral("Failed to import face '%1' for %2: %3").arg(mood, name, reason));
+        if (error)
+            *error = reason;
         return false;
     };
     if (!PathComponent::isSafeNewName(mood))
@@ -268,36 +270,40 @@ bool CharacterStore::importFace(const std::shared_ptr<Character>& character, con
         return fail(QStringLiteral("Face images must be png, jpg, jpeg, gif or webp"));
     const QString facesPath = QDir(character->directoryURL()).filePath(facesFolder);
     if (!DataDirectory::ensureFolder(facesPath)) {
-        const QString error = QStringLiteral("Could not create the folder %1").arg(facesPath);
-        logError(QStringLiteral("Failed to create faces directory for %1: %2").arg(name, error),
-                 QStringLiteral("Failed to create faces directory for %1: %2").arg(name, error));
+        const QString reason = QStringLiteral("Could not create the folder %1").arg(facesPath);
+        logError(QStringLiteral("Failed to create faces directory for %1: %2").arg(name, reason),
+                 QStringLiteral("Failed to create faces directory for %1: %2").arg(name, reason));
     }
     const QString key = mood.toLower();
     const QString extension = fileExtension.toLower();
     const QString path = QDir(facesPath).filePath(key + QLatin1Char('.') + extension);
     if (!PathComponent::isDirectChild(facesPath, path))
         return fail(QStringLiteral("The face file would lie outside %1").arg(facesPath));
-    QString error;
-    if (!AtomicFile::write(path, imageData, &error))
-        return fail(error);
-    removeFaceFiles(*character, mood, key + QLatin1Char('.') + extension);
+    QString writeError;
+    if (!AtomicFile::write(path, imageData, &writeError))
+        return fail(writeError);
+    removeFaceFiles(*character, mood, key + QLatin1Char('.') + extension, nullptr);
     character->setFace(key, imageData);
     qCInfo(lcCharacterStore).noquote() << QStringLiteral("Imported face '%1' for %2").arg(mood, name);
     return true;
 }
 
-bool CharacterStore::deleteFace(const std::shared_ptr<Character>& character, const QString& mood) {
-    const bool removedAll = removeFaceFiles(*character, mood, QString());
+bool CharacterStore::deleteFace(const std::shared_ptr<Character>& character, const QString& mood, QString* error) {
+    if (!removeFaceFiles(*character, mood, QString(), error))
+        return false;
     character->removeFace(mood.toLower());
-    return removedAll;
+    return true;
 }
 
 bool CharacterStore::renameFace(const std::shared_ptr<Character>& character, const QString& oldMood,
-                                const QString& newMood) {
+                                const QString& newMood, QString* error) {
     const QString oldKey = oldMood.toLower();
     const auto face = character->faces().find(oldKey);
-    if (face == character->faces().end())
+    if (face == character->faces().end()) {
+        if (error)
+            *error = QStringLiteral("There is no face '%1'").arg(oldMood);
         return false;
+    }
     const QByteArray bytes = face->second;
     const QStringList files = faceFilesOf(QDir(character->directoryURL()).filePath(facesFolder), oldKey);
     QString extension = QStringLiteral("png");
@@ -310,18 +316,19 @@ bool CharacterStore::renameFace(const std::shared_ptr<Character>& character, con
             break;
         }
     }
-    if (!importFace(character, newMood, bytes, extension))
+    if (!importFace(character, newMood, bytes, extension, error))
         return false;
     if (newMood.toLower() == oldKey)
         return true;
-    return deleteFace(character, oldMood);
+    return deleteFace(character, oldMood, error);
 }
 
 // Removes the mood's face files except `keep` (an exact file name). Matching
 // ignores letter case, so a face named "Happy.PNG" on disk goes too and does
 // not come back at the next launch. Only names listed from the folder are
 // removed, so no mood text can reach outside it.
-bool CharacterStore::removeFaceFiles(const Character& character, const QString& mood, const QString& keep) {
+bool CharacterStore::removeFaceFiles(const Character& character, const QString& mood, const QString& keep,
+                                     QString* error) {
     const QString facesPath = QDir(character.directoryURL()).filePath(facesFolder);
     bool removedAny = false;
     bool failed = false;
@@ -334,6 +341,8 @@ bool CharacterStore::removeFaceFiles(const Character& character, const QString& 
             continue;
         }
         failed = true;
+        if (error)
+            *error = face.errorString();
         logError(
             QStringLiteral("Failed to delete face '%1': %2").arg(mood, face.errorString()),
             QStringLiteral("Failed to delete face '%1' for %2: %3").arg(mood, character.name(), face.errorString()));

@@ -40,16 +40,21 @@ public:
     // and its character leaves the list.
     bool deleteCharacter(const std::shared_ptr<Character>& character, QString* problem = nullptr);
 
+    // The face operations log their failures and, when given, fill `error`
+    // with the reason as a sentence to show.
+
     // Writes faces/<mood>.<extension> (both lower-cased), then removes the
     // mood's files of other extensions, so one mood is one file on disk.
     bool importFace(const std::shared_ptr<Character>& character, const QString& mood, const QByteArray& imageData,
-                    const QString& fileExtension);
-    // Removes faces/<mood>.<ext> for every face extension; the mood leaves
-    // the character's faces in any case.
-    bool deleteFace(const std::shared_ptr<Character>& character, const QString& mood);
+                    const QString& fileExtension, QString* error = nullptr);
+    // Removes faces/<mood>.<ext> for every face extension. The mood leaves
+    // the character's faces only when none of its files is left, so what
+    // the editor shows is what the next launch loads.
+    bool deleteFace(const std::shared_ptr<Character>& character, const QString& mood, QString* error = nullptr);
     // Writes the face under its new mood before removing the old one, so a
     // failure never loses the image. Keeps the original file's extension.
-    bool renameFace(const std::shared_ptr<Character>& character, const QString& oldMood, const QString& newMood);
+    bool renameFace(const std::shared_ptr<Character>& character, const QString& oldMood, const QString& newMood,
+                    QString* error = nullptr);
 
 signals:
     void charactersChanged();
@@ -58,7 +63,7 @@ private:
     void ensureBaseDirectory();
     void seedDefaultsIfNeeded();
     void loadAll();
-    bool removeFaceFiles(const Character& character, const QString& mood, const QString& keep);
+    bool removeFaceFiles(const Character& character, const QString& mood, const QString& keep, QString* error);
 
     CharacterList characters_;
     QString baseDirectory_;

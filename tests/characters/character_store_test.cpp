@@ -2,6 +2,7 @@
 
 #include "characters/path_component.h"
 #include "state/log_store.h"
+#include "support/locked_folder.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -462,6 +465,29 @@ TEST_F(CharacterStoreFaceTest, DeletingAFaceWithoutFileLogsAndForgetsIt) {
 
     EXPECT_TRUE(amy->faces().empty());
     EXPECT_EQ(log.errors("CharacterStore"), QStringList({"No face file found on disk for 'Calm' of Amy"}));
+}
+
+// Whatever fails to reach the disk stays as the disk has it, so the editor
+// never shows a face list that the next launch contradicts.
+TEST_F(CharacterStoreFaceTest, FaceChangesTheFolderRefusesLeaveTheFacesAsOnDisk) {
+    store->importFace(amy, "calm", "c", "png");
+    LockedFolder locked(charactersPath("Amy/faces"));
+    if (!locked.isLocked())
+        GTEST_SKIP() << "The folder cannot be locked against this user";
+    QSignalSpy changed(amy.get(), &Character::facesChanged);
+    const std::function<bool(QString*)> changes[] = {
+        [&](QString* error) { return store->deleteFace(amy, "calm", error); },
+        [&](QString* error) { return store->renameFace(amy, "calm", "quiet", error); },
+        [&](QString* error) { return store->importFace(amy, "wink", "w", "gif", error); },
+    };
+    for (const auto& change : changes) {
+        QString error;
+        EXPECT_FALSE(change(&error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(faceFiles(), QStringList({"calm.png"}));
+    EXPECT_EQ(amy->faces(), Character::FaceMap({{"calm", "c"}}));
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(CharacterStoreFaceTest, DeletingAnUnsafeMoodTouchesNothingOutside) {

@@ -1,4 +1,4 @@
-#include "app/console_line.h"
+#include "core/console_line.h"
 
 #include <cstdio>
 
