@@ -5,6 +5,7 @@
 #include "platform/keychain_helper.h"
 #include "platform/memory_secret_store.h"
 #include "support/fake_model_server.h"
+#include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/choice_menu.h"
 #include "ui/character_editor/llm_model_section.h"
 
@@ -190,9 +191,16 @@ TEST_F(LLMModelSectionTest, ModelTextIsStoredAsTypedAndAnEmptyFieldLeavesTheKeyO
 }
 
 TEST_F(LLMModelSectionTest, AnEditorClosedWhileTypingRestsStillRestartsTheAgents) {
-    typeModel(QStringLiteral("m"));
-    section_.reset();
+    auto editor = std::make_unique<CharacterDetailView>(character, &store, &providers, [this] { ++agentRestarts; });
+    editor->show();
+    auto* field = editor->findChild<QLineEdit*>(QStringLiteral("model"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("m"));
+    EXPECT_EQ(agentRestarts, 0);
+    editor.reset();
     EXPECT_EQ(agentRestarts, 1);
+    EXPECT_EQ(CharacterLLMConfig::load(character->directoryURL()).modelID, QStringLiteral("m"));
     QTest::qWait(LLMModelSection::editingPauseMs + 200);
     EXPECT_EQ(agentRestarts, 1);
 }
