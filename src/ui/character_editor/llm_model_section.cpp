@@ -33,6 +33,24 @@ QIcon spinnerFrame(int angle, const QColor& color, qreal devicePixelRatio) {
     return QIcon(pixmap);
 }
 
+struct FetchOutcome {
+    QList<QString> models;
+    std::optional<QString> error;
+};
+
+// Whatever the failure, it ends as a line of text for the user.
+QCoro::Task<FetchOutcome> fetchOutcome(const LLMProvider* provider) {
+    FetchOutcome outcome;
+    try {
+        // Awaited on a line of its own: a co_await inside the braces of the
+        // result frees the list too soon under GCC 12.
+        outcome.models = co_await ModelListService::fetchModels(provider);
+    } catch (const std::exception& failure) {
+        outcome.error = QString::fromUtf8(failure.what());
+    }
+    co_return outcome;
+}
+
 }  // namespace
 
 const QString LLMModelSection::defaultProviderValue = QStringLiteral("__default__");
@@ -215,18 +233,11 @@ QCoro::Task<> LLMModelSection::fetchModelsForSelectedProvider() {
     fetching_ = true;
     fetchError_.reset();
     showFetchState();
-    std::optional<QList<QString>> models;
-    QString error;
-    try {
-        models = co_await ModelListService::fetchModels(provider);
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    }
+    const FetchOutcome outcome = co_await fetchOutcome(provider);
     if (!self || generation != fetchGeneration_)
         co_return;
     fetching_ = false;
-    availableModels_ = models.value_or(QList<QString>());
-    if (!models)
-        fetchError_ = error;
+    availableModels_ = outcome.models;
+    fetchError_ = outcome.error;
     showFetchState();
 }
