@@ -383,6 +383,9 @@ TEST_F(LLMModelSectionTest, Screenshot) {
     renderEditorPart(&section(), QStringLiteral("llm_model_section_fetching"));
     ASSERT_TRUE(settled());
     renderEditorPart(&section(), QStringLiteral("llm_model_section_error"));
+
+    CharacterDetailView editor(character, &store, &providers, [] {});
+    renderEditorPart(&editor, QStringLiteral("llm_model_section_in_editor"));
 }
 
 }  // namespace
