@@ -46,3 +46,9 @@ CharacterDetailView::CharacterDetailView(std::shared_ptr<Character> character, C
     addSection(column, QStringLiteral("TEST CHARACTER"), new TestCharacterSection(*state_), 10);
     addSection(column, QStringLiteral("MEMORIES"), new MemoriesSection(*state_), 8);
 }
+
+// The sections refer to the state, and a section may still use it as it
+// goes (a pending restart), so they go first.
+CharacterDetailView::~CharacterDetailView() {
+    qDeleteAll(findChildren<SettingsSection*>(Qt::FindDirectChildrenOnly));
+}

@@ -17,6 +17,7 @@ class CharacterDetailView : public QWidget {
 public:
     CharacterDetailView(std::shared_ptr<Character> character, CharacterStore* store, ProviderStore* providerStore,
                         std::function<void()> onAgentsChanged, QWidget* parent = nullptr);
+    ~CharacterDetailView() override;
 
     CharacterEditorState& state() const { return *state_; }
 
