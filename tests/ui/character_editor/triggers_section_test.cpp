@@ -3,10 +3,12 @@
 #include "ui/character_editor/schedule_row.h"
 #include "ui/character_editor/trigger_rule_card.h"
 #include "ui/character_editor/triggers_section.h"
+#include "ui/settings/settings_section.h"
 #include "ui/settings/toggle_switch.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -318,7 +320,10 @@ TEST_F(TriggersSectionTest, Screenshot) {
     reopenWith(config);
     open();
     click(button(section.get(), "Save Triggers"));
-    renderEditorPart(section.get(), QStringLiteral("triggers_section"));
+    // In its card, as the editor shows it.
+    SettingsSection card(QStringLiteral("TRIGGERS"));
+    card.content()->addWidget(section.release());
+    renderEditorPart(&card, QStringLiteral("triggers_section"));
 }
 
 }  // namespace
