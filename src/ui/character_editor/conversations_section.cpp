@@ -24,6 +24,7 @@ constexpr double kNewMaximum = 240;
 
 ConversationsSection::ConversationsSection(CharacterEditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
+    // A hand-edited pair the wrong way round is shown as it will be written.
     TriggerConfigWrite::orderIntervals(state_.triggerConfig());
     QVBoxLayout* layout = EditorCardParts::column(this, 14);
     layout->addWidget(

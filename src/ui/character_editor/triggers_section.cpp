@@ -37,6 +37,7 @@ QString seconds(double value) {
 }  // namespace
 
 TriggersSection::TriggersSection(CharacterEditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    // A hand-edited pair the wrong way round is shown as it will be written.
     TriggerConfigWrite::orderIntervals(state_.triggerConfig());
     QVBoxLayout* layout = EditorCardParts::column(this, 14);
     layout->addWidget(activeBlock());

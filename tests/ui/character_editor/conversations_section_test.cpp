@@ -148,7 +148,7 @@ TEST_F(ConversationsSectionTest, TheMenuOffersTheOtherCharactersInStoreOrder) {
     // A character made meanwhile is offered at once.
     store.createCharacter("Di");
     EXPECT_EQ(offered(0), QStringList({"Amy", "Di"}));
-    EXPECT_TRUE(fileExists() == false);
+    EXPECT_FALSE(fileExists());
 }
 
 TEST_F(ConversationsSectionTest, NamesAreShownAsTheyAre) {
