@@ -6,10 +6,8 @@
 #include "ui/character_editor/slider_block.h"
 #include "ui/settings/settings_form.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +29,10 @@ ConversationCard::ConversationCard(CharacterTriggerConfig& config, CharacterStor
                                    const ConversationConfig& conversation, QWidget* parent)
     : RoundedPanel(EditorCardParts::cardFill(), 8, parent), config_(config), id_(conversation.id) {
     QVBoxLayout* content = EditorCardParts::cardColumn(this, 10);
-    content->addWidget(header());
+    content->addWidget(EditorCardParts::cardHeader(
+        EditorCardParts::badge("system-users", QStyle::SP_FileDialogInfoView, QStringLiteral("Conversation"),
+                               QColor(175, 82, 222)),
+        "deleteConversation", QStringLiteral("Delete conversation"), [this] { emit removeRequested(id_); }));
     auto* participants = new ParticipantList(store, conversation.participantNames);
     connect(participants, &ParticipantList::changed, this, [this](const QStringList& names) {
         edit([&names](ConversationConfig& edited) { edited.participantNames = names; });
@@ -53,21 +54,6 @@ ConversationConfig* ConversationCard::conversation() {
 void ConversationCard::edit(const std::function<void(ConversationConfig&)>& change) {
     if (ConversationConfig* edited = conversation())
         change(*edited);
-}
-
-QWidget* ConversationCard::header() {
-    auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(EditorCardParts::badge("system-users", QStyle::SP_FileDialogInfoView, QStringLiteral("Conversation"),
-                                          QColor(175, 82, 222)));
-    row->addStretch();
-    QPushButton* remove =
-        EditorCardParts::removeButton("user-trash", QStyle::SP_TrashIcon, 11, QStringLiteral("Delete conversation"));
-    remove->setObjectName(QStringLiteral("deleteConversation"));
-    connect(remove, &QPushButton::clicked, this, [this] { emit removeRequested(id_); });
-    row->addWidget(remove);
-    return line;
 }
 
 QWidget* ConversationCard::contextBlock(const ConversationConfig& conversation) {

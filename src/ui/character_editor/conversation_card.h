@@ -25,7 +25,6 @@ private:
     ConversationConfig* conversation();
     // Applies `change` to the conversation while it is still in the list.
     void edit(const std::function<void(ConversationConfig&)>& change);
-    QWidget* header();
     QWidget* contextBlock(const ConversationConfig& conversation);
     QWidget* sliders(const ConversationConfig& conversation);
 

@@ -1,6 +1,7 @@
 #include "ui/character_editor/conversations_section.h"
 
 #include "characters/character.h"
+#include "ui/character_editor/card_list.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/conversation_card.h"
 #include "ui/character_editor/editor_card_parts.h"
@@ -8,7 +9,6 @@
 #include "ui/character_editor/trigger_save_row.h"
 #include "ui/settings/settings_form.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,16 +31,13 @@ ConversationsSection::ConversationsSection(CharacterEditorState& state, QWidget*
         SettingsForm::label(QStringLiteral("Multi-character conversations let two or more characters talk to each "
                                            "other \u2014 and optionally pull the user in."),
                             SettingsForm::font(12), SettingsForm::Tone::secondary));
-    none_ = SettingsForm::label(QStringLiteral("No conversations configured. Add one below."), SettingsForm::font(12),
-                                SettingsForm::Tone::tertiary);
-    none_->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(none_);
-    auto* cards = new QWidget;
-    cards_ = EditorCardParts::column(cards, 14);
-    layout->addWidget(cards);
+    conversations_ =
+        new CardList(EditorCardParts::emptyListText(QStringLiteral("No conversations configured. Add one below."),
+                                                    SettingsForm::Tone::tertiary),
+                     14);
+    layout->addWidget(conversations_);
     for (const ConversationConfig& conversation : state_.triggerConfig().conversations)
         addCard(conversation);
-    none_->setVisible(state_.triggerConfig().conversations.isEmpty());
 
     QPushButton* add = SettingsForm::smallButton(SettingsForm::icon("system-users", QStyle::SP_FileDialogInfoView),
                                                  QStringLiteral("Add Conversation"), [this] { addConversation(); });
@@ -56,21 +53,15 @@ void ConversationsSection::addConversation() {
         QUuid::createUuid(), {state_.character()->name()}, QString(), kNewTurns, kNewPause, kNewMinimum, kNewMaximum};
     state_.triggerConfig().conversations.append(conversation);
     addCard(conversation);
-    none_->hide();
 }
 
 void ConversationsSection::addCard(const ConversationConfig& conversation) {
     auto* card = new ConversationCard(state_.triggerConfig(), state_.store(), conversation);
     connect(card, &ConversationCard::removeRequested, this, &ConversationsSection::removeConversation);
-    cards_->addWidget(card);
+    conversations_->add(card);
 }
 
 void ConversationsSection::removeConversation(const QUuid& id) {
-    QList<ConversationConfig>& conversations = state_.triggerConfig().conversations;
-    conversations.removeIf([&id](const ConversationConfig& conversation) { return conversation.id == id; });
-    for (ConversationCard* card : findChildren<ConversationCard*>())
-        if (card->id() == id)
-            EditorCardParts::discard(card);
-    none_->setVisible(conversations.isEmpty());
+    conversations_->remove<ConversationCard>(state_.triggerConfig().conversations, id);
     saveRow_->write();
 }

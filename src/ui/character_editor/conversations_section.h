@@ -5,9 +5,8 @@
 #include <QUuid>
 #include <QWidget>
 
+class CardList;
 class CharacterEditorState;
-class QLabel;
-class QVBoxLayout;
 class TriggerSaveRow;
 
 // The conversations that start from this character. Removing one is
@@ -24,7 +23,6 @@ private:
     void removeConversation(const QUuid& id);
 
     CharacterEditorState& state_;
-    QLabel* none_ = nullptr;
-    QVBoxLayout* cards_ = nullptr;
+    CardList* conversations_ = nullptr;
     TriggerSaveRow* saveRow_ = nullptr;
 };

@@ -46,6 +46,12 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     return layout;
 }
 
+QLabel* emptyListText(const QString& text, SettingsForm::Tone tone) {
+    QLabel* label = SettingsForm::label(text, SettingsForm::font(12), tone);
+    label->setContentsMargins(0, 4, 0, 4);
+    return label;
+}
+
 QVBoxLayout* cardColumn(QWidget* card, int spacing) {
     QVBoxLayout* layout = column(card, spacing);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -82,6 +88,20 @@ QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback,
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
+}
+
+QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& deleteToolTip,
+                    std::function<void()> onDelete) {
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(badge);
+    row->addStretch();
+    QPushButton* remove = removeButton("user-trash", QStyle::SP_TrashIcon, 11, deleteToolTip);
+    remove->setObjectName(QLatin1String(deleteName));
+    QObject::connect(remove, &QPushButton::clicked, remove, std::move(onDelete));
+    row->addWidget(remove);
+    return line;
 }
 
 QPushButton* prominentButton(const QString& text) {

@@ -1,12 +1,11 @@
 #include "ui/character_editor/trigger_rule_card.h"
 
+#include "ui/character_editor/card_list.h"
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/interval_pair.h"
 #include "ui/character_editor/schedule_row.h"
 #include "ui/settings/settings_form.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +18,8 @@ const QString kNewTime = QStringLiteral("09:00");
 TriggerRuleCard::TriggerRuleCard(CharacterTriggerConfig& config, const TriggerConfig& rule, QWidget* parent)
     : RoundedPanel(EditorCardParts::cardFill(), 8, parent), config_(config), id_(rule.id) {
     QVBoxLayout* content = EditorCardParts::cardColumn(this, 8);
-    content->addWidget(header(rule.type));
+    content->addWidget(EditorCardParts::cardHeader(badge(rule.type), "deleteRule", QStringLiteral("Delete trigger"),
+                                                   [this] { emit removeRequested(id_); }));
     const bool random = rule.type == TriggerConfig::TriggerType::random;
     content->addWidget(random ? randomControls(rule) : scheduledControls(rule));
 }
@@ -41,23 +41,12 @@ ScheduleEntry* TriggerRuleCard::scheduleEntry(const QUuid& entryId) {
     return nullptr;
 }
 
-QWidget* TriggerRuleCard::header(TriggerConfig::TriggerType type) {
-    auto* line = new QWidget;
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
+QWidget* TriggerRuleCard::badge(TriggerConfig::TriggerType type) {
     if (type == TriggerConfig::TriggerType::random)
-        row->addWidget(EditorCardParts::badge("media-playlist-shuffle", QStyle::SP_BrowserReload,
-                                              QStringLiteral("Random"), QColor(255, 149, 0)));
-    else
-        row->addWidget(EditorCardParts::badge("alarm-symbolic", QStyle::SP_FileDialogDetailedView,
-                                              QStringLiteral("Scheduled"), QColor(0, 122, 255)));
-    row->addStretch();
-    QPushButton* remove =
-        EditorCardParts::removeButton("user-trash", QStyle::SP_TrashIcon, 11, QStringLiteral("Delete trigger"));
-    remove->setObjectName(QStringLiteral("deleteRule"));
-    connect(remove, &QPushButton::clicked, this, [this] { emit removeRequested(id_); });
-    row->addWidget(remove);
-    return line;
+        return EditorCardParts::badge("media-playlist-shuffle", QStyle::SP_BrowserReload, QStringLiteral("Random"),
+                                      QColor(255, 149, 0));
+    return EditorCardParts::badge("alarm-symbolic", QStyle::SP_FileDialogDetailedView, QStringLiteral("Scheduled"),
+                                  QColor(0, 122, 255));
 }
 
 QWidget* TriggerRuleCard::randomControls(const TriggerConfig& rule) {
@@ -75,14 +64,10 @@ QWidget* TriggerRuleCard::randomControls(const TriggerConfig& rule) {
 QWidget* TriggerRuleCard::scheduledControls(const TriggerConfig& rule) {
     auto* controls = new QWidget;
     QVBoxLayout* layout = EditorCardParts::column(controls, 8);
-    noTimes_ = SettingsForm::helpLabel(QStringLiteral("No schedule entries. Add a time below."));
-    layout->addWidget(noTimes_);
-    auto* rows = new QWidget;
-    rows_ = EditorCardParts::column(rows, 8);
-    layout->addWidget(rows);
+    times_ = new CardList(SettingsForm::helpLabel(QStringLiteral("No schedule entries. Add a time below.")), 8);
+    layout->addWidget(times_);
     for (const ScheduleEntry& entry : rule.schedule)
         addRow(entry);
-    noTimes_->setVisible(rule.schedule.isEmpty());
     QPushButton* add = SettingsForm::smallButton(SettingsForm::icon("list-add", QStyle::SP_FileDialogNewFolder),
                                                  QStringLiteral("Add Time"), [this] { addTime(); });
     add->setFont(SettingsForm::font(11, QFont::Medium));
@@ -101,7 +86,7 @@ void TriggerRuleCard::addRow(const ScheduleEntry& entry) {
             edited->context = context;
     });
     connect(row, &ScheduleRow::removeRequested, this, &TriggerRuleCard::removeTime);
-    rows_->addWidget(row);
+    times_->add(row);
 }
 
 void TriggerRuleCard::addTime() {
@@ -110,17 +95,12 @@ void TriggerRuleCard::addTime() {
         return;
     owner->schedule.append({QUuid::createUuid(), kNewTime, QString()});
     addRow(owner->schedule.last());
-    noTimes_->hide();
 }
 
 void TriggerRuleCard::removeTime(const QUuid& entryId) {
     TriggerConfig* owner = rule();
     if (!owner)
         return;
-    owner->schedule.removeIf([&entryId](const ScheduleEntry& candidate) { return candidate.id == entryId; });
-    for (ScheduleRow* row : findChildren<ScheduleRow*>())
-        if (row->id() == entryId)
-            EditorCardParts::discard(row);
-    noTimes_->setVisible(owner->schedule.isEmpty());
+    times_->remove<ScheduleRow>(owner->schedule, entryId);
     emit timeRemoved();
 }

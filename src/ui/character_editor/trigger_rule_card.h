@@ -5,8 +5,7 @@
 
 #include <QUuid>
 
-class QLabel;
-class QVBoxLayout;
+class CardList;
 
 // The card of one trigger rule: its kind, a delete button, and either the
 // interval sliders of a random rule or the times of a scheduled one. Edits
@@ -25,7 +24,7 @@ signals:
 
 private:
     TriggerConfig* rule();
-    QWidget* header(TriggerConfig::TriggerType type);
+    static QWidget* badge(TriggerConfig::TriggerType type);
     QWidget* randomControls(const TriggerConfig& rule);
     QWidget* scheduledControls(const TriggerConfig& rule);
     void addRow(const ScheduleEntry& entry);
@@ -35,6 +34,5 @@ private:
 
     CharacterTriggerConfig& config_;
     QUuid id_;
-    QVBoxLayout* rows_ = nullptr;
-    QLabel* noTimes_ = nullptr;
+    CardList* times_ = nullptr;
 };

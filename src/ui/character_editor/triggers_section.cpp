@@ -1,5 +1,6 @@
 #include "ui/character_editor/triggers_section.h"
 
+#include "ui/character_editor/card_list.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/slider_block.h"
@@ -94,16 +95,13 @@ QWidget* TriggersSection::rulesBlock() {
     auto* block = new QWidget;
     QVBoxLayout* layout = EditorCardParts::column(block, 14);
     layout->addWidget(SettingsForm::titleLabel(QStringLiteral("Trigger Rules")));
-    noRules_ = SettingsForm::label(QStringLiteral("No triggers configured. Add a random or scheduled trigger below."),
-                                   SettingsForm::font(12), SettingsForm::Tone::secondary);
-    noRules_->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(noRules_);
-    auto* cards = new QWidget;
-    cards_ = EditorCardParts::column(cards, 14);
-    layout->addWidget(cards);
+    rules_ = new CardList(EditorCardParts::emptyListText(
+                              QStringLiteral("No triggers configured. Add a random or scheduled trigger below."),
+                              SettingsForm::Tone::secondary),
+                          14);
+    layout->addWidget(rules_);
     for (const TriggerConfig& rule : state_.triggerConfig().triggers)
         addCard(rule);
-    noRules_->setVisible(state_.triggerConfig().triggers.isEmpty());
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -147,23 +145,17 @@ void TriggersSection::addRule(TriggerConfig::TriggerType type) {
     TriggerConfig rule{QUuid::createUuid(), type, kNewMinimum, kNewMaximum, {}};
     state_.triggerConfig().triggers.append(rule);
     addCard(rule);
-    noRules_->hide();
 }
 
 void TriggersSection::addCard(const TriggerConfig& rule) {
     auto* card = new TriggerRuleCard(state_.triggerConfig(), rule);
     connect(card, &TriggerRuleCard::removeRequested, this, &TriggersSection::removeRule);
     connect(card, &TriggerRuleCard::timeRemoved, this, &TriggersSection::write);
-    cards_->addWidget(card);
+    rules_->add(card);
 }
 
 void TriggersSection::removeRule(const QUuid& id) {
-    QList<TriggerConfig>& rules = state_.triggerConfig().triggers;
-    rules.removeIf([&id](const TriggerConfig& rule) { return rule.id == id; });
-    for (TriggerRuleCard* card : findChildren<TriggerRuleCard*>())
-        if (card->id() == id)
-            EditorCardParts::discard(card);
-    noRules_->setVisible(rules.isEmpty());
+    rules_->remove<TriggerRuleCard>(state_.triggerConfig().triggers, id);
     write();
 }
 

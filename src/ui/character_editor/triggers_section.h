@@ -5,9 +5,8 @@
 #include <QUuid>
 #include <QWidget>
 
+class CardList;
 class CharacterEditorState;
-class QLabel;
-class QVBoxLayout;
 class SliderBlock;
 class ToggleSwitch;
 class TriggerSaveRow;
@@ -37,7 +36,6 @@ private:
     CharacterEditorState& state_;
     ToggleSwitch* active_ = nullptr;
     SliderBlock* delay_ = nullptr;
-    QLabel* noRules_ = nullptr;
-    QVBoxLayout* cards_ = nullptr;
+    CardList* rules_ = nullptr;
     TriggerSaveRow* saveRow_ = nullptr;
 };

@@ -191,20 +191,10 @@ TEST_F(ConversationsSectionTest, SliderTextsAndEnds) {
     EXPECT_EQ(valueText(block(card(1), "maxTurns")), "1");
     EXPECT_EQ(valueText(block(card(0), "pause")), "2.5s");
 
-    struct Case {
-        const char* name;
-        QString atMinimum;
-        QString atMaximum;
-    };
-    for (const Case& c : {Case{"maxTurns", "2", "20"}, Case{"pause", "0.5s", "5.0s"},
-                          Case{"maxInterval", "5 min", "360 min"}, Case{"minInterval", "5 min", "360 min"}}) {
-        SCOPED_TRACE(c.name);
-        SliderBlock* target = block(card(0), c.name);
-        slider(target)->triggerAction(QAbstractSlider::SliderToMinimum);
-        EXPECT_EQ(valueText(target), c.atMinimum);
-        slider(target)->triggerAction(QAbstractSlider::SliderToMaximum);
-        EXPECT_EQ(valueText(target), c.atMaximum);
-    }
+    expectEnds(card(0), {{"maxTurns", "2", "20"},
+                         {"pause", "0.5s", "5.0s"},
+                         {"maxInterval", "5 min", "360 min"},
+                         {"minInterval", "5 min", "360 min"}});
     slider(block(card(0), "pause"))->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(valueText(block(card(0), "pause")), "4.5s");
     slider(block(card(0), "minInterval"))->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -228,7 +218,7 @@ TEST_F(ConversationsSectionTest, NoSliderMovesLeaveAMinimumAboveItsMaximum) {
     EXPECT_EQ(valueText(block(card(0), "maxInterval")), "200 min");
     shakeIntervals(card(0)->findChild<IntervalPair*>(), [this] {
         const ConversationConfig& conversation = state->triggerConfig().conversations.first();
-        ASSERT_LE(conversation.minIntervalMinutes, conversation.maxIntervalMinutes);
+        return std::pair(conversation.minIntervalMinutes, conversation.maxIntervalMinutes);
     });
     click(button(section.get(), "Save Conversations"));
     const ConversationConfig saved = onDisk().conversations.first();

@@ -53,9 +53,26 @@ protected:
         return texts;
     }
 
-    // Many random moves of both interval sliders, the ends included; `check`
-    // runs after each move.
-    static void shakeIntervals(IntervalPair* pair, const std::function<void()>& check) {
+    // The value texts at both ends of each named slider below `root`.
+    struct Ends {
+        const char* name;
+        QString atMinimum;
+        QString atMaximum;
+    };
+    static void expectEnds(QWidget* root, std::initializer_list<Ends> cases) {
+        for (const Ends& c : cases) {
+            SCOPED_TRACE(c.name);
+            SliderBlock* target = block(root, c.name);
+            slider(target)->triggerAction(QAbstractSlider::SliderToMinimum);
+            EXPECT_EQ(valueText(target), c.atMinimum);
+            slider(target)->triggerAction(QAbstractSlider::SliderToMaximum);
+            EXPECT_EQ(valueText(target), c.atMaximum);
+        }
+    }
+
+    // Many random moves of both interval sliders, the ends included; after
+    // each, the bounds `stored` reads from the working copy must be in order.
+    static void shakeIntervals(IntervalPair* pair, const std::function<std::pair<double, double>()>& stored) {
         std::mt19937 random(7);
         QSlider* sliders[] = {slider(block(pair, "minInterval")), slider(block(pair, "maxInterval"))};
         const QAbstractSlider::SliderAction actions[] = {
@@ -68,7 +85,8 @@ protected:
                 moved->triggerAction(actions[random() % std::size(actions)]);
             else
                 moved->setValue(moved->minimum() + int(random() % (moved->maximum() - moved->minimum() + 1)));
-            check();
+            const auto [minimum, maximum] = stored();
+            ASSERT_LE(minimum, maximum) << "after move " << move;
         }
     }
 };

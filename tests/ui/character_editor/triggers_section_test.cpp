@@ -194,20 +194,8 @@ TEST_F(TriggersSectionTest, GreetingOffHidesTheDelayAndKeepsIt) {
 TEST_F(TriggersSectionTest, SliderEndsReadTheirBounds) {
     reopenWith(twoRules());
     open();
-    struct Case {
-        const char* name;
-        QString atMinimum;
-        QString atMaximum;
-    };
-    for (const Case& c : {Case{"delay", "0s", "300s"}, Case{"minInterval", "5 min", "360 min"},
-                          Case{"maxInterval", "5 min", "360 min"}}) {
-        SCOPED_TRACE(c.name);
-        SliderBlock* target = block(section.get(), c.name);
-        slider(target)->triggerAction(QAbstractSlider::SliderToMinimum);
-        EXPECT_EQ(valueText(target), c.atMinimum);
-        slider(target)->triggerAction(QAbstractSlider::SliderToMaximum);
-        EXPECT_EQ(valueText(target), c.atMaximum);
-    }
+    expectEnds(section.get(),
+               {{"delay", "0s", "300s"}, {"minInterval", "5 min", "360 min"}, {"maxInterval", "5 min", "360 min"}});
     // The last move of the maximum carried the minimum down to 5; a step is 5 minutes.
     slider(block(section.get(), "minInterval"))->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(valueText(block(section.get(), "minInterval")), "10 min");
@@ -218,7 +206,7 @@ TEST_F(TriggersSectionTest, NoSliderMovesLeaveAMinimumAboveItsMaximum) {
     open();
     shakeIntervals(section->findChild<IntervalPair*>(), [this] {
         const TriggerConfig& rule = state->triggerConfig().triggers.first();
-        ASSERT_LE(rule.minIntervalMinutes, rule.maxIntervalMinutes);
+        return std::pair(rule.minIntervalMinutes, rule.maxIntervalMinutes);
     });
     click(button(section.get(), "Save Triggers"));
     const TriggerConfig saved = onDisk().triggers.first();
