@@ -1,0 +1,125 @@
+#include "ui/character_editor/editor_card_parts.h"
+
+#include "ui/settings/rounded_panel.h"
+#include "ui/settings/settings_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// Symbols of the theme come in grey; painting over their shape keeps the
+// outline and takes the colour.
+QIcon tinted(const QIcon& icon, int size, const QColor& color) {
+    QPixmap pixmap = icon.pixmap(size, size);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+namespace EditorCardParts {
+
+QColor red() {
+    return {255, 69, 58};
+}
+
+QColor cardFill() {
+    return {0, 0, 0, 26};
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QLabel* emptyListText(const QString& text, SettingsForm::Tone tone) {
+    QLabel* label = SettingsForm::label(text, SettingsForm::font(12), tone);
+    label->setContentsMargins(0, 4, 0, 4);
+    return label;
+}
+
+QVBoxLayout* cardColumn(QWidget* card, int spacing) {
+    QVBoxLayout* layout = column(card, spacing);
+    layout->setContentsMargins(10, 10, 10, 10);
+    return layout;
+}
+
+void discard(QWidget* widget) {
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QString& text, const QColor& color) {
+    auto* capsule = new RoundedPanel(withAlpha(color, 0.2), 9);
+    capsule->setObjectName(QStringLiteral("badge"));
+    capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(capsule);
+    row->setContentsMargins(8, 3, 8, 3);
+    row->setSpacing(4);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(SettingsForm::icon(iconName, fallback).pixmap(11, 11));
+    row->addWidget(symbol);
+    QLabel* title = SettingsForm::label(text, SettingsForm::monospaceFont(11, QFont::DemiBold));
+    title->setWordWrap(false);
+    row->addWidget(title);
+    return capsule;
+}
+
+QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip) {
+    auto* button = new QPushButton(tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(red(), 0.7)), {});
+    button->setIconSize(QSize(size, size));
+    button->setFlat(true);
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& deleteToolTip,
+                    std::function<void()> onDelete) {
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(badge);
+    row->addStretch();
+    QPushButton* remove = removeButton("user-trash", QStyle::SP_TrashIcon, 11, deleteToolTip);
+    remove->setObjectName(QLatin1String(deleteName));
+    QObject::connect(remove, &QPushButton::clicked, remove, std::move(onDelete));
+    row->addWidget(remove);
+    return line;
+}
+
+QPushButton* prominentButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setFont(SettingsForm::font(12, QFont::Medium));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+                       " border: none; border-radius: 5px; padding: 4px 12px; }"
+                       "QPushButton:pressed { background: palette(dark); }"));
+    return button;
+}
+
+QLabel* refusalLabel() {
+    QLabel* label = SettingsForm::label(QString(), SettingsForm::font(11));
+    label->setObjectName(QStringLiteral("refusal"));
+    SettingsForm::setTextColor(label, red());
+    return label;
+}
+
+}  // namespace EditorCardParts
