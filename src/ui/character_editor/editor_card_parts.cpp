@@ -111,7 +111,8 @@ QPushButton* prominentButton(const QString& text) {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
                        " border: none; border-radius: 5px; padding: 4px 12px; }"
-                       "QPushButton:pressed { background: palette(dark); }"));
+                       "QPushButton:pressed { background: palette(dark); }"
+                       "QPushButton:disabled { background: palette(mid); color: palette(button); }"));
     return button;
 }
 

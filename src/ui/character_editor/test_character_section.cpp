@@ -4,6 +4,7 @@
 #include "characters/character.h"
 #include "characters/character_store.h"
 #include "ui/character_editor/character_editor_state.h"
+#include "ui/character_editor/editor_card_parts.h"
 #include "ui/settings/settings_form.h"
 
 #include <QHBoxLayout>
@@ -36,17 +37,6 @@ QPushButton* testButton(const char* themeIcon, QStyle::StandardPixmap fallback, 
     QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(themeIcon, fallback), text, std::move(action));
     button->setFont(SettingsForm::font(12, QFont::Medium));
     return button;
-}
-
-// Filled with the selection colour, so the main action stands out from its
-// neighbour; disabled, it greys out like any other button.
-void makeProminent(QPushButton* button) {
-    QPalette palette = button->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Highlight));
-        palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::HighlightedText));
-    }
-    button->setPalette(palette);
 }
 
 }  // namespace
@@ -91,9 +81,9 @@ QWidget* TestCharacterSection::buttonRow() {
     auto* buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    testNow_ = testButton("media-playback-start", QStyle::SP_MediaPlay, QStringLiteral("Test Now"),
-                          [this] { fireTestTrigger(); });
-    makeProminent(testNow_);
+    testNow_ = EditorCardParts::prominentButton(QStringLiteral("Test Now"));
+    testNow_->setIcon(SettingsForm::icon("media-playback-start", QStyle::SP_MediaPlay));
+    connect(testNow_, &QPushButton::clicked, this, &TestCharacterSection::fireTestTrigger);
     testConversation_ = testButton("internet-group-chat", QStyle::SP_FileDialogContentsView,
                                    QStringLiteral("Test Conversation"), [this] { fireTestConversation(); });
     buttons->addWidget(testNow_);

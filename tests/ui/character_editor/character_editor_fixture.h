@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "characters/character_store.h"
 #include "llm/provider_store.h"
+#include "support/screenshot.h"
 #include "support/temp_home.h"
 #include "ui/character_editor/character_editor_state.h"
 
@@ -14,17 +15,9 @@
 
 #include <gtest/gtest.h>
 
-// Renders a widget offscreen; saved under ZUV_SCREENSHOT_DIR when it is set,
-// for a look by eye.
+// The editor's parts are drawn at the width they get inside the tab.
 inline void renderEditorPart(QWidget* widget, const QString& name) {
-    widget->resize(720, widget->sizeHint().height());
-    widget->show();
-    QCoreApplication::processEvents();
-    const QImage image = widget->grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    render(widget, name, 720);
 }
 
 // Real stores in a temporary home, with one character to edit and a count

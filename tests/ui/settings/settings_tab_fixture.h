@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/overlay_settings.h"
+#include "support/screenshot.h"
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
@@ -11,20 +12,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-// Renders a widget offscreen; saved under ZUV_SCREENSHOT_DIR when it is set,
-// for a look by eye.
-inline void render(QWidget* widget, const QString& name) {
-    widget->resize(760, widget->sizeHint().height());
-    widget->show();
-    // Some widgets settle their scroll bars in queued calls.
-    QCoreApplication::processEvents();
-    const QImage image = widget->grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
 
 // A settings tab over the real settings store in a temporary home. The file
 // is read back as the next launch would read it.
