@@ -1,5 +1,6 @@
 #include "characters/character.h"
 
+#include "characters/face_file_reader.h"
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "llm/character_llm_config.h"
@@ -154,19 +155,16 @@ void Character::loadFaces() {
         if (dot <= 0 || !faceExtensions.contains(fileName.mid(dot + 1).toLower()))
             continue;
         const QString mood = fileName.left(dot).toLower();
-        QFile file(QDir(facesPath).filePath(fileName));
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A face put in by hand may be a link to a device or a huge file;
+        // the reader takes only regular files of a face's size.
+        FaceFileReader::Result read = FaceFileReader::read(QDir(facesPath).filePath(fileName));
+        if (read.outcome != FaceFileReader::Outcome::read) {
+            const QString reason = read.reason.isEmpty() ? QStringLiteral("The file cannot be read.") : read.reason;
             qCCritical(lcCharacter).noquote()
-                << QStringLiteral("Failed to load face image '%1' for %2: %3").arg(mood, name_, file.errorString());
+                << QStringLiteral("Failed to load face image '%1' for %2: %3").arg(mood, name_, reason);
             continue;
         }
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            qCCritical(lcCharacter).noquote()
-                << QStringLiteral("Failed to load face image '%1' for %2: %3").arg(mood, name_, file.errorString());
-            continue;
-        }
-        faces_[mood] = std::move(bytes);
+        faces_[mood] = std::move(read.bytes);
     }
 }
 

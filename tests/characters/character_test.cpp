@@ -1,5 +1,6 @@
 #include "characters/character.h"
 
+#include "characters/face_file_reader.h"
 #include "state/log_store.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,6 +114,29 @@ TEST_F(CharacterTest, FacesKeepTheLastFileOfEachMoodInCodePointOrder) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Failed to load face image 'old' for Zuv: "));
     EXPECT_TRUE(log.infos("Character").contains("Loaded Zuv with 5 face(s)"));
+}
+
+// Entries put into the faces folder by hand that would hang the load or
+// hold gigabytes: each is skipped with its reason, the others load.
+TEST_F(CharacterTest, FacesThatAreNotSmallRegularFilesAreSkipped) {
+    const QString faces = folder() + "/faces";
+    writeFile(faces + "/happy.png", "h");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), faces + "/zero.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(faces + "/pipe.gif").constData(), 0600), 0);
+    QFile big(faces + "/big.png");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(FaceFileReader::maxBytes + 1));
+    big.close();
+    LogCapture log;
+
+    const auto character = Character::load(folder());
+
+    EXPECT_EQ(character->faces(), Character::FaceMap({{"happy", "h"}}));
+    const QStringList errors = log.errors("Character");
+    ASSERT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Failed to load face image 'big' for Zuv: The file is larger than 20 MiB."));
+    EXPECT_TRUE(errors[1].startsWith("Failed to load face image 'pipe' for Zuv: The file is not a regular file."));
+    EXPECT_TRUE(errors[2].startsWith("Failed to load face image 'zero' for Zuv: The file is not a regular file."));
 }
 
 TEST_F(CharacterTest, FacesPathThatIsAFileLogsAndLoadsNoFaces) {

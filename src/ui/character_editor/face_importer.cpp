@@ -2,9 +2,9 @@
 
 #include "characters/character_store.h"
 #include "characters/code_point_less.h"
+#include "characters/face_file_reader.h"
 #include "characters/path_component.h"
 #include "core/console_line.h"
-#include "ui/character_editor/face_file_reader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "character_editor_fixture.h"
 
+#include "characters/face_file_reader.h"
 #include "support/animated_gif.h"
 #include "support/locked_folder.h"
 #include "support/log_capture.h"
 #include "support/png_bytes.h"
 #include "ui/character_editor/face_cell.h"
-#include "ui/character_editor/face_file_reader.h"
 #include "ui/character_editor/face_gallery_section.h"
 #include "ui/character_editor/face_thumbnail.h"
 #include "ui/settings/settings_section.h"

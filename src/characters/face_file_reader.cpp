@@ -1,4 +1,4 @@
-#include "ui/character_editor/face_file_reader.h"
+#include "characters/face_file_reader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Reads one image file the user picked or that lies in a picked folder. Only
+// Reads one face image file: a stored face, or one the user picked. Only
 // regular files of at most maxBytes are read: a folder entry may link to a
 // device or a FIFO, which would never end or never answer, and a face is
 // held in memory whole.
