@@ -20,7 +20,8 @@ using SettingsForm::Tone;
 
 namespace {
 
-const QColor kRed(0xFF, 0x45, 0x3A);
+// A new editor fades in as the selection moves.
+constexpr int kEditorFadeMs = 200;
 
 QPushButton* footerButton(const QString& text, const QString& toolTip, const QString& objectName) {
     auto* button = new QPushButton(text);
@@ -147,6 +148,7 @@ void AgentSettingsView::showEditor() {
     connect(&state, &CharacterEditorState::enabledChanged, this, [this, character] { reloadRowOf(character); });
     connect(&state, &CharacterEditorState::triggerConfigSaved, this, [this, character] { reloadRowOf(character); });
     column()->insertWidget(1, editor_);
+    SettingsForm::fadeIn(editor_, kEditorFadeMs);
 }
 
 void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
@@ -174,7 +176,7 @@ void AgentSettingsView::openNewCharacterAlert() {
     column->addWidget(field);
     QLabel* problem = SettingsForm::label({}, SettingsForm::font(11, QFont::Medium));
     problem->setObjectName(QStringLiteral("problem"));
-    SettingsForm::setTextColor(problem, kRed);
+    SettingsForm::setTextColor(problem, SettingsForm::systemRed);
     problem->hide();
     column->addWidget(problem);
     auto* buttons = new QDialogButtonBox;

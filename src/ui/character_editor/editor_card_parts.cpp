@@ -31,10 +31,6 @@ QIcon tinted(const QIcon& icon, int size, const QColor& color) {
 
 namespace EditorCardParts {
 
-QColor red() {
-    return {255, 69, 58};
-}
-
 QColor cardFill() {
     return {0, 0, 0, 26};
 }
@@ -80,7 +76,8 @@ QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QStr
 }
 
 QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip) {
-    auto* button = new QPushButton(tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(red(), 0.7)), {});
+    auto* button = new QPushButton(
+        tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(SettingsForm::systemRed, 0.7)), {});
     button->setIconSize(QSize(size, size));
     button->setFlat(true);
     button->setToolTip(toolTip);
@@ -119,7 +116,7 @@ QPushButton* prominentButton(const QString& text) {
 QLabel* refusalLabel() {
     QLabel* label = SettingsForm::label(QString(), SettingsForm::font(11));
     label->setObjectName(QStringLiteral("refusal"));
-    SettingsForm::setTextColor(label, red());
+    SettingsForm::setTextColor(label, SettingsForm::systemRed);
     return label;
 }
 

@@ -18,8 +18,6 @@ class QWidget;
 // save button and the line that says why a write was refused.
 namespace EditorCardParts {
 
-// Red of remove buttons and refusals.
-QColor red();
 // Black at 10 %: the fill of a rule or conversation card.
 QColor cardFill();
 // A column without margins.

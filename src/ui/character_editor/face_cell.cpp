@@ -12,7 +12,6 @@
 
 namespace {
 
-const QColor kRed(0xFF, 0x45, 0x3A);
 constexpr int deleteSide = 14;
 // The delete button sits this far outside the thumbnail's top right corner.
 constexpr int deleteOffset = 4;
@@ -38,7 +37,7 @@ QIcon drawnIcon(int side, const std::function<void(QPainter&)>& draw) {
 // A red disc with a white cross.
 QIcon deleteIcon() {
     return drawnIcon(deleteSide, [](QPainter& painter) {
-        painter.setBrush(kRed);
+        painter.setBrush(SettingsForm::systemRed);
         painter.drawEllipse(QRectF(0, 0, deleteSide, deleteSide));
         painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
         const qreal inset = deleteSide * 0.32;

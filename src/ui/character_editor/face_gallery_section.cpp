@@ -21,7 +21,6 @@ namespace {
 
 using SettingsForm::Tone;
 
-const QColor kRed(0xFF, 0x45, 0x3A);
 constexpr int gridColumns = 4;
 
 // What the user typed, as a mood: trimmed and lower-cased.
@@ -64,7 +63,7 @@ FaceGallerySection::FaceGallerySection(CharacterEditorState& state, QWidget* par
 
     message_ = SettingsForm::label({}, SettingsForm::font(11));
     message_->setObjectName(QStringLiteral("faceMessage"));
-    SettingsForm::setTextColor(message_, kRed);
+    SettingsForm::setTextColor(message_, SettingsForm::systemRed);
     message_->hide();
     column->addWidget(message_);
 

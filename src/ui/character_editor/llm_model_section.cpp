@@ -18,7 +18,6 @@
 
 namespace {
 
-const QColor kRed(0xFF, 0x45, 0x3A);
 constexpr int kSpinnerSize = 10;
 
 // One frame of the busy indicator: three quarters of a ring, turned.
@@ -102,7 +101,7 @@ QWidget* LLMModelSection::modelBlock() {
     fetchErrorLabel_ = SettingsForm::label({}, SettingsForm::font(11));
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchError"));
     fetchErrorLabel_->setWordWrap(false);
-    SettingsForm::setTextColor(fetchErrorLabel_, kRed);
+    SettingsForm::setTextColor(fetchErrorLabel_, SettingsForm::systemRed);
 
     chips_ = new ModelChipStrip;
     chips_->setObjectName(QStringLiteral("modelChips"));

@@ -13,7 +13,6 @@ namespace {
 
 using SettingsForm::Tone;
 
-const QColor kRed(0xFF, 0x45, 0x3A);
 const QColor kGreen(0x34, 0xC7, 0x59);
 constexpr int kNumberWidth = 24;
 constexpr int kMaximumTextLines = 3;
@@ -53,7 +52,7 @@ void MemoryRow::showText(const QString& text) {
     textView_->setToolTip(QStringLiteral("Click to edit"));
     textView_->setCursor(Qt::PointingHandCursor);
     connect(textView_, &ClampedLabel::clicked, this, [this] { emit editRequested(index_); });
-    QColor red = kRed;
+    QColor red = SettingsForm::systemRed;
     red.setAlphaF(0.7);
     QToolButton* remove =
         plainButton(EditorGlyphs::trash(red, 11), 11, QStringLiteral("Delete memory #%1").arg(index_ + 1));

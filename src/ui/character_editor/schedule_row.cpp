@@ -43,7 +43,7 @@ void ScheduleRow::mark(const QString& time) {
     const QString reason = TriggerConfigWrite::timeRefusal(time);
     marked_ = !reason.isEmpty();
     time_->setToolTip(reason);
-    const QString red = EditorCardParts::red().name();
+    const QString red = SettingsForm::systemRed.name();
     time_->setStyleSheet(marked_ ? QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px;"
                                                   " padding: 1px 2px; }")
                                        .arg(red)

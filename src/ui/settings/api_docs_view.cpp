@@ -22,7 +22,6 @@ constexpr int kCopiedMs = 2000;
 
 const QColor kGreen(0x34, 0xC7, 0x59);
 const QColor kBlue(0x0A, 0x84, 0xFF);
-const QColor kRed(0xFF, 0x45, 0x3A);
 
 QString rgba(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
@@ -39,7 +38,7 @@ QColor methodColor(const QString& method, const QWidget* widget) {
     if (method == QLatin1String("POST"))
         return kBlue;
     if (method == QLatin1String("DELETE"))
-        return kRed;
+        return SettingsForm::systemRed;
     return toned(widget, Tone::primary);
 }
 

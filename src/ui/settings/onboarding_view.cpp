@@ -1,8 +1,8 @@
 #include "ui/settings/onboarding_view.h"
 
 #include "state/color.h"
+#include "ui/settings/settings_form.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,14 +292,7 @@ void OnboardingView::setStep(int step) {
     previousStep_ = currentStep_;
     currentStep_ = step;
     steps_->setCurrentIndex(step);
-    auto* effect = new QGraphicsOpacityEffect(steps_->currentWidget());
-    steps_->currentWidget()->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setDuration(kStepAnimationMs);
-    fade->setEasingCurve(QEasingCurve::InOutQuad);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    SettingsForm::fadeIn(steps_->currentWidget(), kStepAnimationMs);
     rebuildButtons();
     dotFade_->stop();
     dotFade_->setStartValue(0.0);

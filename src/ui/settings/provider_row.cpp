@@ -26,7 +26,6 @@ namespace {
 
 const QColor kGreen(0x34, 0xC7, 0x59);
 const QColor kOrange(0xFF, 0x9F, 0x0A);
-const QColor kRed(0xFF, 0x45, 0x3A);
 const QColor kAccent(0x7F, 0xD6, 0xFF);
 
 const QList<Type> kTypes = {Type::anthropic, Type::azureAnthropic, Type::openAICompatible};
@@ -235,7 +234,7 @@ QWidget* ProviderRow::expandedContent() {
     fetchErrorLabel_ = SettingsForm::label({}, SettingsForm::font(10));
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchError"));
     fetchErrorLabel_->setWordWrap(false);
-    SettingsForm::setTextColor(fetchErrorLabel_, kRed);
+    SettingsForm::setTextColor(fetchErrorLabel_, SettingsForm::systemRed);
     fetchRow->addWidget(fetchErrorLabel_, 1);
     fetchRow->addStretch();
     auto* remove = new QPushButton(SettingsForm::icon("user-trash", QStyle::SP_TrashIcon), QString());
@@ -321,7 +320,8 @@ void ProviderRow::showKeyStatus() {
     keyStatus_->setToolTip(hasKey_ ? QStringLiteral("A key is stored") : QStringLiteral("No key stored"));
     keyCaption_->setText(keyFailed_ ? QStringLiteral("No keyring available — key not stored")
                                     : QStringLiteral("Stored in your desktop keyring (Secret Service)."));
-    SettingsForm::setTextColor(keyCaption_, keyFailed_ ? kRed : SettingsForm::toned(this, Tone::tertiary));
+    SettingsForm::setTextColor(keyCaption_,
+                               keyFailed_ ? SettingsForm::systemRed : SettingsForm::toned(this, Tone::tertiary));
 }
 
 void ProviderRow::showFetchState() {

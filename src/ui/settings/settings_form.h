@@ -17,6 +17,9 @@ class QWidget;
 // help texts, dividers and small buttons. Every label shows plain text.
 namespace SettingsForm {
 
+// The red of refusals, error lines, invalid fields and delete buttons.
+inline const QColor systemRed{0xFF, 0x45, 0x3A};
+
 // How strongly text stands out, as label colour opacity.
 enum class Tone { primary, secondary, tertiary, quaternary };
 
@@ -40,5 +43,9 @@ QFrame* divider(double opacity = 1.0);
 QIcon icon(const char* themeName, QStyle::StandardPixmap fallback);
 // A bordered button of an icon and a short text in 11 px.
 QPushButton* smallButton(const QIcon& icon, const QString& text, std::function<void()> action);
+
+// Fades a widget in with an ease-in-out curve; the effect goes when done,
+// so the widget paints directly again.
+void fadeIn(QWidget* widget, int durationMs);
 
 }  // namespace SettingsForm

@@ -1,6 +1,7 @@
 #include "ui/viewers/log_entry_row.h"
 
 #include "state/log_store.h"
+#include "ui/settings/settings_form.h"
 #include "ui/viewers/log_list_model.h"
 #include "ui/viewers/viewer_glyphs.h"
 #include "ui/viewers/viewer_style.h"
@@ -23,7 +24,6 @@ constexpr int kMessageLeft =
     kHorizontalInset + kTimeWidth + kSpacing + kMarkWidth + kSpacing + kCategoryWidth + kSpacing;
 
 const QColor kYellow(255, 204, 0);
-const QColor kRed(255, 69, 58);
 
 double messageWidth(int rowWidth) {
     return qMax(40, rowWidth - kMessageLeft - kHorizontalInset);
@@ -55,7 +55,7 @@ QColor markColor(LogEntry::Level level, const QColor& text) {
 
 QColor background(LogEntry::Level level) {
     if (level == LogEntry::Level::error)
-        return ViewerStyle::withOpacity(kRed, 0.06);
+        return ViewerStyle::withOpacity(SettingsForm::systemRed, 0.06);
     if (level == LogEntry::Level::warning)
         return ViewerStyle::withOpacity(kYellow, 0.04);
     return Qt::transparent;
@@ -81,7 +81,7 @@ QColor LogEntryRow::messageColor(LogEntry::Level level, const QColor& text) {
         case LogEntry::Level::warning:
             return kYellow;
         case LogEntry::Level::error:
-            return kRed;
+            return SettingsForm::systemRed;
     }
     return text;
 }

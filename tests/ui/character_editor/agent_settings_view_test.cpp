@@ -1,6 +1,7 @@
 #include "character_editor_fixture.h"
 
 #include "state/overlay_settings.h"
+#include "support/locked_folder.h"
 #include "support/png_bytes.h"
 #include "ui/character_editor/agent_settings_view.h"
 #include "ui/character_editor/character_detail_view.h"
@@ -16,8 +17,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -276,15 +275,14 @@ TEST_F(CharactersTab, DeletingAsksWithThePlainNameThenRemovesAndRestartsAgents) 
 }
 
 TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from removing";
     press("Amy");
-    QFile::setPermissions(store.baseDirectory(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-
-    click("deleteCharacter");
-    press(alert("deleteCharacterAlert"), "Delete");
-    QFile::setPermissions(store.baseDirectory(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        LockedFolder locked(store.baseDirectory());
+        if (!locked.isLocked())
+            GTEST_SKIP() << "this file system cannot lock a folder against root";
+        click("deleteCharacter");
+        press(alert("deleteCharacterAlert"), "Delete");
+    }
 
     QMessageBox* report = alert("deleteCharacterProblem");
     ASSERT_NE(report, nullptr);
@@ -328,6 +326,9 @@ TEST_F(CharactersTab, Renders) {
     // has taken in the editor.
     view.setWidgetResizable(false);
     settle();
+    // The editor fades in, then paints without the fade's effect.
+    ASSERT_NE(view.editor()->graphicsEffect(), nullptr);
+    QTRY_COMPARE(view.editor()->graphicsEffect(), nullptr);
     renderEditorPart(view.widget(), "characters_tab");
 
     renderEditorPart(create("../x"), "new_character_alert");
