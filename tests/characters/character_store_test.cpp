@@ -322,18 +322,19 @@ TEST_F(CharacterStoreTest, DeleteRemovesTheFolderAndEveryEntryOfThatName) {
 }
 
 TEST_F(CharacterStoreTest, AFolderThatCannotBeRemovedStaysWholeAndListed) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from removing";
     writeFile(charactersPath("Amy/personality.md"), "Kind.");
     writeFile(charactersPath("Amy/faces/happy.png"), "h");
     CharacterStore store;
-    QFile::setPermissions(charactersPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QSignalSpy changed(&store, &CharacterStore::charactersChanged);
     LogCapture log;
     QString problem;
 
-    EXPECT_FALSE(store.deleteCharacter(store.character("Amy"), &problem));
-    QFile::setPermissions(charactersPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        LockedFolder locked(charactersPath());
+        if (!locked.isLocked())
+            GTEST_SKIP() << "The folder cannot be locked against this user";
+        EXPECT_FALSE(store.deleteCharacter(store.character("Amy"), &problem));
+    }
 
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Could not remove the folder %1").arg(charactersPath("Amy"))))
         << problem.toStdString();
