@@ -29,8 +29,8 @@ slowest_health() {
 
 printf '%-34s %10s %18s %16s\n' "animated GIF posted to /overlay" "file (bytes)" "slowest /health (ms)" "peak RSS (MiB)"
 printf '%-34s %10s %18s %16s\n' "none (app started)" "-" "$(slowest_health 1)" "$(peak_mib)"
-for spec in "3000 3000 300" "2000 2000 200" "2048 2048 16"; do
-  read -r width height frames <<< "$spec"
+for size in "3000 3000 300" "2000 2000 200" "2048 2048 16"; do
+  read -r width height frames <<< "$size"
   "$GIF" "$width" "$height" "$frames" > "$WORK/image.gif"
   printf '{"message":"heavy","image_base64":"%s"}' "$(base64 -w0 "$WORK/image.gif")" > "$WORK/body.json"
   curl -s -o /dev/null -m 60 --data-binary "@$WORK/body.json" "http://127.0.0.1:$APP_PORT/overlay"
