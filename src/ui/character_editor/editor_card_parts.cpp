@@ -1,5 +1,6 @@
 #include "ui/character_editor/editor_card_parts.h"
 
+#include "ui/character_editor/editor_glyphs.h"
 #include "ui/settings/rounded_panel.h"
 #include "ui/settings/settings_form.h"
 
@@ -76,8 +77,12 @@ QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QStr
 }
 
 QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip) {
-    auto* button = new QPushButton(
-        tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(SettingsForm::systemRed, 0.7)), {});
+    return flatButton(tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(SettingsForm::systemRed, 0.7)),
+                      size, toolTip);
+}
+
+QPushButton* flatButton(const QIcon& icon, int size, const QString& toolTip) {
+    auto* button = new QPushButton(icon, {});
     button->setIconSize(QSize(size, size));
     button->setFlat(true);
     button->setToolTip(toolTip);
@@ -94,7 +99,8 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(badge);
     row->addStretch();
-    QPushButton* remove = removeButton("user-trash", QStyle::SP_TrashIcon, 11, deleteToolTip);
+    QPushButton* remove =
+        flatButton(EditorGlyphs::trash(withAlpha(SettingsForm::systemRed, 0.7), 11), 11, deleteToolTip);
     remove->setObjectName(QLatin1String(deleteName));
     QObject::connect(remove, &QPushButton::clicked, remove, std::move(onDelete));
     row->addWidget(remove);

@@ -38,6 +38,8 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
 QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QString& text, const QColor& color);
 // A flat button showing only a symbol, tinted red at 70 %.
 QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip);
+// A borderless icon button; the tool tip also names it for accessibility.
+QPushButton* flatButton(const QIcon& icon, int size, const QString& toolTip);
 QPushButton* prominentButton(const QString& text);
 // Plain red text, empty until a write is refused.
 QLabel* refusalLabel();
