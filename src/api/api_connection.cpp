@@ -110,6 +110,12 @@ void APIConnection::chunkArrived(QByteArrayView chunk) {
         case HTTPRequestFramer::State::tooLarge:
             respond("413 Payload Too Large", R"({"error":"request too large"})");
             return;
+        case HTTPRequestFramer::State::malformed:
+            respond("400 Bad Request", R"({"error":"invalid request"})");
+            return;
+        case HTTPRequestFramer::State::unsupportedTransferCoding:
+            respond("501 Not Implemented", R"({"error":"transfer coding not supported"})");
+            return;
         case HTTPRequestFramer::State::complete:
             deadline_.stop();
             phase_ = Phase::handedOver;

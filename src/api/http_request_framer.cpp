@@ -1,12 +1,14 @@
 #include "api/http_request_framer.h"
 
-#include <QList>
-
+#include <algorithm>
 #include <limits>
 
 namespace {
 
+using State = HTTPRequestFramer::State;
+
 constexpr QByteArrayView headEnd("\r\n\r\n");
+constexpr QByteArrayView lineEnd("\r\n");
 
 QByteArrayView trimmedBlanks(QByteArrayView text) {
     while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
@@ -16,45 +18,88 @@ QByteArrayView trimmedBlanks(QByteArrayView text) {
     return text;
 }
 
-// Digits with one optional sign, fitting a signed 64-bit number.
-std::optional<qint64> decimalInteger(QByteArrayView text) {
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text = text.sliced(1);
-    }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The characters of a header name.
+bool isTokenCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isToken(QByteArrayView text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
+}
+
+// A CR or LF that is not part of a line end, or a NUL, lets two readers
+// disagree on where a line ends.
+bool hasStrayLineBreak(QByteArrayView line) {
+    return line.contains('\r') || line.contains('\n') || line.contains('\0');
+}
+
+// Plain decimal digits fitting a signed 64-bit number: no sign, no base
+// prefix, no blanks inside.
+std::optional<qint64> decimalDigits(QByteArrayView text) {
     if (text.isEmpty())
         return std::nullopt;
-    quint64 magnitude = 0;
-    const quint64 limit =
-        negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    qint64 value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        const quint64 digit = quint64(c - '0');
-        if (magnitude > (limit - digit) / 10)
+        const int digit = c - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
             return std::nullopt;
-        magnitude = magnitude * 10 + digit;
+        value = value * 10 + digit;
     }
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-    return qint64(magnitude);
+    return value;
 }
 
-// "Name: value" split at the first colon; empty pieces do not count, so a
-// line without a name or without a value gives fewer than two pieces.
-std::optional<qint64> contentLengthOfLine(QByteArrayView line) {
-    while (!line.isEmpty() && line.front() == ':')
-        line = line.sliced(1);
+// What the header lines say about the body.
+struct BodyFraming {
+    std::optional<qint64> contentLength;
+    bool hasTransferCoding = false;
+};
+
+// Adds what one header line says; false when the line is refused.
+bool readFieldLine(QByteArrayView line, BodyFraming& framing) {
+    // Leading blanks fold the line into the one before (or follow the request
+    // line), which readers take in different ways.
+    if (line.isEmpty() || isBlank(line.front()) || hasStrayLineBreak(line))
+        return false;
     const qsizetype colon = line.indexOf(':');
-    if (colon < 0)
-        return std::nullopt;
-    QByteArrayView value = line.sliced(colon + 1);
-    if (value.isEmpty())
-        return std::nullopt;
-    if (line.first(colon).toByteArray().toLower() != "content-length")
-        return std::nullopt;
-    return decimalInteger(trimmedBlanks(value));
+    if (colon < 0 || !isToken(line.first(colon)))
+        return false;
+    const QByteArrayView name = line.first(colon);
+    if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0)
+        framing.hasTransferCoding = true;
+    if (name.compare("content-length", Qt::CaseInsensitive) != 0)
+        return true;
+    const std::optional<qint64> length = decimalDigits(trimmedBlanks(line.sliced(colon + 1)));
+    if (!length || (framing.contentLength && framing.contentLength != length))
+        return false;
+    framing.contentLength = length;
+    return true;
+}
+
+// The head without its blank line: the request line, then the header lines.
+HTTPRequestFramer::HeaderInfo readHead(QByteArrayView head) {
+    qsizetype end = head.indexOf(lineEnd);
+    bool readable = !hasStrayLineBreak(end < 0 ? head : head.first(end));
+    BodyFraming framing;
+    while (readable && end >= 0) {
+        head = head.sliced(end + lineEnd.size());
+        end = head.indexOf(lineEnd);
+        readable = readFieldLine(end < 0 ? head : head.first(end), framing);
+    }
+    HTTPRequestFramer::HeaderInfo info;
+    if (!readable)
+        info.refusal = State::malformed;
+    else if (framing.hasTransferCoding)
+        info.refusal = State::unsupportedTransferCoding;
+    else
+        info.contentLength = framing.contentLength;
+    return info;
 }
 
 }  // namespace
@@ -70,8 +115,8 @@ HTTPRequestFramer::State HTTPRequestFramer::append(QByteArrayView chunk) {
     if (!header_) {
         header_ = findHeader(data_, searchFrom);
         // A declared body is received into one buffer, not regrown per read.
-        if (header_ && header_->contentLength > 0 && header_->contentLength <= maxRequestSize_)
-            data_.reserve(header_->bodyStartOffset + header_->contentLength);
+        if (header_ && header_->contentLength.value_or(0) > 0 && *header_->contentLength <= maxRequestSize_)
+            data_.reserve(header_->bodyStartOffset + *header_->contentLength);
     }
     state_ = judge();
     return state_;
@@ -82,16 +127,19 @@ HTTPRequestFramer::State HTTPRequestFramer::judge() {
         return State::tooLarge;
     if (!header_)
         return State::incomplete;
+    if (header_->refusal)
+        return *header_->refusal;
+    const qint64 contentLength = header_->contentLength.value_or(0);
     // A declared body that cannot fit is refused before it is sent.
-    if (header_->contentLength > 0 && header_->contentLength > maxRequestSize_ - header_->bodyStartOffset)
+    if (contentLength > maxRequestSize_ - header_->bodyStartOffset)
         return State::tooLarge;
-    return data_.size() - header_->bodyStartOffset >= header_->contentLength ? State::complete : State::incomplete;
+    return data_.size() - header_->bodyStartOffset >= contentLength ? State::complete : State::incomplete;
 }
 
 QByteArray HTTPRequestFramer::request() const {
-    if (!header_ || !header_->hasContentLength)
+    if (!header_ || !header_->contentLength)
         return data_;
-    const qint64 size = qMin<qint64>(data_.size(), header_->bodyStartOffset + qMax<qint64>(0, header_->contentLength));
+    const qint64 size = qMin<qint64>(data_.size(), header_->bodyStartOffset + *header_->contentLength);
     return size == data_.size() ? data_ : data_.first(size);
 }
 
@@ -99,24 +147,7 @@ std::optional<HTTPRequestFramer::HeaderInfo> HTTPRequestFramer::findHeader(QByte
     const qsizetype end = data.indexOf(headEnd, searchFrom);
     if (end < 0)
         return std::nullopt;
-    HeaderInfo info;
+    HeaderInfo info = readHead(data.first(end));
     info.bodyStartOffset = end + headEnd.size();
-    if (const auto length = contentLength(data.first(end))) {
-        info.contentLength = *length;
-        info.hasContentLength = true;
-    }
     return info;
-}
-
-std::optional<qint64> HTTPRequestFramer::contentLength(QByteArrayView head) {
-    if (!head.isValidUtf8())
-        return std::nullopt;
-    while (true) {
-        const qsizetype lineEnd = head.indexOf(QByteArrayView("\r\n"));
-        if (const auto length = contentLengthOfLine(lineEnd < 0 ? head : head.first(lineEnd)))
-            return length;
-        if (lineEnd < 0)
-            return std::nullopt;
-        head = head.sliced(lineEnd + 2);
-    }
 }

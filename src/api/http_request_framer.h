@@ -8,32 +8,36 @@
 
 // Collects the bytes of one HTTP request as they arrive and tells when the
 // request is complete: its head ends at the first blank line, and its body is
-// as long as a usable Content-Length header says (no header means no body to
-// wait for).
+// as long as its Content-Length header says (no header means no body to wait
+// for).
+//
+// A head whose framing could be read two ways is refused rather than guessed
+// at: a Content-Length that is not plain digits or that disagrees with
+// another one, a bare CR, a folded or nameless header line. No transfer coding
+// is understood, so a request that declares one is refused as well.
 class HTTPRequestFramer {
 public:
+    enum class State { incomplete, complete, tooLarge, malformed, unsupportedTransferCoding };
+
     struct HeaderInfo {
         qsizetype bodyStartOffset = 0;
-        qint64 contentLength = 0;
-        bool hasContentLength = false;
+        std::optional<qint64> contentLength;
+        // Why the head is refused, when it is.
+        std::optional<State> refusal;
     };
-
-    enum class State { incomplete, complete, tooLarge };
 
     explicit HTTPRequestFramer(qsizetype maxRequestSize);
 
-    // Adds the next chunk and judges the whole so far. Once complete or too
-    // large the verdict stands, and later chunks are ignored.
+    // Adds the next chunk and judges the whole so far. Once a verdict other
+    // than incomplete is reached it stands, and later chunks are ignored.
     State append(QByteArrayView chunk);
     State state() const { return state_; }
 
-    // The complete request, its body cut at Content-Length when the head has
-    // a usable one.
+    // The complete request, its body cut at Content-Length when the head has one.
     QByteArray request() const;
 
-    // The head's end and its Content-Length, once the blank line is in `data`.
+    // The head's end and what it says about the body, once the blank line is in `data`.
     static std::optional<HeaderInfo> findHeader(QByteArrayView data, qsizetype searchFrom = 0);
-    static std::optional<qint64> contentLength(QByteArrayView head);
 
 private:
     State judge();

@@ -30,24 +30,86 @@ TEST(HTTPRequestFramerTest, BlankLineSplitAcrossReadsIsFound) {
 TEST(HTTPRequestFramerTest, ContentLengthHeaderForms) {
     struct Case {
         const char* head;
-        std::optional<qint64> length;
+        State state;
+        QByteArray request;
+    };
+    const QByteArray body = "0123456789abcdefghij";
+    const Case cases[] = {
+        {"content-LENGTH: 12", State::complete, "0123456789ab"},
+        {"Content-Length:\t 7 \t", State::complete, "0123456"},
+        {"Content-Length: 0", State::complete, ""},
+        {"Content-Length: 4\r\nContent-Length: 4", State::complete, "0123"},
+        {"Content-Length: 04\r\ncontent-length: 4", State::complete, "0123"},
+        {"X-Content-Length: 4", State::complete, body},
+        {"Content-Length: 4\r\nContent-Length: 9", State::malformed, {}},
+        {"Content-Length: 9\r\nContent-Length: 4", State::malformed, {}},
+        {"Content-Length: 4\r\nContent-Length: x", State::malformed, {}},
+        {"Content-Length: 4, 4", State::malformed, {}},
+        {"Content-Length: +18", State::malformed, {}},
+        {"Content-Length: -5", State::malformed, {}},
+        {"Content-Length: 0x10", State::malformed, {}},
+        {"Content-Length: twelve", State::malformed, {}},
+        {"Content-Length: 1 2", State::malformed, {}},
+        {"Content-Length:", State::malformed, {}},
+        {"Content-Length: 4\xff", State::malformed, {}},
+        // 2^63 and 2^64 + 1 fit no length we could hold.
+        {"Content-Length: 9223372036854775808", State::malformed, {}},
+        {"Content-Length: 18446744073709551617", State::malformed, {}},
+        {"Content-Length: 99999999999999999999", State::malformed, {}},
+    };
+    for (const Case& c : cases) {
+        HTTPRequestFramer framer(1024);
+        const QByteArray head = QByteArray("POST / HTTP/1.1\r\n") + c.head + "\r\n\r\n";
+        EXPECT_EQ(framer.append(head + body), c.state) << c.head;
+        if (c.state == State::complete) {
+            EXPECT_EQ(framer.request(), head + c.request) << c.head;
+        }
+    }
+}
+
+TEST(HTTPRequestFramerTest, HeadsThatReadersCouldTakeTwoWaysAreRefused) {
+    struct Case {
+        const char* name;
+        QByteArray head;
+        State state;
     };
     const Case cases[] = {
-        {"POST / HTTP/1.1\r\ncontent-LENGTH: 12", 12},
-        {"POST / HTTP/1.1\r\nContent-Length:\t 7 \t", 7},
-        {"POST / HTTP/1.1\r\nContent-Length: +3", 3},
-        {"POST / HTTP/1.1\r\nContent-Length: -5", -5},
-        {"POST / HTTP/1.1\r\nContent-Length : 12", std::nullopt},
-        {"POST / HTTP/1.1\r\nContent-Length: twelve", std::nullopt},
-        {"POST / HTTP/1.1\r\nContent-Length: 1 2", std::nullopt},
-        {"POST / HTTP/1.1\r\nContent-Length:", std::nullopt},
-        {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999", std::nullopt},
-        {"POST / HTTP/1.1\r\nContent-Length: x\r\nContent-Length: 4\r\nContent-Length: 9", 4},
-        {"POST / HTTP/1.1\r\nX-Content-Length: 4", std::nullopt},
-        {"POST / HTTP/1.1\r\nContent-Length: 4\xff", std::nullopt},
+        {"plain head", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*", State::complete},
+        {"request line only", "GET /health", State::complete},
+        {"chunked", "POST /overlay HTTP/1.1\r\nTransfer-Encoding: chunked", State::unsupportedTransferCoding},
+        {"any transfer coding, any case", "POST /x HTTP/1.1\r\ntransfer-ENCODING: gzip",
+         State::unsupportedTransferCoding},
+        {"transfer coding beside a length", "POST /x HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked",
+         State::unsupportedTransferCoding},
+        {"bare CR in a value", "POST /x HTTP/1.1\r\nX-A: 1\rContent-Length: 3", State::malformed},
+        {"bare CR in the request line", "GET /health\rX HTTP/1.1", State::malformed},
+        {"bare CR ending the last line", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r", State::malformed},
+        {"bare LF inside the head", "POST /x HTTP/1.1\r\nX-A: 1\nContent-Length: 3", State::malformed},
+        {"NUL in a value", QByteArray("GET / HTTP/1.1\r\nHost: a") + '\0' + "b", State::malformed},
+        {"obs-fold with a space", "GET / HTTP/1.1\r\nX-A: 1\r\n 2", State::malformed},
+        {"obs-fold with a tab", "GET / HTTP/1.1\r\nX-A: 1\r\n\tContent-Length: 3", State::malformed},
+        {"blank after the request line", "GET / HTTP/1.1\r\n Host: 127.0.0.1", State::malformed},
+        {"blank before the colon", "POST / HTTP/1.1\r\nContent-Length : 3", State::malformed},
+        {"line without a colon", "GET / HTTP/1.1\r\nHost 127.0.0.1", State::malformed},
+        {"line without a name", "GET / HTTP/1.1\r\n: 3", State::malformed},
+        {"name with a separator", "GET / HTTP/1.1\r\nX(a): 3", State::malformed},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(HTTPRequestFramer::contentLength(c.head), c.length) << c.head;
+    for (const Case& c : cases) {
+        HTTPRequestFramer framer(1024);
+        EXPECT_EQ(framer.append(c.head + "\r\n\r\nabc"), c.state) << c.name;
+        // The verdict stands, however the rest of the bytes come.
+        EXPECT_EQ(framer.append("\r\n\r\n"), c.state) << c.name;
+    }
+}
+
+TEST(HTTPRequestFramerTest, RefusalIsReachedWhateverTheReads) {
+    const QByteArray request = "POST /overlay HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\"}\r\n0\r\n\r\n";
+    for (qsizetype chunk = 1; chunk <= 8; ++chunk) {
+        HTTPRequestFramer framer(1024);
+        for (qsizetype offset = 0; offset < request.size(); offset += chunk)
+            framer.append(QByteArrayView(request).sliced(offset, qMin(chunk, request.size() - offset)));
+        EXPECT_EQ(framer.state(), State::unsupportedTransferCoding) << chunk;
+    }
 }
 
 TEST(HTTPRequestFramerTest, CompletenessAndBody) {
@@ -62,8 +124,6 @@ TEST(HTTPRequestFramerTest, CompletenessAndBody) {
          State::complete, "GET /listen\r\n\r\nextra"},
         {"bytes past the length are cut", "POST /overlay\r\nContent-Length: 2\r\n\r\n{}garbage", State::complete,
          "POST /overlay\r\nContent-Length: 2\r\n\r\n{}"},
-        {"negative length completes at once with no body", "POST /x\r\nContent-Length: -1\r\n\r\nab", State::complete,
-         "POST /x\r\nContent-Length: -1\r\n\r\n"},
         {"bare line feeds never end the head", "GET /health HTTP/1.1\n\n", State::incomplete, {}},
         {"body shorter than declared", "POST /x\r\nContent-Length: 5\r\n\r\nabc", State::incomplete, {}},
     };

@@ -59,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pieces.state() == HTTPRequestFramer::State::incomplete || input.size() <= chunkSize) {
         check(pieces.state() == whole.state());
     }
+    // A refused head is refused however its bytes arrive, unless all of them
+    // at once are too many.
+    const auto refused = [](HTTPRequestFramer::State state) {
+        return state == HTTPRequestFramer::State::malformed ||
+               state == HTTPRequestFramer::State::unsupportedTransferCoding;
+    };
+    if (refused(whole.state()))
+        check(pieces.state() == whole.state());
+    if (refused(pieces.state()))
+        check(pieces.state() == whole.state() || whole.state() == HTTPRequestFramer::State::tooLarge);
     // Without a Content-Length the body is whatever arrived with the head,
     // so the pieces may have stopped earlier, never elsewhere.
     if (whole.state() == HTTPRequestFramer::State::complete && pieces.state() == whole.state())
