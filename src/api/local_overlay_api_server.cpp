@@ -84,15 +84,18 @@ std::optional<QString> LocalOverlayAPIServer::start(quint16 port, Callbacks call
 }
 
 void LocalOverlayAPIServer::accept(qintptr descriptor) {
+    // Closed before it takes a slot or waits for its request: otherwise
+    // another user's connections, left half-sent, would keep the user's own
+    // clients waiting.
+    if (SocketPeer::uid(descriptor) != ownUid_) {
+        qCWarning(lcServer) << "Closed a connection that no process of this user holds";
+        ::close(int(descriptor));
+        return;
+    }
     ++openConnections_;
     updateAccepting();
     auto* connection = new APIConnection(descriptor, limits_, this);
     connect(connection, &APIConnection::closed, this, [this, connection] { forget(connection); });
-    if (SocketPeer::uid(descriptor) != ownUid_) {
-        qCWarning(lcServer) << "Refused a connection that no process of this user holds";
-        connection->respond("403 Forbidden", errorBody("forbidden"));
-        return;
-    }
     if (activeConnections_.size() >= limits_.maxConnections) {
         connection->respond("503 Service Unavailable", errorBody("busy"));
         return;

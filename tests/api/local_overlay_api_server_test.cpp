@@ -439,6 +439,32 @@ TEST_F(LocalOverlayAPIServerTest, Framing) {
     }
 }
 
+TEST_F(LocalOverlayAPIServerTest, RequestsWhoseFramingIsAmbiguousAreRefused) {
+    const QByteArray body = R"({"message":"smuggled"})";
+    const QByteArray head = "POST /overlay HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const QByteArray invalid = replyBytes("400 Bad Request", R"({"error":"invalid request"})");
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"chunked body", head + "Transfer-Encoding: chunked\r\n\r\n16\r\n" + body + "\r\n0\r\n\r\n",
+         replyBytes("501 Not Implemented", R"({"error":"transfer coding not supported"})")},
+        {"two different lengths", head + "Content-Length: 22\r\nContent-Length: 2\r\n\r\n" + body, invalid},
+        {"signed length", head + "Content-Length: +22\r\n\r\n" + body, invalid},
+        {"hexadecimal length", head + "Content-Length: 0x16\r\n\r\n" + body, invalid},
+        {"length past 64 bits", head + "Content-Length: 18446744073709551617\r\n\r\n" + body, invalid},
+        {"bare CR", head + "X-A: 1\rContent-Length: 22\r\n\r\n" + body, invalid},
+        {"folded line", head + "Content-Length: 22\r\nX-A: 1\r\n 2\r\n\r\n" + body, invalid},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Client(port_).send(c.request).reply(), c.reply) << c.name;
+    EXPECT_TRUE(Client(port_).send(post("/overlay", body)).reply().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_EQ(events_, QStringList{"overlay smuggled"});
+}
+
 TEST_F(LocalOverlayAPIServerTest, RequestThatDoesNotArriveInTimeIsAnswered408) {
     APIServerLimits limits = shortLimits();
     limits.arrivalTimeout = 300ms;
@@ -656,11 +682,88 @@ QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
     return reply;
 }
 
+// Another user's process that opens `count` connections, sends each the start
+// of a request and holds them all until this object goes away.
+class StrangerHoldingRequests {
+public:
+    StrangerHoldingRequests(uid_t uid, quint16 port, int count) {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            holdRequests(uid, port, count, ready[1], release[0]);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
+        char byte = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, waitLimit));
+        EXPECT_EQ(byte, 'h') << "the stranger could not connect";
+        ::close(ready[0]);
+    }
+
+    ~StrangerHoldingRequests() {
+        ::close(release_);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+
+private:
+    // Only raw system calls after fork: the child never touches Qt.
+    [[noreturn]] static void holdRequests(uid_t uid, quint16 port, int count, int ready, int release) {
+        const sockaddr_in address = loopbackAddress(port);
+        const char request[] = "POST /overlay HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{";
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(1);
+        char outcome = 'h';
+        for (int i = 0; i < count; ++i) {
+            const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                outcome = 'f';
+            ::send(client, request, sizeof request - 1, MSG_NOSIGNAL);
+        }
+        ::write(ready, &outcome, 1);
+        ::read(release, &outcome, 1);
+        ::_exit(0);
+    }
+
+    pid_t child_ = -1;
+    int release_ = -1;
+};
+
+TEST_F(LocalOverlayAPIServerTest, AnotherUsersHalfSentRequestsDoNotKeepTheUsersClientsWaiting) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    APIServerLimits limits = shortLimits();
+    limits.arrivalTimeout = 20s;
+    limits.lingerTimeout = 20s;
+    limits.maxConnections = 4;
+    limits.maxOpenConnections = 8;
+    startServer(limits);
+    const StrangerHoldingRequests stranger(65534, port_, 4 * limits.maxOpenConnections);
+
+    std::vector<std::unique_ptr<Client>> own;
+    for (int i = 0; i < limits.maxConnections; ++i)
+        own.push_back(std::make_unique<Client>(port_));
+    for (const auto& client : own)
+        EXPECT_TRUE(client->send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(Client(port_).send(post("/overlay", R"({"message":"mine"})")).reply(),
+              replyBytes("200 OK", R"({"status":"updated"})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_EQ(events_, QStringList{"overlay mine"});
+}
+
 TEST_F(LocalOverlayAPIServerTest, AnotherUsersProcessIsRefused) {
     if (::getuid() != 0)
         GTEST_SKIP() << "switching to another user needs root";
     const QByteArray request = post("/overlay", R"({"message":"from a stranger"})");
-    EXPECT_EQ(exchangeAsUser(65534, port_, request), replyBytes("403 Forbidden", R"({"error":"forbidden"})"));
+    // Closed unanswered: a reply would hold the connection open while it drains.
+    EXPECT_EQ(exchangeAsUser(65534, port_, request), QByteArray());
     EXPECT_EQ(exchangeAsUser(0, port_, request), replyBytes("200 OK", R"({"status":"updated"})"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
     EXPECT_EQ(events_, QStringList{"overlay from a stranger"});
