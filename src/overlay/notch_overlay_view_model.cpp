@@ -283,12 +283,16 @@ void NotchOverlayViewModel::cancelCompose() {
 }
 
 // Only the user's own cancel drops the draft: a card or a game that pushes
-// compose aside must not throw away what the user was typing.
+// compose aside must not throw away what the user was typing. Listeners that
+// came while no compose card was open wait for the next composed message.
 void NotchOverlayViewModel::cancelCompose(bool dropDraft) {
-    const QList<ComposeHandler> handlers = std::exchange(composeHandlers_, {});
-    setIsComposeActive(false);
-    setIsMinimized(false);
-    setComposeCharacterName(QString());
+    QList<ComposeHandler> handlers;
+    if (isComposeActive_) {
+        handlers = std::exchange(composeHandlers_, {});
+        setIsComposeActive(false);
+        setIsMinimized(false);
+        setComposeCharacterName(QString());
+    }
     if (dropDraft)
         clearComposeDraft();
     for (const ComposeHandler& entry : handlers)

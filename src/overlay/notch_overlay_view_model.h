@@ -112,8 +112,9 @@ public:
     // Receives every composed message; set once by the app at launch.
     void setMessageRouter(MessageRouter router);
 
-    // A receiver for the next composed message, or the empty string when
-    // compose is cancelled. The id lets a listener that went away withdraw.
+    // A receiver for the next composed message, or the empty string when an
+    // open compose card is cancelled or replaced. The id lets a listener that
+    // went away withdraw.
     quint64 addComposeHandler(ResponseHandler handler);
     void removeComposeHandler(quint64 handlerId);
     qsizetype composeHandlerCount() const { return composeHandlers_.size(); }

@@ -184,4 +184,27 @@ TEST_F(APICallbacksTest, ListenersShareTheNextComposedText) {
     EXPECT_EQ(second.reply().value("message", ""), "hello");
 }
 
+TEST_F(APICallbacksTest, OnlyAComposeCardThatIsReplacedAnswersListenersEmpty) {
+    Request listen(server.port(), "GET", "/listen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 1; }, waitLimit));
+    // No compose card is open: cards and a clear leave the listener waiting.
+    overlay(R"({"message":"Build done"})");
+    Request(server.port(), "POST", "/clear").reply();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.currentCard().has_value(); }, waitLimit));
+    overlay(R"({"message":"Tests passed"})");
+    EXPECT_EQ(viewModel.composeHandlerCount(), 1);
+    viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
+    viewModel.submitCompose(QStringLiteral("typed"), {});
+    EXPECT_EQ(listen.reply().value("message", ""), "typed");
+
+    Request replaced(server.port(), "GET", "/listen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 1; }, waitLimit));
+    viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
+    overlay(R"({"message":"Deploy started"})");
+    const nlohmann::json reply = replaced.reply();
+    EXPECT_EQ(reply.value("status", ""), "received");
+    EXPECT_EQ(reply.value("message", "absent"), "");
+    EXPECT_FALSE(viewModel.isComposeActive());
+}
+
 }  // namespace

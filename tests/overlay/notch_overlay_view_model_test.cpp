@@ -114,6 +114,7 @@ TEST_F(NotchOverlayViewModelTest, StartupAndTestCardsCancelTheTimerButLeaveInter
 TEST_F(NotchOverlayViewModelTest, ApplyEndsChatComposeAndGameInThatOrder) {
     OverlaySettings settings;
     startTicTacToe();
+    viewModel.openCompose(nullptr, "Zuv");
     // The test chat is the one chat that leaves a running game alone.
     viewModel.showTestChat(settings, recorder("chat"));
     viewModel.addComposeHandler(recorder("listen1"));
@@ -140,7 +141,9 @@ TEST_F(NotchOverlayViewModelTest, APendingChatIsAnsweredEmptyWhenAOneWayCardArri
 
     viewModel.apply(card("news"), 1, 0.5);
 
-    EXPECT_EQ(events, (QStringList{"chat:", "listen:"}));
+    // No compose card was open: the listener waits for the next one.
+    EXPECT_EQ(events, QStringList{"chat:"});
+    EXPECT_EQ(viewModel.composeHandlerCount(), 1);
     EXPECT_FALSE(viewModel.isChatActive());
     EXPECT_FALSE(viewModel.chatCard());
     EXPECT_TRUE(viewModel.lastChatImages().isEmpty());
@@ -208,6 +211,9 @@ TEST_F(NotchOverlayViewModelTest, ClearRemovesEverythingAndAnswersWaitingHandler
     EXPECT_TRUE(events.isEmpty());
 
     viewModel.addComposeHandler(recorder("listen"));
+    viewModel.clear();
+    EXPECT_TRUE(events.isEmpty()) << "no compose card was open";
+    viewModel.openCompose(nullptr, "Zuv");
     viewModel.clear();
     EXPECT_EQ(events, QStringList{"listen:"});
 
@@ -423,7 +429,8 @@ TEST_F(NotchOverlayViewModelTest, AGameEndsChatAndComposeAndComposeCoversAGame) 
     events.clear();
 
     startTicTacToe();
-    EXPECT_EQ(events, (QStringList{"compose:"}));
+    // The listener waited through the card for a compose card to end.
+    EXPECT_EQ(events, (QStringList{"listen:", "compose:"}));
     EXPECT_TRUE(viewModel.isGameActive());
     EXPECT_EQ(viewModel.gameViewModel(), &game);
     EXPECT_FALSE(viewModel.isComposeActive());
