@@ -2,8 +2,10 @@
 
 #include "cards/animated_image_player.h"
 #include "cards/animated_image_view.h"
+#include "cards/card_canvas.h"
 #include "cards/card_motion.h"
 #include "cards/card_palette.h"
+#include "cards/card_scroll_area.h"
 #include "cards/pixel_reveal.h"
 #include "cards/placeholder_art.h"
 #include "core/text.h"
@@ -12,6 +14,7 @@
 #include "state/overlay_settings.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -21,6 +24,23 @@ constexpr double sidePadding = 24;
 constexpr double topPadding = 8;
 constexpr double bottomPadding = 24;
 constexpr double lineSpacing = 8;
+constexpr double panelHeight = 850;
+constexpr double panelMarginBelowCard = 20;
+
+// Room for the message and the scrolling part of the bottom together: each
+// keeps what it needs while both fit, else the one that needs less keeps it
+// and the other scrolls in the rest, at least half the room each.
+std::pair<double, double> shareRoom(double room, double text, double list) {
+    room = std::max(0.0, room);
+    if (text + list <= room)
+        return {text, list};
+    const double half = room / 2;
+    if (text <= half)
+        return {text, room - text};
+    if (list <= half)
+        return {room - list, list};
+    return {half, half};
+}
 }  // namespace
 
 RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
@@ -29,6 +49,12 @@ RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings,
       card_(card),
       viewModel_(viewModel),
       cardWidth_(settings->notchVisualWidth() / scale) {
+    messageText_ = new CardCanvas(scale, [this](QPainter& painter) {
+        if (textLayout_)
+            textLayout_->draw(&painter, QPointF(0, 0));
+    });
+    messageArea_ = new CardScrollArea(scale, messageText_, this);
+    messageArea_->hide();
     animatedData_ = card_.imageData && AnimatedImageDecoder::frameCount(*card_.imageData) > 1;
     if (!card_.image && card_.imageURL) {
         loader_ = new CardImageLoader(this);
@@ -242,7 +268,15 @@ void RevealingCard::rebuildTextLayout(double width) {
     textHeight_ = y - lineSpacing;
 }
 
-void RevealingCard::relayout() {
+double RevealingCard::tallestScreenHeight() const {
+    const double panelRoom = panelHeight - panelMarginBelowCard;
+    const QScreen* shownOn = screen();
+    return shownOn ? std::min(panelRoom, shownOn->geometry().height() - panelMarginBelowCard) : panelRoom;
+}
+
+// The image, the text and the bottom elements top to bottom; returns the
+// card's height.
+double RevealingCard::layOutColumn(double textHeight, std::optional<double> bottomHeight) {
     const double width = contentWidth();
     double y = spacerHeight() + topPadding;
     bool first = true;
@@ -255,22 +289,42 @@ void RevealingCard::relayout() {
         return top;
     };
     imageRect_ = hasImageArea() ? QRectF(sidePadding, place(imageHeight), width, imageHeight) : QRectF();
+    textRect_ = textLayout_ ? QRectF(sidePadding, place(textHeight), width, textHeight) : QRectF();
+    bottomTop_ = bottomHeight ? place(*bottomHeight) : y;
+    return y + bottomPadding;
+}
+
+void RevealingCard::relayout() {
+    const double width = contentWidth();
     rebuildTextLayout(width);
-    textOrigin_ = textLayout_ ? QPointF(sidePadding, place(textHeight_)) : QPointF();
     const QList<double> bottom = bottomElements(width);
     double bottomHeight = 0;
     for (int i = 0; i < bottom.size(); ++i)
         bottomHeight += bottom[i] + (i > 0 ? columnSpacing : 0);
-    bottomTop_ = bottom.isEmpty() ? y : place(bottomHeight);
+    const double scrolling = scrollingBottomHeight(width);
+    auto bottomWith = [&](double scrollingShown) {
+        return bottom.isEmpty() ? std::nullopt : std::optional(bottomHeight - scrolling + scrollingShown);
+    };
+    const double natural = layOutColumn(textHeight_, bottomWith(scrolling));
+    const double room = tallestScreenHeight() / scale() - (natural - textHeight_ - scrolling);
+    const auto [textShown, scrollingShown] = shareRoom(room, textHeight_, scrolling);
+    scrollingBottomRoom_ = scrollingShown;
+    const double height = layOutColumn(textShown, bottomWith(scrollingShown));
+
+    const bool followTyping = messageArea_->isAtBottom();
+    messageArea_->setVisible(textLayout_ != nullptr);
+    messageArea_->setBarColor(withOpacity(CardPalette::from(*settings_).text, 0.3));
+    messageArea_->place(textRect_, textHeight_);
+    if (followTyping)
+        messageArea_->scrollToBottom();
+    messageText_->update();
     placeBottom(bottomTop_, width);
-    setLayoutSize(QSizeF(cardWidth_, y + bottomPadding));
+    setLayoutSize(QSizeF(cardWidth_, height));
 }
 
 void RevealingCard::paintContent(QPainter& painter) {
     if (!imageRect_.isNull())
         paintImageArea(painter, imageRect_);
-    if (textLayout_)
-        textLayout_->draw(&painter, textOrigin_);
     paintBottom(painter, bottomTop_, contentWidth());
 }
 
