@@ -56,16 +56,15 @@ RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings,
     messageArea_ = new CardScrollArea(scale, messageText_, this);
     messageArea_->hide();
     animatedData_ = card_.imageData && AnimatedImageDecoder::frameCount(*card_.imageData) > 1;
-    if (!card_.image && card_.imageURL) {
-        loader_ = new CardImageLoader(this);
-        connect(loader_, &CardImageLoader::stateChanged, this, [this](CardImageLoader::State state) {
-            if (state == CardImageLoader::State::Loading)
-                spinner_.start();
-            else
-                spinner_.stop();
-            update();
-        });
-        loader_->load(*card_.imageURL);
+    if (!card_.image && card_.imageData) {
+        decodingImage_ = true;
+        connect(&decodedFrames_, &QFutureWatcherBase::finished, this, &RevealingCard::imageDecoded);
+        decodedFrames_.setFuture(
+            AnimatedImageDecoder::decodeStillOnWorker(*card_.imageData).then([](const std::optional<QImage>& image) {
+                return image ? PixelReveal::frames(*image, CardImageLoader::largestShown) : QList<QImage>{};
+            }));
+    } else if (!card_.image) {
+        loadImageURL();
     }
     spinner_.setInterval(50);
     connect(&spinner_, &QTimer::timeout, this, [this] {
@@ -74,7 +73,37 @@ RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings,
     });
 }
 
-RevealingCard::~RevealingCard() = default;
+// Data still waiting for the worker is dropped rather than decoded for no one.
+RevealingCard::~RevealingCard() {
+    decodedFrames_.cancel();
+}
+
+void RevealingCard::loadImageURL() {
+    if (!card_.imageURL)
+        return;
+    loader_ = new CardImageLoader(this);
+    connect(loader_, &CardImageLoader::stateChanged, this, [this](CardImageLoader::State state) {
+        if (state == CardImageLoader::State::Loading)
+            spinner_.start();
+        else
+            spinner_.stop();
+        update();
+    });
+    loader_->load(*card_.imageURL);
+}
+
+// Data that does not decode leaves the card without its image, unless a URL
+// stands in for it.
+void RevealingCard::imageDecoded() {
+    decodingImage_ = false;
+    pixelFrames_ = decodedFrames_.result();
+    if (pixelFrames_.isEmpty())
+        loadImageURL();
+    relayout();
+    update();
+    if (revealWhenDecoded_ && !stopped_)
+        revealImage();
+}
 
 void RevealingCard::showEvent(QShowEvent* event) {
     CardFrame::showEvent(event);
@@ -86,7 +115,7 @@ void RevealingCard::showEvent(QShowEvent* event) {
 }
 
 bool RevealingCard::hasImageArea() const {
-    return card_.image.has_value() || card_.imageURL.has_value();
+    return card_.image.has_value() || card_.imageURL.has_value() || decodingImage_ || !pixelFrames_.isEmpty();
 }
 
 QString RevealingCard::shownText() const {
@@ -137,7 +166,7 @@ void RevealingCard::setVisibleChars(int n) {
 void RevealingCard::start() {
     cardWidth_ = settings_->notchVisualWidth() / scale();
     if (card_.image && !card_.image->isNull())
-        pixelFrames_ = PixelReveal::frames(*card_.image);
+        pixelFrames_ = PixelReveal::frames(*card_.image, CardImageLoader::largestShown);
     relayout();
     after(500, [this] { widen(); });
 }
@@ -160,12 +189,15 @@ void RevealingCard::widen() {
 
 // R6.
 void RevealingCard::revealImage() {
+    revealWhenDecoded_ = decodingImage_;
+    if (decodingImage_)
+        return;
     if (!pixelFrames_.isEmpty()) {
         showImage_ = true;
         revealFrame(0);
         return;
     }
-    if (card_.imageURL) {
+    if (loader_) {
         revealUrlImage();
         return;
     }
@@ -336,7 +368,7 @@ void RevealingCard::paintImageArea(QPainter& painter, const QRectF& area) {
     clip.addRoundedRect(area, 12, 12);
     painter.setClipPath(clip, Qt::IntersectClip);
     if (!pixelFrames_.isEmpty()) {
-        const QSizeF aspect = card_.image->size();
+        const QSizeF aspect = pixelFrames_.last().size();
         if (player_ && !player_->currentImage().isNull()) {
             const QImage frame = player_->currentImage();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);

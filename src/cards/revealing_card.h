@@ -5,6 +5,7 @@
 #include "cards/card_text.h"
 #include "overlay/overlay_card.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -45,6 +46,9 @@ public:
     bool revealComplete() const { return revealComplete_; }
     int visibleChars() const { return visibleChars_; }
     bool isPlayingAnimation() const { return player_ != nullptr; }
+    // Image data is decoded on the decoder's worker; the card waits for it
+    // before its image is revealed.
+    bool isDecodingImage() const { return decodingImage_; }
     // The text on show right now.
     QString shownText() const;
     // The same, line by line as laid out in the text area.
@@ -95,6 +99,8 @@ protected:
 private:
     void start();
     void widen();
+    void loadImageURL();
+    void imageDecoded();
     void revealImage();
     void revealFrame(int index);
     void revealUrlImage();
@@ -115,6 +121,9 @@ private:
     int visibleChars_ = 0;
     bool revealComplete_ = false;
     bool animatedData_ = false;
+    bool decodingImage_ = false;
+    bool revealWhenDecoded_ = false;
+    QFutureWatcher<QList<QImage>> decodedFrames_;
 
     QRectF imageRect_;
     QRectF textRect_;
