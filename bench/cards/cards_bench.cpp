@@ -1,5 +1,7 @@
-// Paint cost of one frame of the card animations, and what an idle root view
-// costs the event loop when no card shows.
+// Paint cost of one frame of the card animations, what an idle root view
+// costs the event loop when no card shows, and what a chat card of a
+// thousand proposed answers costs to build and keeps after it is cleared.
+#include "cards/chat_notch_card.h"
 #include "cards/content_view.h"
 #include "cards/notch_card.h"
 #include "overlay/notch_overlay_view_model.h"
@@ -86,6 +88,57 @@ void BM_PixelRevealFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PixelRevealFrame)->Unit(benchmark::kMicrosecond);
+
+QStringList thousandAnswers() {
+    QStringList answers;
+    for (int i = 0; i < 1000; ++i)
+        answers.append(QString("Answer number %1, a proposal of a few words").arg(i));
+    return answers;
+}
+
+// Building the card, laying it out and painting it once, all on the main
+// thread.
+void BM_ThousandAnswerChatCard(benchmark::State& state) {
+    Scene scene;
+    ChatAPIRequest request;
+    request.name = "Mika";
+    request.message = "Which one?";
+    const OverlayCard card = OverlayCard::fromRequest(request, 0.5);
+    const QStringList answers = thousandAnswers();
+    for (auto _ : state) {
+        ChatNotchCard chat(card, answers, scene.settings.get(), &scene.viewModel, 1, scene.view.get());
+        chat.show();
+        QImage target(chat.size(), QImage::Format_ARGB32_Premultiplied);
+        chat.render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+}
+BENCHMARK(BM_ThousandAnswerChatCard)->Unit(benchmark::kMillisecond);
+
+// The whole way through the root view with shadows: asked, answered in,
+// cleared. Reports the shadows still held after the clear.
+void BM_ThousandAnswerChatCardCleared(benchmark::State& state) {
+    Scene scene;
+    scene.view->setShadowsVisible(true);
+    ChatAPIRequest request;
+    request.name = "Mika";
+    request.message = "Which one?";
+    request.proposedAnswers = thousandAnswers();
+    for (auto _ : state) {
+        scene.viewModel.applyChat(request, [](const QString&) {});
+        (void)QTest::qWaitFor(
+            [&] {
+                auto* chat = qobject_cast<ChatNotchCard*>(scene.view->currentCard());
+                return chat && chat->showInput();
+            },
+            10000);
+        scene.viewModel.clear();
+        (void)QTest::qWaitFor([&] { return scene.view->currentCard() == nullptr; }, 5000);
+        QTest::qWait(600);
+    }
+    state.counters["shadow MiB held after clear"] = double(scene.view->shadowCache().bytes()) / (1024 * 1024);
+}
+BENCHMARK(BM_ThousandAnswerChatCardCleared)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A turn of the event loop with the root view idle: no card, no timers.
 void BM_IdleEventLoop(benchmark::State& state) {

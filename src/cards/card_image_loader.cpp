@@ -1,5 +1,6 @@
 #include "cards/card_image_loader.h"
 
+#include "cards/pixel_reveal.h"
 #include "platform/animated_image_decoder.h"
 
 #include <QLoggingCategory>
@@ -75,7 +76,12 @@ void CardImageLoader::finish() {
         setState(State::Failed);
         return;
     }
-    decoded_.setFuture(AnimatedImageDecoder::decodeStillOnWorker(reply->readAll()));
+    decoded_.setFuture(AnimatedImageDecoder::decodeStillOnWorker(reply->readAll())
+                           .then([](const std::optional<QImage>& image) -> std::optional<QImage> {
+                               if (!image)
+                                   return std::nullopt;
+                               return fitImage(*image, largestShown);
+                           }));
 }
 
 void CardImageLoader::imageDecoded() {

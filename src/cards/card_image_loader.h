@@ -12,13 +12,17 @@ class QNetworkReply;
 // Loads a card's image URL. Only http and https are fetched; a body over the
 // size cap, a stalled or overlong transfer, or data that does not decode
 // under the decoder's limits ends the load as failed. The body is decoded on
-// the decoder's worker; the load stays Loading until it is.
+// the decoder's worker and fitted there to the largest size a card shows; the
+// load stays Loading until it is.
 class CardImageLoader : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Loading, Loaded, Failed };
 
     static constexpr qint64 sizeCap = 10 * 1024 * 1024;
+    // Twice the widest card's image area, for screens of two device pixels
+    // a point.
+    static constexpr QSize largestShown{1320, 360};
     static constexpr int defaultTimeoutMs = 20000;
 
     explicit CardImageLoader(QObject* parent = nullptr);

@@ -52,8 +52,8 @@ const CardShadowCache::Shadow& CardShadowCache::shadowFor(const QPainterPath& ou
                             .arg(outline.elementCount());
     if (auto it = cache_.constFind(key); it != cache_.constEnd())
         return *it;
-    if (cache_.size() > 32)
-        cache_.clear();
+    if (cache_.size() > 32 || bytes_ > byteLimit)
+        clear();
 
     const double margin = std::ceil(style.radius);
     const QSize size(int(std::ceil((bounds.width() + 2 * margin) / reduction)),
@@ -74,5 +74,11 @@ const CardShadowCache::Shadow& CardShadowCache::shadowFor(const QPainterPath& ou
                       .scaled(int(bounds.width() + 2 * margin), int(bounds.height() + 2 * margin),
                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
                   QPointF(bounds.left() - margin, bounds.top() - margin + style.offsetY)};
+    bytes_ += shadow.image.sizeInBytes();
     return *cache_.insert(key, shadow);
+}
+
+void CardShadowCache::clear() {
+    cache_.clear();
+    bytes_ = 0;
 }

@@ -6,6 +6,7 @@
 #include "cards/card_line_edit.h"
 #include "cards/card_motion.h"
 #include "cards/card_palette.h"
+#include "cards/card_scroll_area.h"
 #include "cards/card_symbols.h"
 #include "cards/minimize_button.h"
 #include "overlay/notch_overlay_view_model.h"
@@ -30,12 +31,14 @@ ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& propose
                              NotchOverlayViewModel* viewModel, double scale, QWidget* parent)
     : RevealingCard(card, settings, viewModel, scale, parent), proposedAnswers_(proposedAnswers) {
     const QColor accent = card_.accentColor;
+    answerList_ = new QWidget;
     for (const QString& answer : proposedAnswers_) {
-        auto* button = new AnswerButton(answer, answerFontSize(), settings_, accent, scale, this);
-        button->hide();
+        auto* button = new AnswerButton(answer, answerFontSize(), settings_, accent, scale, answerList_);
         connect(button, &CardButton::clicked, this, [this, answer] { submitAnswer(answer); });
         answers_.append(button);
     }
+    answerArea_ = new CardScrollArea(scale, answerList_, this);
+    answerArea_->hide();
     input_ = new CardInputRow(this, settings_, scale,
                               {[accent] { return withOpacity(accent, 0.6); },
                                [accent] { return withOpacity(accent, 0.7); }, [accent] { return accent; }});
@@ -92,8 +95,7 @@ void ChatNotchCard::willLeave() {
 void ChatNotchCard::sequenceFinished() {
     showInput_ = true;
     setAnswerAreaOpacity(0);
-    for (AnswerButton* button : answers_)
-        button->show();
+    answerArea_->setVisible(!answers_.isEmpty());
     input_->setVisible(true);
     input_->watchPastes();
     input_->focusSoon(focusDelayMs);
@@ -114,8 +116,7 @@ void ChatNotchCard::sequenceFinished() {
 }
 
 QList<QWidget*> ChatNotchCard::answerAreaWidgets() const {
-    QList<QWidget*> widgets(answers_.begin(), answers_.end());
-    widgets << input_->field() << input_->okButton();
+    QList<QWidget*> widgets{answerArea_, input_->field(), input_->okButton()};
     for (CardButton* button : input_->imageButtons())
         widgets << button;
     return widgets;
@@ -142,13 +143,26 @@ double ChatNotchCard::freeTextRowHeight() const {
     return input_->layoutHeight() + 2 * rowVerticalPadding;
 }
 
-double ChatNotchCard::answerAreaHeight(double contentWidth) const {
-    double height = 0;
+const QList<double>& ChatNotchCard::answerHeights(double contentWidth) {
+    if (contentWidth == measuredWidth_)
+        return answerHeights_;
+    measuredWidth_ = contentWidth;
+    answerHeights_.clear();
     for (const QString& answer : proposedAnswers_)
-        height += AnswerButton::layoutHeight(answer, answerFontSize(), contentWidth) + answerSpacing;
-    if (!proposedAnswers_.isEmpty())
-        height += answerToRowSpacing - answerSpacing;
-    return height + freeTextRowHeight();
+        answerHeights_.append(AnswerButton::layoutHeight(answer, answerFontSize(), contentWidth));
+    return answerHeights_;
+}
+
+double ChatNotchCard::answersHeight(double contentWidth) {
+    double height = 0;
+    for (double answer : answerHeights(contentWidth))
+        height += answer + answerSpacing;
+    return answers_.isEmpty() ? 0 : height - answerSpacing;
+}
+
+double ChatNotchCard::answerAreaHeight(double contentWidth) {
+    const double toRow = answers_.isEmpty() ? 0 : answerToRowSpacing;
+    return answersHeight(contentWidth) + toRow + freeTextRowHeight();
 }
 
 QList<double> ChatNotchCard::bottomElements(double contentWidth) {
@@ -159,19 +173,37 @@ QList<double> ChatNotchCard::bottomElements(double contentWidth) {
     return elements;
 }
 
+double ChatNotchCard::scrollingBottomHeight(double contentWidth) {
+    return showInput_ ? answersHeight(contentWidth) : 0;
+}
+
+// Inside their list the answers move only when the width changes.
+void ChatNotchCard::placeAnswers(double contentWidth) {
+    if (contentWidth == placedWidth_)
+        return;
+    placedWidth_ = contentWidth;
+    const QList<double>& heights = answerHeights(contentWidth);
+    double y = 0;
+    for (int i = 0; i < answers_.size(); ++i) {
+        answers_[i]->setLayoutGeometry(QRectF(0, y, contentWidth, heights[i]));
+        y += heights[i] + answerSpacing;
+    }
+}
+
 void ChatNotchCard::placeBottom(double top, double contentWidth) {
     const double left = 24;
     double controlsTop = top;
     if (showInput_) {
         // The card has its full height at once; only the area's content moves.
-        const double areaHeight = answerAreaHeight(contentWidth);
+        const double shownAnswers = scrollingBottomRoom();
+        const double toRow = answers_.isEmpty() ? 0 : answerToRowSpacing;
+        const double areaHeight = shownAnswers + toRow + freeTextRowHeight();
         controlsTop += areaHeight + 18;
         double y = top + (1 - answerAreaEntrance_) * areaHeight;
-        for (int i = 0; i < answers_.size(); ++i) {
-            const double height = AnswerButton::layoutHeight(proposedAnswers_[i], answerFontSize(), contentWidth);
-            answers_[i]->setLayoutGeometry(QRectF(left, y, contentWidth, height));
-            y += height + (i + 1 < answers_.size() ? answerSpacing : answerToRowSpacing);
-        }
+        placeAnswers(contentWidth);
+        answerArea_->setBarColor(withOpacity(CardPalette::from(*settings_).text, 0.3));
+        answerArea_->place(QRectF(left, y, contentWidth, shownAnswers), answersHeight(contentWidth));
+        y += shownAnswers + toRow;
         freeTextRect_ = QRectF(left, y, contentWidth, freeTextRowHeight());
         input_->place(freeTextRect_.adjusted(rowHorizontalPadding, rowVerticalPadding, -rowHorizontalPadding,
                                              -rowVerticalPadding));

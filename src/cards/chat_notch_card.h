@@ -7,6 +7,7 @@
 class AnswerButton;
 class CardButton;
 class CardInputRow;
+class CardScrollArea;
 
 // The card that asks the user something: it reveals like a notification,
 // then offers the proposed answers, a text field and pasted images, and hands
@@ -20,6 +21,9 @@ public:
     bool showInput() const { return showInput_; }
     CardInputRow* inputRow() const { return input_; }
     const QList<AnswerButton*>& answerButtons() const { return answers_; }
+    // The proposed answers: as many as the room allows, the rest by
+    // scrolling.
+    CardScrollArea* answerArea() const { return answerArea_; }
     CardButton* minimizeButton() const { return minimize_; }
     CardButton* dismissButton() const { return dismiss_; }
 
@@ -33,9 +37,13 @@ protected:
     QList<double> bottomElements(double contentWidth) override;
     void placeBottom(double top, double contentWidth) override;
     void paintBottom(QPainter& painter, double top, double contentWidth) override;
+    double scrollingBottomHeight(double contentWidth) override;
 
 private:
-    double answerAreaHeight(double contentWidth) const;
+    const QList<double>& answerHeights(double contentWidth);
+    double answersHeight(double contentWidth);
+    double answerAreaHeight(double contentWidth);
+    void placeAnswers(double contentWidth);
     double freeTextRowHeight() const;
     double answerFontSize() const { return sized(12, 18); }
     double dismissFontSize() const { return sized(10.2, 15.3); }
@@ -49,6 +57,12 @@ private:
     // from the card's bottom edge.
     double answerAreaEntrance_ = 0;
     QList<AnswerButton*> answers_;
+    // Measuring a wrapped answer is costly; a card keeps its width once in.
+    QList<double> answerHeights_;
+    double measuredWidth_ = -1;
+    double placedWidth_ = -1;
+    QWidget* answerList_;
+    CardScrollArea* answerArea_;
     CardInputRow* input_;
     CardButton* minimize_;
     CardButton* dismiss_;

@@ -312,6 +312,8 @@ void ContentView::place() {
     for (const Slot& slot : leaving_)
         add(slot);
     add(current_);
+    if (!current_.widget && leaving_.isEmpty())
+        shadows_.clear();
     region &= rect();
     if (region != region_) {
         region_ = region;

@@ -47,6 +47,7 @@ public:
     // coordinates.
     QRegion visibleRegion() const { return region_; }
     double scale() const;
+    const CardShadowCache& shadowCache() const { return shadows_; }
 
 signals:
     void visibleRegionChanged(const QRegion& region);

@@ -2,8 +2,10 @@
 
 #include "cards/animated_image_player.h"
 #include "cards/animated_image_view.h"
+#include "cards/card_canvas.h"
 #include "cards/card_motion.h"
 #include "cards/card_palette.h"
+#include "cards/card_scroll_area.h"
 #include "cards/pixel_reveal.h"
 #include "cards/placeholder_art.h"
 #include "core/text.h"
@@ -12,6 +14,7 @@
 #include "state/overlay_settings.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -21,6 +24,23 @@ constexpr double sidePadding = 24;
 constexpr double topPadding = 8;
 constexpr double bottomPadding = 24;
 constexpr double lineSpacing = 8;
+constexpr double panelHeight = 850;
+constexpr double panelMarginBelowCard = 20;
+
+// Room for the message and the scrolling part of the bottom together: each
+// keeps what it needs while both fit, else the one that needs less keeps it
+// and the other scrolls in the rest, at least half the room each.
+std::pair<double, double> shareRoom(double room, double text, double list) {
+    room = std::max(0.0, room);
+    if (text + list <= room)
+        return {text, list};
+    const double half = room / 2;
+    if (text <= half)
+        return {text, room - text};
+    if (list <= half)
+        return {room - list, list};
+    return {half, half};
+}
 }  // namespace
 
 RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
@@ -29,17 +49,22 @@ RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings,
       card_(card),
       viewModel_(viewModel),
       cardWidth_(settings->notchVisualWidth() / scale) {
+    messageText_ = new CardCanvas(scale, [this](QPainter& painter) {
+        if (textLayout_)
+            textLayout_->draw(&painter, QPointF(0, 0));
+    });
+    messageArea_ = new CardScrollArea(scale, messageText_, this);
+    messageArea_->hide();
     animatedData_ = card_.imageData && AnimatedImageDecoder::frameCount(*card_.imageData) > 1;
-    if (!card_.image && card_.imageURL) {
-        loader_ = new CardImageLoader(this);
-        connect(loader_, &CardImageLoader::stateChanged, this, [this](CardImageLoader::State state) {
-            if (state == CardImageLoader::State::Loading)
-                spinner_.start();
-            else
-                spinner_.stop();
-            update();
-        });
-        loader_->load(*card_.imageURL);
+    if (!card_.image && card_.imageData) {
+        decodingImage_ = true;
+        connect(&decodedFrames_, &QFutureWatcherBase::finished, this, &RevealingCard::imageDecoded);
+        decodedFrames_.setFuture(
+            AnimatedImageDecoder::decodeStillOnWorker(*card_.imageData).then([](const std::optional<QImage>& image) {
+                return image ? PixelReveal::frames(*image, CardImageLoader::largestShown) : QList<QImage>{};
+            }));
+    } else if (!card_.image) {
+        loadImageURL();
     }
     spinner_.setInterval(50);
     connect(&spinner_, &QTimer::timeout, this, [this] {
@@ -48,7 +73,37 @@ RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings,
     });
 }
 
-RevealingCard::~RevealingCard() = default;
+// Data still waiting for the worker is dropped rather than decoded for no one.
+RevealingCard::~RevealingCard() {
+    decodedFrames_.cancel();
+}
+
+void RevealingCard::loadImageURL() {
+    if (!card_.imageURL)
+        return;
+    loader_ = new CardImageLoader(this);
+    connect(loader_, &CardImageLoader::stateChanged, this, [this](CardImageLoader::State state) {
+        if (state == CardImageLoader::State::Loading)
+            spinner_.start();
+        else
+            spinner_.stop();
+        update();
+    });
+    loader_->load(*card_.imageURL);
+}
+
+// Data that does not decode leaves the card without its image, unless a URL
+// stands in for it.
+void RevealingCard::imageDecoded() {
+    decodingImage_ = false;
+    pixelFrames_ = decodedFrames_.result();
+    if (pixelFrames_.isEmpty())
+        loadImageURL();
+    relayout();
+    update();
+    if (revealWhenDecoded_ && !stopped_)
+        revealImage();
+}
 
 void RevealingCard::showEvent(QShowEvent* event) {
     CardFrame::showEvent(event);
@@ -60,7 +115,7 @@ void RevealingCard::showEvent(QShowEvent* event) {
 }
 
 bool RevealingCard::hasImageArea() const {
-    return card_.image.has_value() || card_.imageURL.has_value();
+    return card_.image.has_value() || card_.imageURL.has_value() || decodingImage_ || !pixelFrames_.isEmpty();
 }
 
 QString RevealingCard::shownText() const {
@@ -111,7 +166,7 @@ void RevealingCard::setVisibleChars(int n) {
 void RevealingCard::start() {
     cardWidth_ = settings_->notchVisualWidth() / scale();
     if (card_.image && !card_.image->isNull())
-        pixelFrames_ = PixelReveal::frames(*card_.image);
+        pixelFrames_ = PixelReveal::frames(*card_.image, CardImageLoader::largestShown);
     relayout();
     after(500, [this] { widen(); });
 }
@@ -134,12 +189,15 @@ void RevealingCard::widen() {
 
 // R6.
 void RevealingCard::revealImage() {
+    revealWhenDecoded_ = decodingImage_;
+    if (decodingImage_)
+        return;
     if (!pixelFrames_.isEmpty()) {
         showImage_ = true;
         revealFrame(0);
         return;
     }
-    if (card_.imageURL) {
+    if (loader_) {
         revealUrlImage();
         return;
     }
@@ -242,7 +300,15 @@ void RevealingCard::rebuildTextLayout(double width) {
     textHeight_ = y - lineSpacing;
 }
 
-void RevealingCard::relayout() {
+double RevealingCard::tallestScreenHeight() const {
+    const double panelRoom = panelHeight - panelMarginBelowCard;
+    const QScreen* shownOn = screen();
+    return shownOn ? std::min(panelRoom, shownOn->geometry().height() - panelMarginBelowCard) : panelRoom;
+}
+
+// The image, the text and the bottom elements top to bottom; returns the
+// card's height.
+double RevealingCard::layOutColumn(double textHeight, std::optional<double> bottomHeight) {
     const double width = contentWidth();
     double y = spacerHeight() + topPadding;
     bool first = true;
@@ -255,22 +321,42 @@ void RevealingCard::relayout() {
         return top;
     };
     imageRect_ = hasImageArea() ? QRectF(sidePadding, place(imageHeight), width, imageHeight) : QRectF();
+    textRect_ = textLayout_ ? QRectF(sidePadding, place(textHeight), width, textHeight) : QRectF();
+    bottomTop_ = bottomHeight ? place(*bottomHeight) : y;
+    return y + bottomPadding;
+}
+
+void RevealingCard::relayout() {
+    const double width = contentWidth();
     rebuildTextLayout(width);
-    textOrigin_ = textLayout_ ? QPointF(sidePadding, place(textHeight_)) : QPointF();
     const QList<double> bottom = bottomElements(width);
     double bottomHeight = 0;
     for (int i = 0; i < bottom.size(); ++i)
         bottomHeight += bottom[i] + (i > 0 ? columnSpacing : 0);
-    bottomTop_ = bottom.isEmpty() ? y : place(bottomHeight);
+    const double scrolling = scrollingBottomHeight(width);
+    auto bottomWith = [&](double scrollingShown) {
+        return bottom.isEmpty() ? std::nullopt : std::optional(bottomHeight - scrolling + scrollingShown);
+    };
+    const double natural = layOutColumn(textHeight_, bottomWith(scrolling));
+    const double room = tallestScreenHeight() / scale() - (natural - textHeight_ - scrolling);
+    const auto [textShown, scrollingShown] = shareRoom(room, textHeight_, scrolling);
+    scrollingBottomRoom_ = scrollingShown;
+    const double height = layOutColumn(textShown, bottomWith(scrollingShown));
+
+    const bool followTyping = messageArea_->isAtBottom();
+    messageArea_->setVisible(textLayout_ != nullptr);
+    messageArea_->setBarColor(withOpacity(CardPalette::from(*settings_).text, 0.3));
+    messageArea_->place(textRect_, textHeight_);
+    if (followTyping)
+        messageArea_->scrollToBottom();
+    messageText_->update();
     placeBottom(bottomTop_, width);
-    setLayoutSize(QSizeF(cardWidth_, y + bottomPadding));
+    setLayoutSize(QSizeF(cardWidth_, height));
 }
 
 void RevealingCard::paintContent(QPainter& painter) {
     if (!imageRect_.isNull())
         paintImageArea(painter, imageRect_);
-    if (textLayout_)
-        textLayout_->draw(&painter, textOrigin_);
     paintBottom(painter, bottomTop_, contentWidth());
 }
 
@@ -282,7 +368,7 @@ void RevealingCard::paintImageArea(QPainter& painter, const QRectF& area) {
     clip.addRoundedRect(area, 12, 12);
     painter.setClipPath(clip, Qt::IntersectClip);
     if (!pixelFrames_.isEmpty()) {
-        const QSizeF aspect = card_.image->size();
+        const QSizeF aspect = pixelFrames_.last().size();
         if (player_ && !player_->currentImage().isNull()) {
             const QImage frame = player_->currentImage();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -5,6 +5,7 @@
 #include "cards/card_text.h"
 #include "overlay/overlay_card.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -13,8 +14,11 @@
 #include <QVariantAnimation>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AnimatedImagePlayer;
+class CardCanvas;
+class CardScrollArea;
 class NotchOverlayViewModel;
 
 // The reveal the notification and chat cards share: the card opens as wide
@@ -42,12 +46,21 @@ public:
     bool revealComplete() const { return revealComplete_; }
     int visibleChars() const { return visibleChars_; }
     bool isPlayingAnimation() const { return player_ != nullptr; }
+    // Image data is decoded on the decoder's worker; the card waits for it
+    // before its image is revealed.
+    bool isDecodingImage() const { return decodingImage_; }
     // The text on show right now.
     QString shownText() const;
     // The same, line by line as laid out in the text area.
     QStringList shownLines() const;
     // A card on its way out stops its sequence where it is.
     void willLeave() override;
+    // The message text: no taller than the room the panel leaves it, the
+    // rest reached by scrolling.
+    CardScrollArea* messageArea() const { return messageArea_; }
+    // The tallest a card may be on screen: the panel, 850 high, puts 20
+    // below an interactive card, and no card runs past the screen's bottom.
+    double tallestScreenHeight() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +79,11 @@ protected:
     virtual QList<double> bottomElements(double contentWidth) = 0;
     virtual void placeBottom(double top, double contentWidth) = 0;
     virtual void paintBottom(QPainter&, double, double) {}
+    // The part of the bottom elements that scrolls, like the message, when
+    // the card would be too tall; placeBottom() then finds the height left
+    // for it in scrollingBottomRoom().
+    virtual double scrollingBottomHeight(double) { return 0; }
+    double scrollingBottomRoom() const { return scrollingBottomRoom_; }
 
     void after(int ms, std::function<void()> step);
     int characterDelayMs() const;
@@ -81,6 +99,8 @@ protected:
 private:
     void start();
     void widen();
+    void loadImageURL();
+    void imageDecoded();
     void revealImage();
     void revealFrame(int index);
     void revealUrlImage();
@@ -89,6 +109,7 @@ private:
     bool hasImageArea() const;
     void paintImageArea(QPainter& painter, const QRectF& area);
     void rebuildTextLayout(double width);
+    double layOutColumn(double textHeight, std::optional<double> bottomHeight);
 
     bool started_ = false;
     bool stopped_ = false;
@@ -100,12 +121,18 @@ private:
     int visibleChars_ = 0;
     bool revealComplete_ = false;
     bool animatedData_ = false;
+    bool decodingImage_ = false;
+    bool revealWhenDecoded_ = false;
+    QFutureWatcher<QList<QImage>> decodedFrames_;
 
     QRectF imageRect_;
-    QPointF textOrigin_;
+    QRectF textRect_;
     std::unique_ptr<QTextLayout> textLayout_;
     double textHeight_ = 0;
     double bottomTop_ = 0;
+    double scrollingBottomRoom_ = 0;
+    CardCanvas* messageText_;
+    CardScrollArea* messageArea_;
 
     QPointer<QVariantAnimation> opacityAnimation_;
     CardImageLoader* loader_ = nullptr;

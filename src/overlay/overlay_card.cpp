@@ -4,7 +4,6 @@
 
 #include "overlay/chat_api_request.h"
 #include "overlay/overlay_api_request.h"
-#include "platform/animated_image_decoder.h"
 #include "state/color.h"
 
 namespace {
@@ -28,8 +27,6 @@ OverlayCard cardFromRequest(const Request& request, double imagePosition) {
     if (request.imageBase64)
         card.imageData = decodeBase64(*request.imageBase64);
     card.imageURL = webURL(request.imageURL);
-    if (card.imageData)
-        card.image = AnimatedImageDecoder::decodeStill(*card.imageData);
     card.accentColor = Color::fromHex(request.accentHex.value_or(Color::defaultAccentHex));
     card.imagePosition = imagePosition;
     return card;

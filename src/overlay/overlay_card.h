@@ -21,8 +21,9 @@ struct OverlayCard {
     QString message;
     // Only http and https; anything else is dropped when the card is built.
     std::optional<QUrl> imageURL;
+    // A still image given as one (the startup and test cards).
     std::optional<QImage> image;
-    // The bytes as received, for animated images and the pixel reveal.
+    // The bytes as received; the views decode them off the main thread.
     std::optional<QByteArray> imageData;
     QColor accentColor;
     // Carried with the card; placement of the image is the views' choice.
@@ -30,8 +31,7 @@ struct OverlayCard {
 
     // Name from `name`, else `title`, else empty; name colour from the first
     // present of `nameColor`, `accentHex` and "#E8E8E8"; accent from
-    // `accentHex`, else the default accent; image from strict Base64 data,
-    // its first frame decoded under the decoder's limits.
+    // `accentHex`, else the default accent; image data from strict Base64.
     static OverlayCard fromRequest(const OverlayAPIRequest& request, double imagePosition);
     static OverlayCard fromRequest(const ChatAPIRequest& request, double imagePosition);
 

@@ -100,19 +100,26 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
         return false;
     // Presses and releases share one layout.
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (key->detail != keycode_ || (key->state & kModifiers) != kModifiers)
+    if (key->detail != keycode_)
         return false;
     if (type == XCB_KEY_RELEASE) {
+        if (!held_)
+            return false;
         lastReleaseTime_ = key->time;
         return true;
     }
-    if (!isRepeat(key->time))
+    if (held_ && isRepeat(key->time))
+        return true;
+    held_ = (key->state & kModifiers) == kModifiers;
+    lastReleaseTime_.reset();
+    if (held_)
         emit activated();
-    return true;
+    return held_;
 }
 
-// The server's auto-repeat sends each repeat of a held key as a release and a
-// press with one timestamp; a real press comes later than its release.
+// The server's auto-repeat sends each repeat of a held key as a press, after
+// a release with the same timestamp where the client has not asked for
+// detectable repeats; a real press comes later than its release.
 bool GlobalHotKey::isRepeat(quint32 pressTime) const {
-    return lastReleaseTime_ == pressTime;
+    return !lastReleaseTime_ || *lastReleaseTime_ == pressTime;
 }

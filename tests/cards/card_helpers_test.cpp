@@ -38,12 +38,24 @@ TEST(CardText, CountsUserPerceivedCharacters) {
 TEST(PixelReveal, FramesShrinkByTheirFactorsAndEndWithTheImage) {
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    const QList<QImage> frames = PixelReveal::frames(image);
+    const QList<QImage> frames = PixelReveal::frames(image, image.size());
     const QList<QSize> sizes{{2, 2}, {2, 2}, {2, 2}, {4, 2}, {9, 4}, {19, 9}, {40, 20}};
     ASSERT_EQ(frames.size(), sizes.size());
     for (int i = 0; i < sizes.size(); ++i)
         EXPECT_EQ(frames[i].size(), sizes[i]) << i;
     EXPECT_EQ(frames.last().cacheKey(), image.cacheKey()) << "the last frame is the image itself";
+}
+
+// A huge image would be converted and scaled again at every paint.
+TEST(PixelReveal, FramesLargerThanCanBeShownAreTheImageFittedToThatSize) {
+    QImage image(4000, 1000, QImage::Format_Grayscale8);
+    image.fill(Qt::gray);
+    const QList<QImage> frames = PixelReveal::frames(image, QSize(400, 200));
+    const QList<QSize> sizes{{60, 15}, {120, 30}, {240, 60}, {400, 100}, {400, 100}, {400, 100}, {400, 100}};
+    ASSERT_EQ(frames.size(), sizes.size());
+    for (int i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(frames[i].size(), sizes[i]) << i;
+    EXPECT_EQ(frames.last().format(), QImage::Format_ARGB32_Premultiplied);
 }
 
 TEST(PixelReveal, DownsamplingKeepsPixelsUnblended) {

@@ -159,3 +159,25 @@ TEST(ContentView, GameCardComesFromTheFactory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card that grows as it animates leaves a shadow for every frame; a chat
+// card of a thousand answers was once tens of thousands of pixels tall. No
+// shadow is kept once no card shows.
+TEST(ContentView, ShadowsAreLetGoOnceNoCardShows) {
+    CardScene scene;
+    scene.view.setShadowsVisible(true);
+    QStringList answers;
+    for (int i = 0; i < 1000; ++i)
+        answers.append(QString("answer %1").arg(i));
+    scene.viewModel.applyChat(chatRequest("Pick one", answers), [](const QString&) {});
+    auto* card = scene.waitForCard<ChatNotchCard>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 10000));
+    EXPECT_GT(scene.view.shadowCache().bytes(), 0);
+    scene.viewModel.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.view.shadowCache().bytes() == 0; }, 3000));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "cards/card_button.h"
 #include "cards/card_input_row.h"
 #include "cards/card_line_edit.h"
+#include "cards/card_scroll_area.h"
 #include "cards/chat_notch_card.h"
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
@@ -11,9 +12,12 @@
 
 #include <gtest/gtest.h>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -27,18 +31,133 @@ struct ChatCardTest : ::testing::Test {
     CardScene scene;
     Answer answer;
 
-    ChatNotchCard* ask(const QStringList& answers = {}) {
-        scene.viewModel.applyChat(chatRequest("Dinner?", answers), [this](const QString& text) {
+    ChatNotchCard* ask(const QStringList& answers = {}, const QString& message = "Dinner?") {
+        scene.viewModel.applyChat(chatRequest(message, answers), [this](const QString& text) {
             answer.called = true;
             answer.text = text;
             answer.images = scene.viewModel.lastChatImages();
         });
         ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
         EXPECT_TRUE(card);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 30000));
         return card;
     }
 };
+
+QStringList numberedAnswers(int count) {
+    QStringList answers;
+    for (int i = 0; i < count; ++i)
+        answers.append(QString("answer %1").arg(i));
+    return answers;
+}
+
+// The panel is 850 high and puts 20 below an interactive card.
+constexpr int tallestCard = 830;
+
+// Where a widget of the card shows, in the card's coordinates: clipped by the
+// card and by every scrolling area it sits in.
+QRect shownOnCard(const QWidget* widget, const QWidget* card) {
+    QRect shown(widget->mapTo(card, QPoint(0, 0)), widget->size());
+    for (const QWidget* parent = widget->parentWidget(); parent && parent != card; parent = parent->parentWidget())
+        shown &= QRect(parent->mapTo(card, QPoint(0, 0)), parent->size());
+    return shown & card->rect();
+}
+
+// For a look by eye under ZUV_SCREENSHOT_DIR.
+void photograph(ContentView& view, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QImage shot(view.size(), QImage::Format_ARGB32);
+    shot.fill(QColor("#5B6475"));
+    QPainter painter(&shot);
+    view.render(&painter);
+    painter.end();
+    shot.save(QDir(dir).filePath(name + ".png"));
+}
+
+void waitForTheAnswerAreaToSettle(ChatNotchCard* card) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->answerArea()->graphicsEffect() == nullptr; }, 3000));
+}
+
+// A question or a command that would run past the panel: the card stays
+// inside it, the message scrolls in the room left, and every answer, the
+// field and Dismiss show in full. Typing re-lays the whole text out at each
+// character, so the texts are long in lines rather than in characters.
+TEST_F(ChatCardTest, ALongMessageScrollsAndLeavesItsAnswersInSight) {
+    QStringList plan;
+    QStringList script;
+    for (int i = 1; i <= 40; ++i) {
+        plan.append(QString("%1 ok?").arg(i));
+        script.append(QString("cp %1 b").arg(i));
+    }
+    const struct {
+        const char* name;
+        QString message;
+        QStringList answers;
+    } cases[] = {
+        {"chat_long_question", plan.join('\n'), {"Yes", "No"}},
+        {"chat_long_command", "Run this command?\n" + script.join(" &&\n"), {"Yes", "Yes, always", "No"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatNotchCard* card = ask(c.answers, c.message);
+        ASSERT_TRUE(card);
+        waitForTheAnswerAreaToSettle(card);
+        photograph(scene.view, c.name);
+        EXPECT_LE(card->height(), tallestCard);
+        EXPECT_TRUE(card->messageArea()->verticalScrollBar()->maximum() > 0) << "the message scrolls";
+        QList<const QWidget*> controls(card->answerButtons().begin(), card->answerButtons().end());
+        controls << card->inputRow()->field() << card->inputRow()->okButton() << card->dismissButton();
+        for (const QWidget* control : controls)
+            EXPECT_EQ(shownOnCard(control, card).size(), control->size()) << control->accessibleName().toStdString();
+
+        QScrollBar* bar = card->messageArea()->verticalScrollBar();
+        EXPECT_EQ(bar->value(), bar->maximum()) << "the view followed the text as it typed";
+        QWidget* viewport = card->messageArea()->viewport();
+        const QPoint middle = viewport->rect().center();
+        QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        EXPECT_LT(bar->value(), bar->maximum()) << "the wheel scrolls back up";
+
+        QTest::mouseClick(card->answerButtons().last(), Qt::LeftButton);
+        EXPECT_EQ(answer.text, c.answers.last());
+        answer = {};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scene.card<ChatNotchCard>(); }, 3000));
+    }
+}
+
+TEST_F(ChatCardTest, AShortQuestionDoesNotScroll) {
+    ChatNotchCard* card = ask({"Yes", "No"});
+    waitForTheAnswerAreaToSettle(card);
+    photograph(scene.view, "chat_short");
+    EXPECT_EQ(card->messageArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(card->answerArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(card->shownLines(), QStringList{"Mika : Dinner?"});
+    for (const QWidget* control : card->answerButtons())
+        EXPECT_EQ(shownOnCard(control, card).size(), control->size());
+}
+
+// A thousand proposed answers: the card stays inside the panel, the answers
+// scroll, and the last one is reached and taken like the first.
+TEST_F(ChatCardTest, AThousandAnswersScrollAndTheLastOneCanBeTaken) {
+    const QStringList answers = numberedAnswers(1000);
+    ChatNotchCard* card = ask(answers);
+    ASSERT_TRUE(card);
+    waitForTheAnswerAreaToSettle(card);
+    photograph(scene.view, "chat_1000_answers");
+    EXPECT_LE(card->height(), tallestCard);
+    for (const QWidget* control :
+         {static_cast<const QWidget*>(card->inputRow()->field()), static_cast<const QWidget*>(card->dismissButton())})
+        EXPECT_EQ(shownOnCard(control, card).size(), control->size());
+    AnswerButton* last = card->answerButtons().last();
+    EXPECT_TRUE(shownOnCard(last, card).isEmpty()) << "out of sight at first";
+    card->answerArea()->ensureWidgetVisible(last);
+    EXPECT_EQ(shownOnCard(last, card).size(), last->size());
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(answer.text, "answer 999");
+}
 
 TEST_F(ChatCardTest, AnswerButtonsSendTheirTrimmedTextWithThePastedImages) {
     ChatNotchCard* card = ask({" Yes ", "No"});
@@ -64,13 +183,15 @@ TEST_F(ChatCardTest, TheAnswerAreaRisesFromTheBottomEdgeAsItFadesIn) {
     ASSERT_TRUE(card);
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
     const QWidget* answer = card->answerButtons().first();
+    const QWidget* answers = card->answerArea();
     const QRect controls = card->minimizeButton()->geometry();
     const int cardHeight = card->height();
-    QList<int> tops{answer->y()};
+    auto top = [&] { return answer->mapTo(card, QPoint(0, 0)).y(); };
+    QList<int> tops{top()};
     QList<double> opacities;
     for (QElapsedTimer clock; (clock.isValid() || (clock.start(), true)) && clock.elapsed() < 600; QTest::qWait(10)) {
-        tops.append(answer->y());
-        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(answer->graphicsEffect());
+        tops.append(top());
+        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(answers->graphicsEffect());
         opacities.append(fade ? fade->opacity() : 1.0);
     }
     const int settled = tops.last();
@@ -81,7 +202,7 @@ TEST_F(ChatCardTest, TheAnswerAreaRisesFromTheBottomEdgeAsItFadesIn) {
     EXPECT_EQ(card->height(), cardHeight) << "the card has its full height from the start";
     EXPECT_LT(opacities.first(), 0.5) << "the answers fade in with the rest";
     EXPECT_TRUE(std::is_sorted(opacities.begin(), opacities.end()));
-    EXPECT_EQ(answer->graphicsEffect(), nullptr) << "drawn directly once in";
+    EXPECT_EQ(answers->graphicsEffect(), nullptr) << "drawn directly once in";
 }
 
 TEST_F(ChatCardTest, NothingToSendIsIgnored) {

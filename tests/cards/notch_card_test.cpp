@@ -126,6 +126,35 @@ TEST_F(NotchCardTest, ImageDataAloneShowsNoImageArea) {
     EXPECT_FALSE(card->showImage());
 }
 
+// A PNG of 5,700 pixels square is a few kilobytes and takes a third of a
+// second to decode: the worker decodes it while the main thread goes on, and
+// the card reveals it once it is there, no larger than a card shows it.
+TEST_F(NotchCardTest, ImageDataIsDecodedOffTheMainThread) {
+    QImage huge(5700, 5700, QImage::Format_Grayscale8);
+    huge.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    OverlayAPIRequest request = overlayRequest("Zuv", "Big");
+    request.imageBase64 = QString::fromLatin1(png.toBase64());
+    scene.viewModel.apply(request, 5, 0.5);
+    std::optional<bool> decodedWhenTheLoopCameBack;
+    QMetaObject::invokeMethod(
+        &scene.view,
+        [&] {
+            auto* card = scene.card<NotchCard>();
+            decodedWhenTheLoopCameBack = card && !card->isDecodingImage() && !card->pixelFrames().isEmpty();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decodedWhenTheLoopCameBack.has_value(); }, 5000));
+    EXPECT_FALSE(*decodedWhenTheLoopCameBack);
+    NotchCard* card = scene.card<NotchCard>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showImage(); }, 30000));
+    EXPECT_EQ(card->pixelFrames().last().size(), QSize(360, 360));
+}
+
 TEST_F(NotchCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
     scene.viewModel.setStreamingOverlayMessage(QString("Hel"));
     NotchCard* card = show(overlayRequest("Zuv", "placeholder"));

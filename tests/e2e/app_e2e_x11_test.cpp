@@ -80,6 +80,30 @@ TEST_F(RunningApp, HotKeyComposeReachesAListener) {
     EXPECT_EQ(finish(listen).trimmed(), QByteArray("hello zuv"));
 }
 
+// Held past the auto-repeat delay: no event of the key's press, its repeats
+// or its release reaches the compose field, also when Super is let go first
+// and K repeats on with Shift alone.
+TEST_F(RunningApp, AHeldHotKeyTypesNothingIntoTheComposeCard) {
+    const struct {
+        const char* name;
+        QStringList keys;
+    } cases[] = {
+        {"released together", {"keydown", "super+shift+k", "sleep", "1.5", "keyup", "super+shift+k"}},
+        {"Super first",
+         {"keydown", "super+shift+k", "sleep", "1.5", "keyup", "super", "sleep", "0.5", "keyup", "shift+k"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess* listen = app.startZuv({QStringLiteral("listen")});
+        QTest::qWait(500);
+        ASSERT_EQ(app.command(QStringLiteral("xdotool"), c.keys).exitCode, 0);
+        QTest::qWait(500);
+        typeKeys(QStringLiteral("after hold"));
+        pressKey(QStringLiteral("Return"));
+        EXPECT_EQ(finish(listen).trimmed(), QByteArray("after hold"));
+    }
+}
+
 TEST_F(RunningApp, HangmanWonByTypedLetters) {
     QProcess* game = app.startZuv(
         {QStringLiteral("game"), QStringLiteral("hangman"), QStringLiteral("--word"), QStringLiteral("CAT")});

@@ -2,6 +2,7 @@
 
 #include "overlay/chat_api_request.h"
 #include "overlay/overlay_api_request.h"
+#include "platform/animated_image_decoder.h"
 #include "state/color.h"
 #include "support/animated_gif.h"
 
@@ -74,11 +75,12 @@ TEST(OverlayCardTest, ImageDataIsDecodedStrictly) {
         const OverlayCard card =
             OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = c.text}}, 0.5);
         EXPECT_EQ(card.imageData.has_value(), c.hasData);
-        EXPECT_EQ(card.image.has_value(), c.hasImage);
+        EXPECT_EQ(card.imageData && AnimatedImageDecoder::decodeStill(*card.imageData), c.hasImage);
+        EXPECT_FALSE(card.image) << "the views decode the data, off the main thread";
     }
     const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = base64}}, 0.5);
     EXPECT_EQ(card.imageData, png);
-    EXPECT_EQ(card.image->size(), QSize(4, 3));
+    EXPECT_EQ(AnimatedImageDecoder::decodeStill(*card.imageData)->size(), QSize(4, 3));
 }
 
 TEST(OverlayCardTest, OversizedImagesAreRefusedBeforeDecoding) {
@@ -101,7 +103,8 @@ TEST(OverlayCardTest, OversizedImagesAreRefusedBeforeDecoding) {
         const OverlayCard card =
             OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = base64}}, 0.5);
         EXPECT_EQ(card.imageData, c.data);
-        EXPECT_EQ(card.image ? std::optional(card.image->size()) : std::nullopt, c.image);
+        const std::optional<QImage> image = AnimatedImageDecoder::decodeStill(*card.imageData);
+        EXPECT_EQ(image ? std::optional(image->size()) : std::nullopt, c.image);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,42 @@ TEST(GlobalHotKey, HoldingTheKeyActivatesOnce) {
     EXPECT_EQ(activated.size(), 1);
     xdotool({QStringLiteral("key"), QStringLiteral("super+shift+k")});
     EXPECT_EQ(activated.size(), 2) << "a new press after the release counts again";
+}
+
+// The panel takes the keyboard while the key is still down: no event of the
+// press, its repeats or its release may reach the field that then has focus,
+// also when Super is let go before K and K repeats on with Shift alone.
+TEST(GlobalHotKey, NoEventOfAHeldKeyReachesTheFocusedField) {
+    GlobalHotKey hotKey;
+    ASSERT_TRUE(hotKey.registerKey());
+    QLineEdit field;
+    QObject::connect(&hotKey, &GlobalHotKey::activated, &field, [&field] {
+        field.show();
+        field.activateWindow();
+        field.setFocus();
+    });
+    const struct {
+        const char* name;
+        QStringList keys;
+    } cases[] = {
+        {"released together", {"keydown", "super+shift+k", "sleep", "1.5", "keyup", "super+shift+k"}},
+        {"Super first",
+         {"keydown", "super+shift+k", "sleep", "1.5", "keyup", "super", "sleep", "0.5", "keyup", "shift+k"}},
+        {"Super and Shift first",
+         {"keydown", "super+shift+k", "sleep", "1.5", "keyup", "super+shift", "sleep", "0.5", "keyup", "k"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy activated(&hotKey, &GlobalHotKey::activated);
+        xdotool(c.keys);
+        EXPECT_EQ(activated.size(), 1);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+        EXPECT_EQ(field.text(), QString());
+        xdotool({QStringLiteral("type"), QStringLiteral("kind")});
+        EXPECT_EQ(field.text(), QStringLiteral("kind")) << "a K typed afterwards is the user's";
+        field.clear();
+        field.hide();
+    }
 }
 
 TEST(GlobalHotKey, KeepsTheVariantsLeftByAnotherProgram) {

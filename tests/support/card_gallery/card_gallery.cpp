@@ -175,6 +175,32 @@ std::vector<Scene> scenes() {
                         vm.applyChat(chat({"Yes", "No", "Maybe later"}, false), [](const QString&) {});
                     },
                     answering(), 90});
+    // Taller than the panel: the message scrolls, the answers stay in sight.
+    list.push_back({"chat_long_question", false,
+                    [](auto& vm, auto& settings) {
+                        settings.setTextSpeed(0);
+                        auto request = chat({"Yes", "No"}, false);
+                        request.message = QString("Shall I book the table for eight tonight? ").repeated(120);
+                        vm.applyChat(request, [](const QString&) {});
+                    },
+                    answering()});
+    list.push_back({"chat_long_command", false,
+                    [](auto& vm, auto& settings) {
+                        settings.setTextSpeed(0);
+                        auto request = chat({"Yes", "Yes, always", "No"}, false);
+                        request.message = "Run this command?\nrsync -av " +
+                                          QString("./project/dir/part ").repeated(300) + "backup:/srv/archive";
+                        vm.applyChat(request, [](const QString&) {});
+                    },
+                    answering()});
+    list.push_back({"chat_thousand_answers", false,
+                    [](auto& vm, auto&) {
+                        QStringList answers;
+                        for (int i = 0; i < 1000; ++i)
+                            answers.append(QString("Answer %1").arg(i + 1));
+                        vm.applyChat(chat(answers, false), [](const QString&) {});
+                    },
+                    answering()});
     list.push_back({"chat_small_mode", true,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({"Yes", "No"}, false), [](const QString&) {});
