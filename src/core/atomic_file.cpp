@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(lcAtomicFile, "com.zuv-notch-ui.DataFile")
 
 namespace {
@@ -34,6 +36,15 @@ QString freeCorruptName(const QString& path) {
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error) {
     if (!DataDirectory::ensureFolder(QFileInfo(path).path()))
         return fail(error, QStringLiteral("cannot create the folder for %1").arg(path));
+    return writeIntoExistingFolder(path, data, error);
+}
+
+bool AtomicFile::writeIntoExistingFolder(const QString& path, const QByteArray& data, QString* error) {
+    const QString folder = QFileInfo(path).path();
+    if (!QFileInfo(folder).isDir())
+        return fail(error, QStringLiteral("The folder %1 does not exist").arg(folder));
+    // Should the folder go between the check and here, the save below fails
+    // rather than create it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, file.errorString());
@@ -53,8 +64,9 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
 }
 
 QString AtomicFile::setAsideCorrupt(const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return {};
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return info.isDir() ? QString() : moveAsideCorrupt(path);
     const QString copy = freeCorruptName(path);
     if (!QFile::copy(path, copy)) {
         qCWarning(lcAtomicFile) << "could not set aside unreadable file" << path;
@@ -63,4 +75,18 @@ QString AtomicFile::setAsideCorrupt(const QString& path) {
     QFile::setPermissions(copy, privateFile);
     qCWarning(lcAtomicFile) << "unreadable file" << path << "copied to" << copy;
     return copy;
+}
+
+QString AtomicFile::moveAsideCorrupt(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const QString aside = freeCorruptName(path);
+    // Not QFile::rename, which follows a link and may fall back to copying.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        qCWarning(lcAtomicFile) << "could not set aside unreadable file" << path;
+        return {};
+    }
+    qCWarning(lcAtomicFile) << "unreadable file" << path << "moved to" << aside;
+    return aside;
 }

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -85,6 +87,49 @@ TEST(AtomicFileTest, SetsAsideCopiesWithoutClobberingEarlierCopies) {
     }
     EXPECT_EQ(readAll(path), "{broken");
     EXPECT_TRUE(AtomicFile::setAsideCorrupt(home.filePath(QStringLiteral("missing.json"))).isEmpty());
+}
+
+// A copy of a FIFO would wait for a writer forever and a copy of /dev/zero
+// would never end; the entry itself is moved aside, so the next write puts a
+// regular file in its place.
+TEST(AtomicFileTest, EntriesThatAreNotRegularFilesAreMovedAsideNotCopied) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString path = home.filePath(QStringLiteral("providers.json"));
+        ASSERT_TRUE(c.make(path));
+
+        const QString aside = AtomicFile::setAsideCorrupt(path);
+
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(QStringLiteral("providers.json.corrupt-")));
+        EXPECT_FALSE(QFileInfo(aside).isFile());
+        EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        ASSERT_TRUE(AtomicFile::write(path, "[]"));
+        EXPECT_EQ(readAll(path), "[]");
+    }
+}
+
+TEST(AtomicFileTest, WritingIntoAMissingFolderNeverCreatesIt) {
+    TempHome home;
+    const QString folder = home.filePath(QStringLiteral("characters/Bea"));
+    QString error;
+    EXPECT_FALSE(AtomicFile::writeIntoExistingFolder(folder + QStringLiteral("/llm.json"), "{}", &error));
+    EXPECT_EQ(error, QStringLiteral("The folder %1 does not exist").arg(folder));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("characters"))));
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(AtomicFile::writeIntoExistingFolder(folder + QStringLiteral("/llm.json"), "{}", &error));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/llm.json")), "{}");
+    EXPECT_EQ(modeBits(folder + QStringLiteral("/llm.json")), ownerReadWrite);
 }
 
 TEST(AtomicFileTest, FullDiskKeepsTheOldFile) {
