@@ -322,7 +322,8 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
 TEST_F(CharactersTab, TheWheelScrollsTheEditorPastItsControls) {
     press("Amy");
     ASSERT_NE(view.editor(), nullptr);
-    settle();
+    view.resize(720, 400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.verticalScrollBar()->maximum() > 0; }));
     QList<QWidget*> controls;
     for (QAbstractSlider* slider : view.editor()->findChildren<QAbstractSlider*>()) {
         if (!qobject_cast<QScrollBar*>(slider))
