@@ -117,7 +117,9 @@ QCoro::Task<std::optional<QString>> CompanionInstaller::installForAllUsers() con
 }
 
 QStringList CompanionInstaller::systemInstallArguments() const {
-    return {QStringLiteral("install"),
+    // Named by its full path: pkexec would look a bare word up in the
+    // caller's PATH, and another `install` found there would run as root.
+    return {QStringLiteral("/usr/bin/install"),
             QStringLiteral("-m"),
             QStringLiteral("0755"),
             QStringLiteral("--"),

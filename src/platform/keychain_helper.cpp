@@ -63,7 +63,7 @@ std::optional<QString> KeychainHelper::load(const QString& key) {
     return store()->load(key);
 }
 
-bool KeychainHelper::remove(const QString& key) {
+SecretStore::Removal KeychainHelper::remove(const QString& key) {
     return store()->remove(key);
 }
 
@@ -79,8 +79,8 @@ OffThread<std::optional<QString>> loadOffThread(std::shared_ptr<SecretStore> tar
     return OffThread<std::optional<QString>>([target, key] { return target->load(key); });
 }
 
-OffThread<bool> removeOffThread(std::shared_ptr<SecretStore> target, QString key) {
-    return OffThread<bool>([target, key] { return target->remove(key); });
+OffThread<SecretStore::Removal> removeOffThread(std::shared_ptr<SecretStore> target, QString key) {
+    return OffThread<SecretStore::Removal>([target, key] { return target->remove(key); });
 }
 
 }  // namespace
@@ -93,6 +93,6 @@ QCoro::Task<std::optional<QString>> KeychainHelper::loadAsync(QString key) {
     co_return co_await loadOffThread(store(), key);
 }
 
-QCoro::Task<bool> KeychainHelper::removeAsync(QString key) {
+QCoro::Task<SecretStore::Removal> KeychainHelper::removeAsync(QString key) {
     co_return co_await removeOffThread(store(), key);
 }

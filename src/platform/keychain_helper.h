@@ -19,11 +19,11 @@ class KeychainHelper {
 public:
     static bool save(const QString& key, const QString& value);
     static std::optional<QString> load(const QString& key);
-    static bool remove(const QString& key);
+    static SecretStore::Removal remove(const QString& key);
 
     static QCoro::Task<bool> saveAsync(QString key, QString value);
     static QCoro::Task<std::optional<QString>> loadAsync(QString key);
-    static QCoro::Task<bool> removeAsync(QString key);
+    static QCoro::Task<SecretStore::Removal> removeAsync(QString key);
 
     // Tests install an in-memory store; nullptr goes back to the Secret Service.
     static void setStore(std::shared_ptr<SecretStore> store);

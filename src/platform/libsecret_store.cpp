@@ -71,11 +71,16 @@ std::optional<QString> LibsecretStore::load(const QString& account) {
     return text;
 }
 
-bool LibsecretStore::remove(const QString& account) {
+// libsecret answers false both when nothing matched and when the removal
+// failed; only the error tells them apart.
+SecretStore::Removal LibsecretStore::remove(const QString& account) {
     const QByteArray accountUtf8 = account.toUtf8();
     GError* error = nullptr;
     const gboolean removed = secret_password_clear_sync(apiKeySchema(), nullptr, &error, "service", serviceName,
                                                         "account", accountUtf8.constData(), nullptr);
+    const bool failed = error != nullptr;
     dropError(error);
-    return removed;
+    if (failed)
+        return Removal::failed;
+    return removed ? Removal::removed : Removal::nothingThere;
 }

@@ -13,5 +13,5 @@ public:
 
     bool save(const QString& account, const QString& secret) override;
     std::optional<QString> load(const QString& account) override;
-    bool remove(const QString& account) override;
+    Removal remove(const QString& account) override;
 };

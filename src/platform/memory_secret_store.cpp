@@ -19,10 +19,12 @@ std::optional<QString> MemorySecretStore::load(const QString& account) {
     return secrets_.value(account);
 }
 
-bool MemorySecretStore::remove(const QString& account) {
+SecretStore::Removal MemorySecretStore::remove(const QString& account) {
     wait();
     std::lock_guard lock(mutex_);
-    return !unavailable_ && secrets_.remove(account) > 0;
+    if (unavailable_)
+        return Removal::failed;
+    return secrets_.remove(account) > 0 ? Removal::removed : Removal::nothingThere;
 }
 
 void MemorySecretStore::setUnavailable(bool unavailable) {

@@ -12,7 +12,7 @@ class MemorySecretStore : public SecretStore {
 public:
     bool save(const QString& account, const QString& secret) override;
     std::optional<QString> load(const QString& account) override;
-    bool remove(const QString& account) override;
+    Removal remove(const QString& account) override;
 
     // Makes every later call fail, as when no Secret Service runs.
     void setUnavailable(bool unavailable);

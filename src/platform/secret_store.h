@@ -9,12 +9,15 @@
 // (KeychainHelper's async calls do that).
 class SecretStore {
 public:
+    // A removal that found nothing has reached its goal as well as one that
+    // removed something; only a failure leaves a secret behind.
+    enum class Removal { removed, nothingThere, failed };
+
     virtual ~SecretStore() = default;
 
     // Replaces any existing secret of the account in one step, so a failed
     // save leaves the old secret in place.
     virtual bool save(const QString& account, const QString& secret) = 0;
     virtual std::optional<QString> load(const QString& account) = 0;
-    // True only when something was removed.
-    virtual bool remove(const QString& account) = 0;
+    virtual Removal remove(const QString& account) = 0;
 };

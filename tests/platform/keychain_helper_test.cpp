@@ -5,10 +5,14 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
 namespace {
+
+using Removal = SecretStore::Removal;
 
 QString freshAccount() {
     return QStringLiteral("provider.%1.apiKey").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -43,15 +47,15 @@ protected:
 
 TEST_F(KeychainHelperTest, SaveReplacesTheOneItemAndDeleteReportsWhetherItRemovedOne) {
     EXPECT_EQ(KeychainHelper::load(account), std::nullopt);
-    EXPECT_FALSE(KeychainHelper::remove(account));
+    EXPECT_EQ(KeychainHelper::remove(account), Removal::nothingThere);
 
     ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-first")));
     ASSERT_TRUE(KeychainHelper::save(account, QStringLiteral("sk-second ü")));
     EXPECT_EQ(KeychainHelper::load(account), QStringLiteral("sk-second ü"));
 
-    EXPECT_TRUE(KeychainHelper::remove(account));
+    EXPECT_EQ(KeychainHelper::remove(account), Removal::removed);
     EXPECT_EQ(KeychainHelper::load(account), std::nullopt);
-    EXPECT_FALSE(KeychainHelper::remove(account));
+    EXPECT_EQ(KeychainHelper::remove(account), Removal::nothingThere);
 }
 
 TEST_F(KeychainHelperTest, OneItemPerAccountAfterRepeatedSaves) {
@@ -77,15 +81,27 @@ TEST_F(KeychainHelperTest, KeysStoredFromATerminalAreFoundAndReplaced) {
     EXPECT_EQ(looked.exitCode, 0);
     EXPECT_EQ(looked.output, "sk-from-app");
 
-    EXPECT_TRUE(KeychainHelper::remove(account));
+    EXPECT_EQ(KeychainHelper::remove(account), Removal::removed);
     EXPECT_NE(secretTool(QStringList{QStringLiteral("lookup")} + attributes(account)).exitCode, 0);
 }
 
 TEST_F(KeychainHelperTest, AsyncCallsResumeWithTheStoreResults) {
     EXPECT_TRUE(QCoro::waitFor(KeychainHelper::saveAsync(account, QStringLiteral("sk-async"))));
     EXPECT_EQ(QCoro::waitFor(KeychainHelper::loadAsync(account)), QStringLiteral("sk-async"));
-    EXPECT_TRUE(QCoro::waitFor(KeychainHelper::removeAsync(account)));
+    EXPECT_EQ(QCoro::waitFor(KeychainHelper::removeAsync(account)), Removal::removed);
     EXPECT_EQ(QCoro::waitFor(KeychainHelper::loadAsync(account)), std::nullopt);
+}
+
+// Without a Secret Service to ask, a removal fails rather than finding
+// nothing. Run in a fresh process: libsecret keeps its first connection.
+TEST(LibsecretStoreTest, ARemovalTheServiceCannotDoIsAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+            std::_Exit(LibsecretStore().remove(freshAccount()) == Removal::failed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MemorySecretStoreTest, UnavailableStoreFailsEveryCallAndKeepsItsSecrets) {
@@ -95,9 +111,12 @@ TEST(MemorySecretStoreTest, UnavailableStoreFailsEveryCallAndKeepsItsSecrets) {
     store->setUnavailable(true);
     EXPECT_FALSE(KeychainHelper::save(QStringLiteral("a"), QStringLiteral("2")));
     EXPECT_EQ(QCoro::waitFor(KeychainHelper::loadAsync(QStringLiteral("a"))), std::nullopt);
-    EXPECT_FALSE(KeychainHelper::remove(QStringLiteral("a")));
+    EXPECT_EQ(KeychainHelper::remove(QStringLiteral("a")), Removal::failed);
+    EXPECT_EQ(KeychainHelper::remove(QStringLiteral("nothing")), Removal::failed);
     store->setUnavailable(false);
     EXPECT_EQ(KeychainHelper::load(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(QCoro::waitFor(KeychainHelper::removeAsync(QStringLiteral("nothing"))), Removal::nothingThere);
+    EXPECT_EQ(QCoro::waitFor(KeychainHelper::removeAsync(QStringLiteral("a"))), Removal::removed);
     KeychainHelper::setStore(nullptr);
 }
 

@@ -6,12 +6,9 @@
 
 namespace {
 
-// A removal that found nothing to remove has still reached its goal.
 QCoro::Task<bool> writeKey(QString account, QString value) {
-    if (value.isEmpty()) {
-        co_await KeychainHelper::removeAsync(account);
-        co_return true;
-    }
+    if (value.isEmpty())
+        co_return co_await KeychainHelper::removeAsync(account) != SecretStore::Removal::failed;
     co_return co_await KeychainHelper::saveAsync(account, value);
 }
 

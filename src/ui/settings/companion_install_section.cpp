@@ -37,9 +37,13 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(
-        SettingsForm::label(tr("Install the zuv command-line tool to use the HTTP API from your terminal."),
-                            SettingsForm::font(13), SettingsForm::Tone::secondary));
+    // Our own fixed text, so it may carry markup.
+    QLabel* intro =
+        SettingsForm::label(tr("Install the <b>zuv</b> command-line tool to use the HTTP API from your terminal."),
+                            SettingsForm::font(13), SettingsForm::Tone::secondary);
+    intro->setObjectName(QStringLiteral("intro"));
+    intro->setTextFormat(Qt::RichText);
+    column->addWidget(intro);
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
@@ -60,6 +64,9 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
     auto* commandColumn = new QVBoxLayout(commandBox_);
     commandColumn->setContentsMargins(0, 0, 0, 0);
     commandColumn->setSpacing(10);
+    allUsersFailureText_ = SettingsForm::label(QString(), SettingsForm::font(12), SettingsForm::Tone::secondary);
+    allUsersFailureText_->setObjectName(QStringLiteral("allUsersFailure"));
+    commandColumn->addWidget(allUsersFailureText_);
     auto* commandPanel = new RoundedPanel(SettingsForm::toned(this, SettingsForm::Tone::quaternary), 6);
     auto* commandRow = new QHBoxLayout(commandPanel);
     commandRow->setContentsMargins(10, 8, 10, 8);
@@ -173,6 +180,7 @@ void CompanionInstallSection::askBeforeReplacing() {
 QCoro::Task<> CompanionInstallSection::replace() {
     if (!installer_)
         co_return;
+    allUsersFailure_.reset();
     setStatus({Kind::installing, QString()});
     QPointer<CompanionInstallSection> self(this);
     const std::optional<QString> failure = co_await installer_->install();
@@ -188,15 +196,13 @@ QCoro::Task<> CompanionInstallSection::replace() {
 QCoro::Task<> CompanionInstallSection::installForAllUsers() {
     if (!installer_)
         co_return;
+    allUsersFailure_.reset();
     setStatus({Kind::installing, QString()});
     QPointer<CompanionInstallSection> self(this);
     const std::optional<QString> failure = co_await installer_->installForAllUsers();
     if (!self)
         co_return;
-    if (failure) {
-        setStatus({Kind::needsTerminal, *failure});
-        co_return;
-    }
+    allUsersFailure_ = failure;
     setStatus({Kind::unknown, QString()});
     co_await checkCLIInstallStatus();
 }
@@ -230,10 +236,15 @@ void CompanionInstallSection::setStatus(CLIInstallStatus status) {
     statusText_->setText(shown.text);
     SettingsForm::setTextColor(
         statusText_, status_.kind == Kind::error ? kRed : SettingsForm::toned(this, SettingsForm::Tone::secondary));
-    const bool needsTerminal = status_.kind == Kind::needsTerminal;
-    commandBox_->setVisible(needsTerminal);
+    const bool showsCommand = status_.kind == Kind::needsTerminal || allUsersFailure_;
+    allUsersFailureText_->setText(
+        allUsersFailure_ ? tr("Installing for all users failed: %1. Run the command below in a terminal instead.")
+                               .arg(*allUsersFailure_)
+                         : QString());
+    allUsersFailureText_->setVisible(allUsersFailure_.has_value());
+    commandBox_->setVisible(showsCommand);
     command_->setText(installer_ ? installer_->terminalCommand() : QString());
-    example_->setVisible(!needsTerminal);
+    example_->setVisible(!showsCommand);
     pathNote_->setVisible(status_.kind == Kind::installed && installer_ && status_.text == installer_->userTarget() &&
                           !installer_->isUserFolderOnPath());
     install_->setText(status_.kind == Kind::installed ? tr("Reinstall CLI") : tr("Install CLI"));

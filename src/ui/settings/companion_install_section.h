@@ -50,10 +50,14 @@ private:
 
     std::optional<CompanionInstaller> installer_;
     CLIInstallStatus status_;
+    // Why the last install for all users failed. It says nothing about the
+    // user's own copy, which the status goes on showing.
+    std::optional<QString> allUsersFailure_;
     QLabel* icon_ = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* pathNote_ = nullptr;
     QWidget* commandBox_ = nullptr;
+    QLabel* allUsersFailureText_ = nullptr;
     QLabel* command_ = nullptr;
     QWidget* confirmation_ = nullptr;
     QLabel* confirmationText_ = nullptr;

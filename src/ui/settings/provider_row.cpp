@@ -318,10 +318,10 @@ void ProviderRow::providerChanged() {
 void ProviderRow::showKeyStatus() {
     keyStatus_->setPixmap(keyStatusPixmap(hasKey_, devicePixelRatioF()));
     keyStatus_->setToolTip(hasKey_ ? QStringLiteral("A key is stored") : QStringLiteral("No key stored"));
-    keyCaption_->setText(keyFailed_ ? QStringLiteral("No keyring available — key not stored")
-                                    : QStringLiteral("Stored in your desktop keyring (Secret Service)."));
+    const bool failed = !keyFailure_.isEmpty();
+    keyCaption_->setText(failed ? keyFailure_ : QStringLiteral("Stored in your desktop keyring (Secret Service)."));
     SettingsForm::setTextColor(keyCaption_,
-                               keyFailed_ ? SettingsForm::systemRed : SettingsForm::toned(this, Tone::tertiary));
+                               failed ? SettingsForm::systemRed : SettingsForm::toned(this, Tone::tertiary));
 }
 
 void ProviderRow::showFetchState() {
@@ -385,7 +385,10 @@ void ProviderRow::writeKey() {
 void ProviderRow::keySettled(const QString& account, const QString& value, bool stored) {
     if (account != account_)
         return;
-    keyFailed_ = !stored;
+    // A removal the keyring refused leaves the old key stored and in use.
+    keyFailure_ = stored            ? QString()
+                  : value.isEmpty() ? QStringLiteral("The keyring did not remove the key — it is still stored")
+                                    : QStringLiteral("No keyring available — key not stored");
     if (stored)
         hasKey_ = !value.isEmpty();
     showKeyStatus();

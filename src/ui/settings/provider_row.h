@@ -79,7 +79,8 @@ private:
     // Typed since the last write; typed at all.
     bool keyEdited_ = false;
     bool keyTouched_ = false;
-    bool keyFailed_ = false;
+    // Why the last write failed, empty when it did not.
+    QString keyFailure_;
     bool ownChange_ = false;
     QList<QString> availableModels_;
     bool fetching_ = false;

@@ -1,5 +1,7 @@
 #include "ui/settings/scrolling_tab.h"
 
+#include "ui/settings/wheel_guard.h"
+
 #include <QVBoxLayout>
 
 ScrollingTab::ScrollingTab(QWidget* parent) : QScrollArea(parent) {
@@ -10,5 +12,6 @@ ScrollingTab::ScrollingTab(QWidget* parent) : QScrollArea(parent) {
     column_ = new QVBoxLayout(page);
     column_->setContentsMargins(24, 24, 24, 24);
     column_->setSpacing(24);
+    new WheelGuard(page);
     setWidget(page);
 }

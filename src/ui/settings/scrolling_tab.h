@@ -5,7 +5,7 @@
 class QVBoxLayout;
 
 // A tab whose blocks stack in one scrolling column, 24 px apart and from
-// the edges.
+// the edges. The wheel scrolls the column, not the controls it passes.
 class ScrollingTab : public QScrollArea {
     Q_OBJECT
 public:

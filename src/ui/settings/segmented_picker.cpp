@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 SegmentedPicker::SegmentedPicker(const QStringList& segments, QWidget* parent)
     : QWidget(parent), group_(new QButtonGroup(this)) {
@@ -27,7 +28,12 @@ SegmentedPicker::SegmentedPicker(const QStringList& segments, QWidget* parent)
         group_->addButton(segment, i);
         row->addWidget(segment);
     }
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
+    // A click on the chosen segment changes nothing, so only a segment that
+    // becomes checked reports a choice.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked)
+            emit chosen(index);
+    });
 }
 
 int SegmentedPicker::currentIndex() const {
@@ -35,6 +41,7 @@ int SegmentedPicker::currentIndex() const {
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {
+    const QSignalBlocker quiet(group_);
     if (QAbstractButton* segment = group_->button(index))
         segment->setChecked(true);
 }

@@ -16,6 +16,7 @@ public:
     void setCurrentIndex(int index);
 
 signals:
+    // The user chose another segment than the current one.
     void chosen(int index);
 
 private:

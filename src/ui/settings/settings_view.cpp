@@ -6,6 +6,7 @@
 #include "ui/settings/overlay_settings_view.h"
 #include "ui/settings/providers_settings_view.h"
 #include "ui/settings/tab_button.h"
+#include "ui/settings/wheel_guard.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,6 +91,7 @@ QWidget* SettingsView::scrolling(QWidget* page) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new WheelGuard(page);
     scroll->setWidget(page);
     return scroll;
 }

@@ -26,19 +26,20 @@ void TabButton::setSelected(bool selected) {
     setCheckable(true);
     setChecked(selected);
     setCheckable(false);
-    updateGeometry();
     update();
 }
 
-QFont TabButton::labelFont() const {
+QFont TabButton::labelFont(bool bold) const {
     QFont font = this->font();
     font.setPixelSize(13);
-    font.setWeight(selected_ ? QFont::Bold : QFont::Medium);
+    font.setWeight(bold ? QFont::Bold : QFont::Medium);
     return font;
 }
 
+// Sized for the bold label whether selected or not, so selecting a tab
+// never moves the others.
 QSize TabButton::sizeHint() const {
-    const QFontMetrics metrics(labelFont());
+    const QFontMetrics metrics(labelFont(true));
     return {metrics.horizontalAdvance(text()) + 2 * kHorizontalInset, metrics.height() + 2 * kVerticalInset};
 }
 
@@ -57,6 +58,6 @@ void TabButton::paintEvent(QPaintEvent*) {
     if (!selected_)
         label.setAlphaF(0.55);
     painter.setPen(label);
-    painter.setFont(labelFont());
+    painter.setFont(labelFont(selected_));
     painter.drawText(rect(), Qt::AlignCenter, this->text());
 }

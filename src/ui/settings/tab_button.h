@@ -18,7 +18,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
+    QFont labelFont(bool bold) const;
 
     bool selected_ = false;
 };

@@ -4,22 +4,35 @@
 
 WholeNumberField::WholeNumberField(QWidget* parent) : QLineEdit(parent) {
     setFixedWidth(60);
-    connect(this, &QLineEdit::textEdited, this, &WholeNumberField::parse);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        edited_ = true;
+        setMarked(!parse(text));
+    });
+    connect(this, &QLineEdit::editingFinished, this, &WholeNumberField::commit);
 }
 
 void WholeNumberField::setValue(qint64 value) {
     if (hasFocus())
         return;
     setText(QLocale().toString(value));
+    edited_ = false;
     setMarked(false);
 }
 
-void WholeNumberField::parse(const QString& text) {
+std::optional<qint64> WholeNumberField::parse(const QString& text) const {
     bool ok = false;
     const qint64 value = QLocale().toLongLong(text.trimmed(), &ok);
-    setMarked(!ok || value < 1 || value > maximum_);
-    if (!marked_)
-        emit committed(value);
+    if (!ok || value < 1 || value > maximum_)
+        return std::nullopt;
+    return value;
+}
+
+void WholeNumberField::commit() {
+    if (!edited_)
+        return;
+    edited_ = false;
+    if (const std::optional<qint64> value = parse(text()))
+        emit committed(*value);
 }
 
 void WholeNumberField::setMarked(bool marked) {

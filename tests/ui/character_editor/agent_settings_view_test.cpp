@@ -3,6 +3,7 @@
 #include "state/overlay_settings.h"
 #include "support/locked_folder.h"
 #include "support/png_bytes.h"
+#include "support/wheel.h"
 #include "ui/character_editor/agent_settings_view.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_tab.h"
@@ -10,12 +11,14 @@
 #include "ui/settings/settings_view.h"
 #include "ui/settings/toggle_switch.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -313,6 +316,36 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     ASSERT_NE(tab(), nullptr);
     EXPECT_EQ(tab()->selectedCharacterID(), std::nullopt);
     EXPECT_EQ(tab()->editor(), nullptr);
+}
+
+// A wheel turned to scroll the editor must not edit a character on the way.
+TEST_F(CharactersTab, TheWheelScrollsTheEditorPastItsControls) {
+    press("Amy");
+    ASSERT_NE(view.editor(), nullptr);
+    view.resize(720, 400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.verticalScrollBar()->maximum() > 0; }));
+    QList<QWidget*> controls;
+    for (QAbstractSlider* slider : view.editor()->findChildren<QAbstractSlider*>()) {
+        if (!qobject_cast<QScrollBar*>(slider))
+            controls.append(slider);
+    }
+    for (QComboBox* menu : view.editor()->findChildren<QComboBox*>())
+        controls.append(menu);
+    ASSERT_FALSE(controls.isEmpty());
+    auto valueOf = [](QWidget* control) {
+        if (auto* menu = qobject_cast<QComboBox*>(control))
+            return menu->currentIndex();
+        return static_cast<QAbstractSlider*>(control)->value();
+    };
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->accessibleName().toStdString());
+        view.verticalScrollBar()->setValue(0);
+        const int before = valueOf(control);
+        turnWheel(control);
+        EXPECT_EQ(valueOf(control), before);
+        EXPECT_GT(view.verticalScrollBar()->value(), 0) << "the editor scrolls";
+    }
+    EXPECT_EQ(agentRestarts, 0);
 }
 
 TEST_F(CharactersTab, Renders) {

@@ -69,8 +69,8 @@ TEST_F(AgentTab, SwitchesStoreTheirSettingAndShowTheirRows) {
     EXPECT_EQ(stored("hardDismiss"), false);
 }
 
-// Each keystroke commits the field's text when it is a whole number from 1
-// up; anything else marks the field and leaves the last stored value.
+// Return commits the field's text when it is a whole number from 1 up;
+// anything else marks the field and leaves the last stored value.
 struct NumberCase {
     const char* typed;
     qint64 stored;  // 0: what was stored before typing
@@ -88,6 +88,7 @@ TEST_P(AgentTabNumbers, OnlyWholeNumbersFromOneAreStored) {
         const QVariant before = stored(property);
         field->clear();
         QTest::keyClicks(field, QString::fromUtf8(GetParam().typed));
+        QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(stored(property), GetParam().stored ? QVariant(GetParam().stored) : before) << property;
         EXPECT_EQ(field->isMarked(), GetParam().marked) << property;
     }
@@ -96,14 +97,37 @@ TEST_P(AgentTabNumbers, OnlyWholeNumbersFromOneAreStored) {
 INSTANTIATE_TEST_SUITE_P(Typed, AgentTabNumbers,
                          ::testing::Values(NumberCase{"25", 25, false}, NumberCase{"1", 1, false},
                                            NumberCase{"0", 0, true}, NumberCase{"-3", 0, true},
-                                           NumberCase{"2.5", 2, true}, NumberCase{"12x", 12, true},
-                                           NumberCase{"7\b", 7, true}));
+                                           NumberCase{"2.5", 0, true}, NumberCase{"12x", 0, true},
+                                           NumberCase{"7\b", 0, true}));
+
+// Typing 14 passes 1 on the way: a compaction meanwhile must not prune
+// with it.
+TEST_F(AgentTab, ANumberIsStoredWhenTheUserPressesReturnOrLeaves) {
+    auto* field = child<WholeNumberField>(QStringLiteral("Max age (days)"));
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "leaving the field" : "pressing Return");
+        settings.setSessionMaxAgeDays(30);
+        focus(field);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1"));
+        EXPECT_EQ(stored("sessionMaxAgeDays"), 30);
+        EXPECT_EQ(settings.sessionMaxAgeDays(), 30);
+        QTest::keyClicks(field, QStringLiteral("4"));
+        EXPECT_EQ(stored("sessionMaxAgeDays"), 30);
+        if (leave)
+            focus(child<WholeNumberField>(QStringLiteral("Max messages per character")));
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(stored("sessionMaxAgeDays"), 14);
+    }
+}
 
 TEST_F(AgentTab, NumbersFollowTheLocaleAndTheStore) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* field = child<WholeNumberField>(QStringLiteral("Max messages per character"));
     QTest::keyClicks(field, QStringLiteral(",000"));  // after the shown "50"
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(stored("sessionMaxMessages"), 50000);
     settings.resetToDefaults();
     EXPECT_EQ(field->text(), QStringLiteral("50"));

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -165,20 +167,68 @@ TEST_F(CompanionInstall, ForAllUsersRunsPkexecWithAnArgumentVector) {
     settle(section);
     ASSERT_TRUE(QTest::qWaitFor([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
     EXPECT_EQ(QString::fromUtf8(readFile(argv)).split(u'\n', Qt::SkipEmptyParts),
-              QStringList({"install", "-m", "0755", "--", odd, "/usr/local/bin/zuv"}));
+              QStringList({"/usr/bin/install", "-m", "0755", "--", odd, "/usr/local/bin/zuv"}));
     // The stand-in copied nothing, and the user's folder was left alone.
     EXPECT_EQ(section.cliInstallStatus().kind, Kind::notInstalled);
     EXPECT_FALSE(QFile::exists(target()));
 }
 
-TEST_F(CompanionInstall, AFailedPkexecIsShown) {
+// The failure says nothing about the user's own copy: the status goes on
+// showing it.
+TEST_F(CompanionInstall, AFailedPkexecIsShownBesideTheUsersOwnCopy) {
+    const struct {
+        const char* name;
+        bool userCopy;
+        Kind shown;
+        const char* text;
+    } cases[] = {
+        {"nothing installed", false, Kind::notInstalled, "CLI not installed"},
+        {"installed for the user", true, Kind::installed, "CLI installed at ~/.local/bin/zuv"},
+    };
     standInPkexec(126, "Request dismissed");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target());
+        if (c.userCopy)
+            writeFile(target(), kCompanion);
+        CompanionInstallSection section(source());
+        open(section);
+        EXPECT_FALSE(child<QLabel>(section, "allUsersFailure")->isVisible());
+        child<QPushButton>(section, "installForAllUsers")->click();
+        settle(section);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
+        EXPECT_EQ(section.cliInstallStatus().kind, c.shown);
+        EXPECT_EQ(statusText(section), QLatin1String(c.text));
+        auto* failure = child<QLabel>(section, "allUsersFailure");
+        EXPECT_TRUE(failure->isVisible());
+        EXPECT_EQ(failure->text(), QStringLiteral("Installing for all users failed: Request dismissed. Run the command "
+                                                  "below in a terminal instead."));
+        EXPECT_EQ(failure->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(child<QLabel>(section, "terminalCommand")->isVisible());
+        if (c.userCopy)
+            render(&section, QStringLiteral("companion-all-users-failed"));
+
+        // A later install starts afresh.
+        child<QPushButton>(section, "installCLI")->click();
+        settle(section);
+        EXPECT_EQ(section.cliInstallStatus().kind, Kind::installed);
+        EXPECT_FALSE(failure->isVisible());
+        EXPECT_FALSE(child<QLabel>(section, "terminalCommand")->isVisible());
+    }
+}
+
+TEST_F(CompanionInstall, TheCommandNameStandsOutInTheIntroduction) {
     CompanionInstallSection section(source());
     open(section);
-    child<QPushButton>(section, "installForAllUsers")->click();
-    settle(section);
-    EXPECT_EQ(section.cliInstallStatus().kind, Kind::needsTerminal);
-    EXPECT_TRUE(statusText(section).startsWith(QStringLiteral("Request dismissed"))) << qPrintable(statusText(section));
+    auto* intro = child<QLabel>(section, "intro");
+    QTextDocument shown;
+    shown.setHtml(intro->text());
+    EXPECT_EQ(intro->textFormat(), Qt::RichText);
+    EXPECT_EQ(shown.toPlainText(),
+              QStringLiteral("Install the zuv command-line tool to use the HTTP API from your terminal."));
+    const QTextCursor word = shown.find(QStringLiteral("zuv"));
+    EXPECT_EQ(word.charFormat().fontWeight(), QFont::Bold);
+    render(&section, QStringLiteral("companion-installed"));
 }
 
 TEST_F(CompanionInstall, SaysWhenTheFolderIsNotOnPath) {

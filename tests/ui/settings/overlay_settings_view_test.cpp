@@ -6,6 +6,7 @@
 #include "ui/settings/toggle_switch.h"
 #include "ui/settings/whole_number_field.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,9 +135,9 @@ TEST_F(OverlayTab, ThePortTakesOnlyPortsAndMarksOtherInput) {
         {"abc", 8080, true},   {"", 8080, true},      {"65535", 65535, false}, {"1", 1, false},
     };
     for (const auto& c : cases) {
-        // Pasted over the whole text, so no shorter prefix is stored first.
         port->selectAll();
         port->insert(QLatin1String(c.typed));
+        QTest::keyClick(port, Qt::Key_Return);
         EXPECT_EQ(stored(QStringLiteral("overlay.apiPort")).toLongLong(), c.stored) << c.typed;
         EXPECT_EQ(port->isMarked(), c.marked) << c.typed;
         EXPECT_EQ(endpointLine(), QStringLiteral("API endpoint:  http://127.0.0.1:%1").arg(c.stored)) << c.typed;
@@ -145,6 +146,43 @@ TEST_F(OverlayTab, ThePortTakesOnlyPortsAndMarksOtherInput) {
     settings.setApiPort(47037);
     EXPECT_EQ(port->text(), QLocale().toString(47037));
     EXPECT_FALSE(port->isMarked());
+}
+
+// 7, 70, 700 and 7000 are ports too, but not the one being typed.
+TEST_F(OverlayTab, ThePortIsStoredOnlyWhenTheUserPressesReturnOrLeaves) {
+    WholeNumberField* port = find<WholeNumberField>("apiPort");
+    auto* otherField = find<QLineEdit>("talkEndpointURL");
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    auto focus = [](QWidget* widget) {
+        widget->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }));
+    };
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "leaving the field" : "pressing Return");
+        otherField->setFocus();
+        settings.setApiPort(40000);
+        const struct {
+            const char* typed;
+            qint64 committed;
+        } entries[] = {{"70000", 40000}, {"8080", 8080}};
+        for (const auto& entry : entries) {
+            const qint64 before = settings.apiPort();
+            focus(port);
+            port->selectAll();
+            for (const QChar digit : QString::fromLatin1(entry.typed)) {
+                QTest::keyClicks(port, QString(digit));
+                EXPECT_EQ(stored(QStringLiteral("overlay.apiPort")).toLongLong(), before) << qPrintable(port->text());
+            }
+            if (leave)
+                focus(otherField);
+            else
+                QTest::keyClick(port, Qt::Key_Return);
+            EXPECT_EQ(stored(QStringLiteral("overlay.apiPort")).toLongLong(), entry.committed) << entry.typed;
+            EXPECT_EQ(endpointLine(), QStringLiteral("API endpoint:  http://127.0.0.1:%1").arg(entry.committed));
+            EXPECT_EQ(port->isMarked(), entry.committed == before) << entry.typed;
+        }
+    }
 }
 
 TEST_F(OverlayTab, ColorRowsShowTheTextAndPickOpaqueColours) {

@@ -40,7 +40,7 @@ public:
         return stored;
     }
     std::optional<QString> load(const QString& account) override { return memory_.load(account); }
-    bool remove(const QString& account) override { return memory_.remove(account); }
+    Removal remove(const QString& account) override { return memory_.remove(account); }
 
     QStringList saved() const {
         std::lock_guard lock(mutex_);
@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeSwitch{"https://mine.openai.azure.com/anthropic", Type::azureAnthropic, Type::anthropic,
                                  "https://api.anthropic.com"},
                       TypeSwitch{"http://localhost:8080", Type::openAICompatible, Type::anthropic,
-                                 "http://localhost:8080"}));
+                                 "http://localhost:8080"},
+                      // A click on the type already chosen changes nothing.
+                      TypeSwitch{"https://mine.openai.azure.com/anthropic", Type::azureAnthropic, Type::azureAnthropic,
+                                 "https://mine.openai.azure.com/anthropic"}));
 
 TEST_F(ProvidersTab, RecordEditsAreSavedAtOnceAndABaseURLRestartsAgentsWhenTypingRests) {
     LLMProvider* provider = add(QStringLiteral("P"), {}, Type::openAICompatible);
@@ -247,6 +250,36 @@ TEST_F(ProvidersTab, AKeyThatCannotBeStoredIsShownAsNotStored) {
     std::static_pointer_cast<MemorySecretStore>(keyring)->setUnavailable(false);
     enterKey(provider, QStringLiteral("sk-again"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 5000));
+    EXPECT_EQ(caption->text(), QStringLiteral("Stored in your desktop keyring (Secret Service)."));
+}
+
+TEST_F(ProvidersTab, AKeyTheKeyringRefusesToRemoveIsShownAsStillStored) {
+    LLMProvider* provider = add(QStringLiteral("P"), {}, Type::anthropic);
+    keyring->save(provider->apiKeyRef(), QStringLiteral("sk-kept"));
+    emit provider->changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(provider)->hasKey(); }));
+    row(provider)->setExpanded(true);
+
+    std::static_pointer_cast<MemorySecretStore>(keyring)->setUnavailable(true);
+    enterKey(provider, {});
+    auto* caption = in<QLabel>(provider, "keyCaption");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [caption] {
+            return caption->text() == QStringLiteral("The keyring did not remove the key — it is still stored");
+        },
+        5000));
+    EXPECT_TRUE(row(provider)->hasKey());
+    EXPECT_EQ(restarts, 0) << "the agents keep the key they use";
+    std::static_pointer_cast<MemorySecretStore>(keyring)->setUnavailable(false);
+    EXPECT_EQ(keyring->load(provider->apiKeyRef()), QStringLiteral("sk-kept"));
+
+    // Clearing a key that is not there is no failure.
+    ASSERT_EQ(keyring->remove(provider->apiKeyRef()), SecretStore::Removal::removed);
+    QTest::keyClicks(in<QLineEdit>(provider, "apiKey"), QStringLiteral("x"));
+    QTest::keyClick(in<QLineEdit>(provider, "apiKey"), Qt::Key_Backspace);
+    QTest::keyClick(in<QLineEdit>(provider, "apiKey"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 5000));
+    EXPECT_FALSE(row(provider)->hasKey());
     EXPECT_EQ(caption->text(), QStringLiteral("Stored in your desktop keyring (Secret Service)."));
 }
 

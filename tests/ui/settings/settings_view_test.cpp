@@ -6,6 +6,9 @@
 #include "support/temp_home.h"
 #include "ui/settings/tab_button.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,28 @@ TEST_F(SettingsWindow, OutOfRangeShowsGeneralWithNothingSelected) {
         view.setSelectedTab(index);
         EXPECT_EQ(selectedButtons(view), 0);
         EXPECT_TRUE(view.tabContent(0)->isVisible());
+    }
+}
+
+// The selected tab's bold label fits in the room every tab keeps for it, so
+// the bar stays still as the selection moves.
+TEST_F(SettingsWindow, TheTabBarStaysStillWhenTheSelectionMoves) {
+    view.resize(900, 600);
+    view.show();
+    QList<QRect> first;
+    for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
+        first.append(view.tabButton(i)->geometry());
+    for (int selected = 0; selected < SettingsView::tabTitles.size(); ++selected) {
+        view.tabButton(selected)->click();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
+            EXPECT_EQ(view.tabButton(i)->geometry(), first[i])
+                << "tab " << i << " with tab " << selected << " selected";
+        const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && selected <= 1) {
+            QWidget* bar = view.tabButton(0)->parentWidget();
+            bar->grab().save(QDir(dir).filePath(QStringLiteral("tab-bar-%1.png").arg(selected)));
+        }
     }
 }
 

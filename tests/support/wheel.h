@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtTest/qtestspontaneevent.h>
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+
+// One notch of a mouse wheel over the middle of `target`, delivered as the
+// window system delivers it: an event the target ignores goes on to its
+// parents, as it does under a real pointer.
+inline void turnWheel(QWidget* target, int notches = -1) {
+    const QPointF position = QRectF(target->rect()).center();
+    QWheelEvent event(position, target->mapToGlobal(position), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // sendEvent() would mark it as sent by the program, which stops at the
+    // receiver.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
