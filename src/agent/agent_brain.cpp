@@ -28,6 +28,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcAgentBrain, "com.zuv-notch-ui.AgentBrain")
 
@@ -106,6 +107,9 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
     const auto imageInjector = std::make_shared<ImageInjector>();
     const std::shared_ptr<ShownMemories> shownMemories = ShownMemories::take(*character);
     const CycleTools tools = buildTools(character, imageInjector, shownMemories);
+    // However the cycle ends, a card its stream opened keeps the text that
+    // arrived, and nothing streams on after it.
+    const auto endStream = qScopeGuard([sendOverlay = tools.sendOverlay] { sendOverlay->endEarlyCard(); });
 
     if (!images.isEmpty()) {
         qCInfo(lcAgentBrain, "Including %ld image(s) in user message.", long(images.size()));
