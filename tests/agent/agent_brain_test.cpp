@@ -311,8 +311,9 @@ TEST_F(ThinkCycle, FailedModelCallStoresNothingButKeepsEarlierUsage) {
     EXPECT_EQ(UsageTracker::shared()->records().size(), usageBefore + 1);
     EXPECT_FALSE(QFile::exists(CharacterSession(character->name()).fileURL())) << "no session change";
     EXPECT_TRUE(logged(QStringLiteral(
-        R"(Think error (Zuv): Anthropic API error (HTTP 0): Stream error: Anthropic API error (HTTP 500): {"error":"overloaded"})")));
-    EXPECT_TRUE(logged(QStringLiteral(R"(📡 Stream error: Anthropic API error (HTTP 500): {"error":"overloaded"})")));
+        R"(Think error (Zuv): OpenAI-compatible API error (HTTP 0): Stream error: OpenAI-compatible API error (HTTP 500): {"error":"overloaded"})")));
+    EXPECT_TRUE(
+        logged(QStringLiteral(R"(📡 Stream error: OpenAI-compatible API error (HTTP 500): {"error":"overloaded"})")));
 }
 
 TEST_F(ThinkCycle, HardDismissEndsTheRunAndStoresWhatHappened) {
