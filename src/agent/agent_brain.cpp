@@ -120,8 +120,8 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
     initialMessages.append(triggerMessage(triggerContext, images));
     qCInfo(lcAgentBrain, "Starting think loop for %s — trigger: %s — session: %ld message(s)", qPrintable(name),
            qPrintable(triggerContext), long(historyCount));
-    logForUser(LogEntry::Level::info,
-               QStringLiteral("⚡ Think start: %1 — %2 (%3 session msgs)").arg(name, triggerContext).arg(historyCount));
+    logForUser(LogEntry::Level::info, QStringLiteral("⚡ Think start: %1 — %2 (%3 session msgs)")
+                                          .arg(name, triggerContext, QString::number(historyCount)));
 
     const QString provider = LLMClientResolver::providerLabel(character->directoryURL(), *providerStore_);
     const QString systemPrompt =

@@ -120,7 +120,7 @@ bool DatasetLogger::log(const QString& characterName, const QString& systemPromp
                             '\n';
     if (!appendLine(line, path))
         return false;
-    qCInfo(lcDatasetLogger).noquote()
-        << QStringLiteral("Logged dataset entry for %1 (%2 messages)").arg(characterName).arg(messages.size());
+    qCInfo(lcDatasetLogger).noquote() << QStringLiteral("Logged dataset entry for %1 (%2 messages)")
+                                             .arg(characterName, QString::number(messages.size()));
     return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/memory_secret_store.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <QSet>
@@ -283,6 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
                           ThinkOutcome::finished,
                           QStringLiteral("Half a thought")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Names and triggers are outside text: a "%1" in them stays text in the log
+// lines, never a marker for the next value.
+TEST_F(ThinkCycle, PercentMarkersInNamesAndTriggersStayText) {
+    character = makeCharacter(QStringLiteral("Bea%1"), {QStringLiteral("happy")});
+    useProvider(LLMProvider::ProviderType::openAICompatible);
+    settings.setDatasetLogging(true);
+    server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
+    const LogCapture capture;
+
+    EXPECT_EQ(think(QStringLiteral("50%1 off %2")), ThinkOutcome::finished);
+    EXPECT_TRUE(logged(QStringLiteral("⚡ Think start: Bea%1 — 50%1 off %2 (0 session msgs)")));
+    EXPECT_TRUE(capture.infos(QStringLiteral("DatasetLogger"))
+                    .contains(QStringLiteral("Logged dataset entry for Bea%1 (1 messages)")))
+        << capture.infos(QStringLiteral("DatasetLogger")).join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(ThinkCycle, TextOnlyReplyOfSixCharactersShowsTheDefaultFace) {
     struct Case {
