@@ -451,9 +451,10 @@ TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
 }
 
 // Before the agents start, the editor's test conversation runs on an engine
-// of its own, which lives as long as its conversation. Closing compose
-// meanwhile keeps the panel clickable; once the agents run, the menu's test
-// conversation is refused while that one talks on.
+// of its own, which lives as long as its conversation. The editor's test
+// trigger meanwhile is skipped, closing compose keeps the panel clickable;
+// once the agents run, the menu's test conversation is refused while that
+// one talks on.
 TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart) {
     for (const char* name : {"Ada", "Bo"}) {
         const QString folder = home.filePath(QStringLiteral(".zuvapp/characters/") + QString::fromLatin1(name));
@@ -478,6 +479,8 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
     EXPECT_TRUE(ConversationEngine::isAnyConversationRunning());
     EXPECT_EQ(server.requests().first().json()["messages"][1]["content"],
               "[CONVERSATION START] Context: Editor test.\n\nYou go first. Start the conversation.");
+    emit TestTriggerNotifier::shared().testCharacterTrigger(characters[0], QStringLiteral("editor test"));
+    EXPECT_TRUE(logged(QStringLiteral("Skipping think for %1 — conversation in progress").arg(characters[0]->name())));
     NotchPanelController* panel = delegate->panelController();
     EXPECT_TRUE(panel->isInteractive());
     delegate->messageRouter()->openCompose();
