@@ -28,6 +28,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcAgentBrain, "com.zuv-notch-ui.AgentBrain")
 
@@ -106,6 +107,9 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
     const auto imageInjector = std::make_shared<ImageInjector>();
     const std::shared_ptr<ShownMemories> shownMemories = ShownMemories::take(*character);
     const CycleTools tools = buildTools(character, imageInjector, shownMemories);
+    // However the cycle ends, a card its stream opened keeps the text that
+    // arrived, and nothing streams on after it.
+    const auto endStream = qScopeGuard([sendOverlay = tools.sendOverlay] { sendOverlay->endEarlyCard(); });
 
     if (!images.isEmpty()) {
         qCInfo(lcAgentBrain, "Including %ld image(s) in user message.", long(images.size()));
@@ -116,8 +120,8 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
     initialMessages.append(triggerMessage(triggerContext, images));
     qCInfo(lcAgentBrain, "Starting think loop for %s — trigger: %s — session: %ld message(s)", qPrintable(name),
            qPrintable(triggerContext), long(historyCount));
-    logForUser(LogEntry::Level::info,
-               QStringLiteral("⚡ Think start: %1 — %2 (%3 session msgs)").arg(name, triggerContext).arg(historyCount));
+    logForUser(LogEntry::Level::info, QStringLiteral("⚡ Think start: %1 — %2 (%3 session msgs)")
+                                          .arg(name, triggerContext, QString::number(historyCount)));
 
     const QString provider = LLMClientResolver::providerLabel(character->directoryURL(), *providerStore_);
     const QString systemPrompt =

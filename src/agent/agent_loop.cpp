@@ -65,7 +65,8 @@ QCoro::Task<LLMResponse> streamedCall(LLMClient& client, const QList<LLMMessage>
             if (const auto* done = event->get<LLMStreamEvent::Done>())
                 reply = done->response;
             else if (const auto* error = event->get<LLMStreamEvent::Error>())
-                throw AnthropicClientError::serverError(0, QStringLiteral("Stream error: ") + error->message);
+                throw AnthropicClientError::serverError(client.service(), 0,
+                                                        QStringLiteral("Stream error: ") + error->message);
         }
     }
     token.throwIfCancelled();

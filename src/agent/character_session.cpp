@@ -260,10 +260,9 @@ void CharacterSession::load() {
     if (const qsizetype dropped = dropUnpairedToolBlocks(messages_))
         qCWarning(lcCharacterSession).noquote()
             << QStringLiteral("Dropped %1 unpaired tool block(s) from the session of %2")
-                   .arg(dropped)
-                   .arg(characterName_);
+                   .arg(QString::number(dropped), characterName_);
     qCInfo(lcCharacterSession).noquote()
-        << QStringLiteral("Loaded %1 session message(s) for %2").arg(messages_.size()).arg(characterName_);
+        << QStringLiteral("Loaded %1 session message(s) for %2").arg(QString::number(messages_.size()), characterName_);
 }
 
 bool CharacterSession::save() {
@@ -279,7 +278,7 @@ bool CharacterSession::save() {
         return false;
     }
     qCInfo(lcCharacterSession).noquote()
-        << QStringLiteral("Saved %1 session message(s) for %2").arg(messages_.size()).arg(characterName_);
+        << QStringLiteral("Saved %1 session message(s) for %2").arg(QString::number(messages_.size()), characterName_);
     return true;
 }
 
@@ -340,10 +339,9 @@ QCoro::Task<> CharacterSession::compactIfNeeded(std::shared_ptr<LLMClient> clien
         const qsizetype removed =
             messages_.removeIf([&](const SessionMessage& message) { return message.timestamp < cutOff; });
         if (removed > 0) {
-            qCInfo(lcCharacterSession).noquote() << QStringLiteral("Pruned %1 messages older than %2 days for %3")
-                                                        .arg(removed)
-                                                        .arg(maxAgeDays)
-                                                        .arg(characterName_);
+            qCInfo(lcCharacterSession).noquote()
+                << QStringLiteral("Pruned %1 messages older than %2 days for %3")
+                       .arg(QString::number(removed), QString::number(maxAgeDays), characterName_);
             save();
         }
     }
@@ -393,7 +391,6 @@ QCoro::Task<> CharacterSession::compactIfNeeded(std::shared_ptr<LLMClient> clien
     save();
     qCInfo(lcCharacterSession).noquote() << QStringLiteral(
                                                 "Compacted session for %1: %2 messages → 1 summary + %3 recent")
-                                                .arg(characterName_)
-                                                .arg(summarised.size())
-                                                .arg(kept.size());
+                                                .arg(characterName_, QString::number(summarised.size()),
+                                                     QString::number(kept.size()));
 }

@@ -83,7 +83,7 @@ bool DatasetLogger::log(const QString& characterName, const QString& systemPromp
             << QStringLiteral("Failed to write dataset file: %1 (%2)").arg(QDir(path).dirName(), error);
         return false;
     }
-    qCInfo(lcDatasetLogger).noquote()
-        << QStringLiteral("Logged dataset entry for %1 (%2 messages)").arg(characterName).arg(messages.size());
+    qCInfo(lcDatasetLogger).noquote() << QStringLiteral("Logged dataset entry for %1 (%2 messages)")
+                                             .arg(characterName, QString::number(messages.size()));
     return true;
 }

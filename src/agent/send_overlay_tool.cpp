@@ -46,10 +46,15 @@ void SendOverlayTool::show(const OverlayAPIRequest& request) {
 }
 
 void SendOverlayTool::showEarly(const QString& callId, const QString& face, const QString& messageSoFar) {
-    viewModel_->setStreamingOverlayMessage(messageSoFar);
     show(request(QString(), face));
+    // After the card: the stream belongs to the card on show.
+    viewModel_->setStreamingOverlayMessage(messageSoFar);
     earlyCallId_ = callId;
     earlyCardId_ = viewModel_->currentCard()->id;
+}
+
+void SendOverlayTool::endEarlyCard() {
+    viewModel_->finishStreamingMessage(earlyCardId_);
 }
 
 bool SendOverlayTool::isEarlyCardOnShow() const {
@@ -76,8 +81,8 @@ QCoro::Task<AgentToolResult> SendOverlayTool::execute(JSONObject arguments) {
         show(request(*message, *face));
     }
     co_await waitForOverlaySequence(viewModel_);
-    if (ownCardOpen && isEarlyCardOnShow())
-        viewModel_->finishStreamingMessage();
+    if (ownCardOpen)
+        endEarlyCard();
     else
         viewModel_->setStreamingOverlayMessage(std::nullopt);
     co_await sleepFor(pauseAfterCard);

@@ -34,6 +34,9 @@ public:
     // through the view model's streamed text while the card stays its own.
     void showEarly(const QString& callId, const QString& face, const QString& messageSoFar);
     bool isEarlyCardOnShow() const;
+    // The stream of the early card ends, the text that arrived staying on
+    // it as its own; the cycle does this whichever way it ends.
+    void endEarlyCard();
     // The call about to run, so that only the call whose stream opened the
     // card finishes it; none for calls the model did not stream.
     void setExecutingCall(const std::optional<QString>& callId) { executingCallId_ = callId; }

@@ -16,7 +16,7 @@ QString ShownMemories::numbered() const {
     QStringList numbered;
     numbered.reserve(shown_.size());
     for (qsizetype i = 0; i < shown_.size(); ++i)
-        numbered.append(QStringLiteral("%1. %2").arg(i + 1).arg(shown_.at(i).line));
+        numbered.append(QStringLiteral("%1. %2").arg(QString::number(i + 1), shown_.at(i).line));
     return numbered.join(QLatin1Char('\n'));
 }
 

@@ -27,8 +27,9 @@ QString difficultyNote(TicTacToeDifficulty difficulty) {
 StartGameTool::StartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
                              std::shared_ptr<Character> character, GameViewModel* gameViewModel)
     : CharacterGameTool(
-          {"Start a mini-game with the user. The game runs in the notch overlay. You will receive the result when the "
-           "game ends. Use this to have fun with the user!",
+          {"Start a mini-game with the user. The game runs in a small widget at the top of the screen. You will "
+           "receive "
+           "the result when the game ends. Use this to have fun with the user!",
            "The face/emotion to show during the game. Must be one of the available faces.",
            "For hangman only: 'user_guesses' (you pick a word, user guesses) or 'agent_guesses' (user picks a word, "
            "you guess). Defaults to 'user_guesses'.",

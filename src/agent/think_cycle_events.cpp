@@ -95,9 +95,9 @@ void ThinkCycleEvents::toolCallDelta(const LLMStreamEvent::ToolCallDelta& delta)
     const qsizetype deltaCharacters = graphemeCount(delta.argumentsDelta);
     streamedCharacters_ += deltaCharacters;
     if (streamedCharacters_ % progressStep < deltaCharacters)
-        logForUser(LogEntry::Level::debug, QStringLiteral("📡 Stream: %1 chars accumulated, face=%2")
-                                               .arg(streamedCharacters_)
-                                               .arg(parsed.face.value_or(QStringLiteral("nil"))));
+        logForUser(LogEntry::Level::debug,
+                   QStringLiteral("📡 Stream: %1 chars accumulated, face=%2")
+                       .arg(QString::number(streamedCharacters_), parsed.face.value_or(QStringLiteral("nil"))));
 
     if (parsed.face && !cardShown_) {
         cardShown_ = true;

@@ -243,9 +243,19 @@ void AppDelegate::handleTestConversationTrigger(const QList<std::shared_ptr<Char
 void AppDelegate::handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context) {
     if (!character || !panelController_)
         return;
-    const std::shared_ptr<AgentBrain> brain = agentBrain_ ? agentBrain_ : makeAgentBrain();
     // The cycle holds its brain until it ends; nothing waits for it here.
     const QList<QByteArray> noImages;
+    if (agentBrain_) {
+        agentBrain_->think(character, context, noImages);
+        return;
+    }
+    // Before the agents start, a brain of the moment that skips like theirs
+    // while a conversation talks (the editor's test conversation runs on an
+    // engine of its own). Any engine tells whether one runs, and the cycle
+    // asks before it first waits, so this one lives long enough.
+    const std::shared_ptr<AgentBrain> brain = makeAgentBrain();
+    const std::shared_ptr<ConversationEngine> conversations = makeConversationEngine();
+    brain->conversationEngine = conversations;
     brain->think(character, context, noImages);
 }
 

@@ -46,29 +46,35 @@ NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOv
     relayout();
 }
 
+// Only a stream started for this very card; another card's never shows here.
+std::optional<QString> NotchCard::streamedMessage() const {
+    return viewModel_->streamingOverlayMessage(card_.id);
+}
+
 QString NotchCard::typedMessage() const {
-    return viewModel_->streamingOverlayMessage().value_or(card_.message);
+    return streamedMessage().value_or(card_.message);
 }
 
 void NotchCard::beginTyping() {
-    if (viewModel_->streamingOverlayMessage())
+    if (streamedMessage())
         typeStreaming(0, 0, 0);
     else
         RevealingCard::beginTyping();
 }
 
 // S2 to S5: type what has streamed in so far, poll for more, and end once the
-// stream is cleared or has stopped growing for 17 polls in a row.
+// stream has stopped growing for 17 polls in a row, or once it has ended and
+// the card's own message is typed out.
 void NotchCard::typeStreaming(int typed, int lastLength, int idlePolls) {
-    const auto streaming = viewModel_->streamingOverlayMessage();
-    if (!streaming) {
-        finishTyping();
-        return;
-    }
-    const int count = GraphemeText(cardFullText(card_.name, *streaming)).count();
+    const std::optional<QString> streaming = streamedMessage();
+    const int count = GraphemeText(cardFullText(card_.name, typedMessage())).count();
     if (typed < count) {
         setVisibleChars(typed + 1);
         after(characterDelayMs(), [this, typed, count] { typeStreaming(typed + 1, count, 0); });
+        return;
+    }
+    if (!streaming) {
+        finishTyping();
         return;
     }
     if (count == lastLength) {

@@ -2,6 +2,8 @@
 
 #include "cards/revealing_card.h"
 
+#include <optional>
+
 class CardButton;
 
 // The one-way notification card. Its text may still be streaming in from a
@@ -23,6 +25,7 @@ protected:
     void placeBottom(double top, double contentWidth) override;
 
 private:
+    std::optional<QString> streamedMessage() const;
     void typeStreaming(int typed, int lastLength, int idlePolls);
     double dismissFontSize() const { return sized(9, 13.5); }
 

@@ -11,6 +11,8 @@ Q_LOGGING_CATEGORY(lcAnthropicClient, "com.zuv-notch-ui.AnthropicClient")
 
 namespace {
 
+constexpr auto anthropic = AnthropicClientError::Service::anthropic;
+
 bool isRetryable(int status) {
     return status == 500 || status == 502 || status == 503 || status == 529;
 }
@@ -30,7 +32,7 @@ AnthropicResponse decodeResponse(const QByteArray& body) {
     try {
         return anthropicResponseFromJson(parseJsonOrThrow(body));
     } catch (const std::exception& error) {
-        throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
+        throw AnthropicClientError::decodingError(anthropic, QString::fromUtf8(error.what()));
     }
 }
 
@@ -48,7 +50,7 @@ AnthropicClient::AnthropicClient(QString baseURL, QString apiKey, QString model,
 QNetworkRequest AnthropicClient::messagesRequest(bool streamed) const {
     const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/messages"));
     if (!url)
-        throw AnthropicClientError::serverError(0, QStringLiteral("Invalid base URL: ") + baseURL_);
+        throw AnthropicClientError::serverError(anthropic, 0, QStringLiteral("Invalid base URL: ") + baseURL_);
     LLMHttp::Headers headers;
     if (authStyle_ == AuthStyle::xApiKey)
         headers.emplace_back("x-api-key", apiKey_.toUtf8());
@@ -67,7 +69,7 @@ QByteArray AnthropicClient::encode(const AnthropicRequest& request) {
     try {
         return QByteArray::fromStdString(toJson(request).dump());
     } catch (const std::exception& error) {
-        throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
+        throw AnthropicClientError::decodingError(anthropic, QString::fromUtf8(error.what()));
     }
 }
 
@@ -98,16 +100,16 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
         const bool lastAttempt = attempt >= maxRetries;
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {
-            failure = AnthropicClientError::networkError(reply.transportError);
+            failure = AnthropicClientError::networkError(anthropic, reply.transportError);
         } else if (reply.status == 200) {
             LLMHttp::logBody("Anthropic response", reply.body);
             co_return decodeResponse(reply.body);
         } else if (reply.status == 401) {
-            throw AnthropicClientError::invalidAPIKey();
+            throw AnthropicClientError::invalidAPIKey(anthropic);
         } else if (reply.status == 429) {
-            failure = AnthropicClientError::rateLimited(reply.retryAfter);
+            failure = AnthropicClientError::rateLimited(anthropic, reply.retryAfter);
         } else {
-            const auto error = AnthropicClientError::serverError(reply.status, errorMessage(reply.body));
+            const auto error = AnthropicClientError::serverError(anthropic, reply.status, errorMessage(reply.body));
             if (!isRetryable(reply.status))
                 throw error;
             failure = error;

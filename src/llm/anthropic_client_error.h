@@ -6,19 +6,23 @@
 #include <optional>
 #include <string>
 
-// The one error type of both model clients. Its texts name the Anthropic API
-// whichever client raised it, so log lines read the same for every provider.
+// The one error type of both model clients. Its texts name the kind of
+// service that failed, so a log line or a settings message never blames the
+// Anthropic API for an OpenAI-compatible provider.
 class AnthropicClientError : public std::exception {
 public:
     enum class Kind { rateLimited, serverError, networkError, decodingError, invalidAPIKey };
+    // The wire protocol spoken; Azure Anthropic speaks Anthropic's.
+    enum class Service { anthropic, openAICompatible };
 
-    static AnthropicClientError rateLimited(std::optional<QString> retryAfter);
-    static AnthropicClientError serverError(int status, const QString& message);
-    static AnthropicClientError networkError(const QString& underlying);
-    static AnthropicClientError decodingError(const QString& underlying);
-    static AnthropicClientError invalidAPIKey();
+    static AnthropicClientError rateLimited(Service service, std::optional<QString> retryAfter);
+    static AnthropicClientError serverError(Service service, int status, const QString& message);
+    static AnthropicClientError networkError(Service service, const QString& underlying);
+    static AnthropicClientError decodingError(Service service, const QString& underlying);
+    static AnthropicClientError invalidAPIKey(Service service);
 
     Kind kind() const { return kind_; }
+    Service service() const { return service_; }
     int status() const { return status_; }
     // The server's message for serverError; the underlying error's text for
     // networkError and decodingError.
@@ -29,9 +33,11 @@ public:
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:
-    AnthropicClientError(Kind kind, int status, QString message, std::optional<QString> retryAfter);
+    AnthropicClientError(Kind kind, Service service, int status, QString message, std::optional<QString> retryAfter);
+    QString apiName() const;
 
     Kind kind_;
+    Service service_;
     int status_ = 0;
     QString message_;
     std::optional<QString> retryAfter_;

@@ -12,6 +12,8 @@ Q_LOGGING_CATEGORY(lcAnthropicLLMClient, "com.zuv-notch-ui.AnthropicLLMClient")
 
 namespace {
 
+constexpr auto anthropic = AnthropicClientError::Service::anthropic;
+
 AnthropicPropertySchema convertToAnthropicPropertySchema(const LLMPropertySchema& schema) {
     AnthropicPropertySchema converted{schema.type, schema.description, nullptr};
     if (schema.items)
@@ -62,11 +64,11 @@ QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, An
     const QNetworkRequest request = client->messagesRequest(true);
     const QByteArray encoded = AnthropicClient::encode(body);
     LLMHttp::logBody("Anthropic stream request", encoded);
-    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, limits);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, limits, anthropic);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
-        throw AnthropicClientError::serverError(response.status, errorBody);
+        throw AnthropicClientError::serverError(anthropic, response.status, errorBody);
     }
 
     events.send({LLMStreamEvent::Start{}});

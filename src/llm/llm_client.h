@@ -2,6 +2,7 @@
 
 #include "core/cancel_token.h"
 #include "core/channel.h"
+#include "llm/anthropic_client_error.h"
 #include "llm/llm_message.h"
 #include "llm/llm_response.h"
 #include "llm/llm_stream_event.h"
@@ -29,6 +30,8 @@ public:
                                                  int maxTokens, CancelToken token = CancelToken::none()) = 0;
 
     virtual bool supportsStreaming() const = 0;
+    // Whose API its errors name.
+    virtual AnthropicClientError::Service service() const = 0;
 
     // Returns at once. Events arrive as the service sends them: `start`, the
     // deltas, and `done` for a complete reply; a failure ends with one `error`

@@ -16,6 +16,8 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
+constexpr auto openAI = AnthropicClientError::Service::openAICompatible;
+
 std::string str(const QString& s) {
     return s.toStdString();
 }
@@ -198,11 +200,11 @@ QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
 QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, StreamingTransport::Limits limits,
                                   ChannelSender<LLMStreamEvent> events) {
     LLMHttp::logBody("OpenAI stream request", body);
-    auto response = co_await StreamingTransport::performStreamingRequest(request, body, limits);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, body, limits, openAI);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
-        throw AnthropicClientError::serverError(response.status, errorBody);
+        throw AnthropicClientError::serverError(openAI, response.status, errorBody);
     }
 
     events.send({LLMStreamEvent::Start{}});
@@ -279,7 +281,7 @@ OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL,
 QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const {
     const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/chat/completions"));
     if (!url)
-        throw AnthropicClientError::serverError(0, QStringLiteral("Invalid base URL: ") + baseURL_);
+        throw AnthropicClientError::serverError(openAI, 0, QStringLiteral("Invalid base URL: ") + baseURL_);
     LLMHttp::Headers headers;
     headers.emplace_back("Authorization", "Bearer " + apiKey_.toUtf8());
     headers.emplace_back("Content-Type", "application/json");
@@ -369,7 +371,7 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
     try {
         encoded = QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, false).dump());
     } catch (const std::exception& error) {
-        throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
+        throw AnthropicClientError::decodingError(openAI, QString::fromUtf8(error.what()));
     }
     LLMHttp::logBody("OpenAI request", encoded);
     constexpr int maxRetries = 3;
@@ -382,21 +384,21 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         // last attempt, which has none, reports the failure itself.
         std::optional<AnthropicClientError> failure;
         if (reply.transportFailed) {
-            failure = AnthropicClientError::networkError(reply.transportError);
+            failure = AnthropicClientError::networkError(openAI, reply.transportError);
         } else if (reply.status == 200) {
             LLMHttp::logBody("OpenAI response", reply.body);
             try {
                 co_return convertResponse(openAIResponseFromJson(parseJsonOrThrow(reply.body)));
             } catch (const std::exception& error) {
                 qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
-                throw AnthropicClientError::decodingError(QString::fromUtf8(error.what()));
+                throw AnthropicClientError::decodingError(openAI, QString::fromUtf8(error.what()));
             }
         } else if (reply.status == 401) {
-            throw AnthropicClientError::invalidAPIKey();
+            throw AnthropicClientError::invalidAPIKey(openAI);
         } else if (reply.status == 429) {
-            failure = AnthropicClientError::rateLimited(reply.retryAfter);
+            failure = AnthropicClientError::rateLimited(openAI, reply.retryAfter);
         } else {
-            const auto error = AnthropicClientError::serverError(reply.status, errorMessage(reply.body));
+            const auto error = AnthropicClientError::serverError(openAI, reply.status, errorMessage(reply.body));
             if (reply.status != 500 && reply.status != 502 && reply.status != 503)
                 throw error;
             failure = error;

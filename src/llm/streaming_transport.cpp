@@ -68,8 +68,8 @@ void startTransfer(QNetworkReply* reply, const Channel<QByteArray>& body, const 
 
 }  // namespace
 
-QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(QNetworkRequest request,
-                                                                                      QByteArray body, Limits limits) {
+QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(
+    QNetworkRequest request, QByteArray body, Limits limits, AnthropicClientError::Service service) {
     Response response;
     OneShot<int> head;
     request.setTransferTimeout(int(limits.inactivity.count()));
@@ -77,6 +77,6 @@ QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRe
     startTransfer(reply, response.body, head, limits.wholeTransfer);
     response.status = co_await head;
     if (response.status == 0)
-        throw AnthropicClientError::networkError(QStringLiteral("No HTTP response received"));
+        throw AnthropicClientError::networkError(service, QStringLiteral("No HTTP response received"));
     co_return response;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channel.h"
+#include "llm/anthropic_client_error.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -29,7 +30,8 @@ public:
     };
 
     // Throws AnthropicClientError::networkError("No HTTP response received")
-    // when no head arrives. A transfer that breaks off later, also at one of
-    // the limits, just ends the body.
-    static QCoro::Task<Response> performStreamingRequest(QNetworkRequest request, QByteArray body, Limits limits);
+    // of `service` when no head arrives. A transfer that breaks off later,
+    // also at one of the limits, just ends the body.
+    static QCoro::Task<Response> performStreamingRequest(QNetworkRequest request, QByteArray body, Limits limits,
+                                                         AnthropicClientError::Service service);
 };

@@ -76,6 +76,8 @@ void NotchOverlayViewModel::setCurrentCard(const std::optional<OverlayCard>& car
     if (sameCard(currentCard_, card))
         return;
     currentCard_ = card;
+    // The stream belonged to the card that has gone.
+    setStreamingOverlayMessage(std::nullopt);
     emit currentCardChanged();
 }
 
@@ -113,12 +115,28 @@ void NotchOverlayViewModel::setGameViewModel(GameViewModel* gameVM) {
     gameViewModel_ = gameVM;
     emit gameViewModelChanged();
 }
-void NotchOverlayViewModel::setStreamingOverlayMessage(const std::optional<QString>& message) {
-    assign(streamingOverlayMessage_, message, &NotchOverlayViewModel::streamingOverlayMessageChanged);
+std::optional<QString> NotchOverlayViewModel::streamingOverlayMessage() const {
+    if (!stream_)
+        return std::nullopt;
+    return stream_->text;
 }
-void NotchOverlayViewModel::finishStreamingMessage() {
-    if (currentCard_ && streamingOverlayMessage_ && currentCard_->message != *streamingOverlayMessage_) {
-        currentCard_->message = *streamingOverlayMessage_;
+std::optional<QString> NotchOverlayViewModel::streamingOverlayMessage(const QUuid& cardId) const {
+    if (!stream_ || stream_->cardId != cardId)
+        return std::nullopt;
+    return stream_->text;
+}
+void NotchOverlayViewModel::setStreamingOverlayMessage(const std::optional<QString>& message) {
+    std::optional<Stream> stream;
+    if (message && currentCard_)
+        stream = Stream{currentCard_->id, *message};
+    assign(stream_, stream, &NotchOverlayViewModel::streamingOverlayMessageChanged);
+}
+void NotchOverlayViewModel::finishStreamingMessage(const QUuid& cardId) {
+    if (!stream_ || stream_->cardId != cardId)
+        return;
+    // Only the current card can own a stream: changing the card ends it.
+    if (currentCard_->message != stream_->text) {
+        currentCard_->message = stream_->text;
         emit currentCardChanged();
     }
     setStreamingOverlayMessage(std::nullopt);

@@ -60,7 +60,10 @@ public:
 
     std::optional<OverlayCard> currentCard() const { return currentCard_; }
     bool isExpanded() const { return isExpanded_; }
-    std::optional<QString> streamingOverlayMessage() const { return streamingOverlayMessage_; }
+    // The text a model is streaming into the current card, if any.
+    std::optional<QString> streamingOverlayMessage() const;
+    // The same, only when the stream was started for card `cardId`.
+    std::optional<QString> streamingOverlayMessage(const QUuid& cardId) const;
     std::optional<OverlayCard> chatCard() const { return chatCard_; }
     QStringList chatProposedAnswers() const { return chatProposedAnswers_; }
     bool isChatActive() const { return isChatActive_; }
@@ -75,11 +78,14 @@ public:
     bool hasChatResponseHandler() const { return bool(chatResponseHandler_); }
     bool isCollapseScheduled() const { return collapseTimer_.isActive(); }
 
-    // What the card views type while the agent streams a message in.
+    // What the card views type while the agent streams a message in. The
+    // stream belongs to the card on show when it starts and ends with it:
+    // any other card, from whatever source, drops it. Without a card there
+    // is nothing to stream into.
     void setStreamingOverlayMessage(const std::optional<QString>& message);
-    // The streamed text becomes the current card's own message, then the
-    // stream ends: the card keeps showing the whole text.
-    void finishStreamingMessage();
+    // When the stream belongs to card `cardId`, its text becomes that card's
+    // own message and the stream ends: the card keeps showing the text.
+    void finishStreamingMessage(const QUuid& cardId);
     // Written by the root view, read to size the clickable panel.
     void setInteractiveCardHeight(double height);
     // The chat tool empties it once it has taken the images.
@@ -214,7 +220,12 @@ private:
     QTimer collapseTimer_;
     double pendingDuration_ = 0;
     std::function<void()> overlaySequenceContinuation_;
-    std::optional<QString> streamingOverlayMessage_;
+    struct Stream {
+        QUuid cardId;
+        QString text;
+        bool operator==(const Stream&) const = default;
+    };
+    std::optional<Stream> stream_;
     std::optional<OverlayCard> chatCard_;
     QStringList chatProposedAnswers_;
     bool isChatActive_ = false;

@@ -140,7 +140,8 @@ QCoro::Task<ConversationEngine::TurnOutcome> ConversationEngine::runTurn(std::sh
     const QString name = speaker->name();
     qCDebug(lcConversation, "Turn %lld/%lld — %s's turn", turn + 1, conversation->maxTurns, qPrintable(name));
     logForUser(LogEntry::Level::debug,
-               QStringLiteral("Turn %1/%2 — %3").arg(turn + 1).arg(conversation->maxTurns).arg(name));
+               QStringLiteral("Turn %1/%2 — %3")
+                   .arg(QString::number(turn + 1), QString::number(conversation->maxTurns), name));
 
     const std::optional<ResolvedLLMClient> resolved =
         co_await LLMClientResolver::resolve(name, speaker->directoryURL(), providerStore_);

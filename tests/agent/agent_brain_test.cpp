@@ -14,6 +14,7 @@
 #include "platform/memory_secret_store.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
+#include "support/log_capture.h"
 #include "support/temp_home.h"
 
 #include <QSet>
@@ -224,6 +225,82 @@ TEST_F(ThinkCycle, CutStreamFallsBackToAPlainCallAndItsOwnCard) {
     EXPECT_EQ(storedSession().size(), 3);
 }
 
+struct LeftoverStreamCase {
+    const char* name;
+    QList<FakeModelServer::Reply> replies;
+    ThinkOutcome outcome;
+    QString cardText;
+};
+
+class LeftoverStream : public ThinkCycle, public ::testing::WithParamInterface<LeftoverStreamCase> {};
+
+ScriptedReply cutOverlay(const QString& arguments) {
+    ScriptedReply reply{{{QStringLiteral("c1"), QStringLiteral("send_overlay"), arguments}}};
+    reply.cut = true;
+    return reply;
+}
+
+const QString brokenOff = QStringLiteral("The stream broke but here I am.");
+
+// However a cycle ends after its card opened early, the card keeps the text
+// that streamed in as its own and the stream ends with the cycle, so the
+// next card shows its own text.
+TEST_P(LeftoverStream, EndsWithTheCycleAndTheNextCardShowsItsOwnText) {
+    for (const FakeModelServer::Reply& reply : GetParam().replies)
+        server.enqueue(reply);
+    QSet<QUuid> cards;
+    QObject::connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, &viewModel, [&] {
+        if (viewModel.currentCard())
+            cards.insert(viewModel.currentCard()->id);
+    });
+
+    EXPECT_EQ(think(), GetParam().outcome);
+    EXPECT_TRUE(logged(QStringLiteral("⚡ Streaming: face 'happy' detected → card shown early")));
+    EXPECT_EQ(cards.size(), 1);
+    EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
+    EXPECT_EQ(viewModel.currentCard()->message, GetParam().cardText);
+
+    viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("Build done")}}, 1, 0.5);
+    EXPECT_EQ(viewModel.streamingOverlayMessage(viewModel.currentCard()->id), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, LeftoverStream,
+    ::testing::Values(LeftoverStreamCase{"cut_then_refused",
+                                         {openAIStream(cutOverlay(overlayArguments("happy", brokenOff))),
+                                          FakeModelServer::json(400, R"({"error":{"message":"refused"}})")},
+                                         ThinkOutcome::failed,
+                                         brokenOff},
+                      LeftoverStreamCase{"cut_then_text",
+                                         {openAIStream(cutOverlay(overlayArguments("happy", brokenOff))),
+                                          openAIWhole({{}, QStringLiteral("ok")})},
+                                         ThinkOutcome::finished,
+                                         brokenOff},
+                      LeftoverStreamCase{
+                          "arguments_that_do_not_decode",
+                          {openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_overlay"),
+                                           QStringLiteral(R"({"face":"happy","message":"Half a thought)")}}}),
+                           openAIStream({{}, QStringLiteral("ok")})},
+                          ThinkOutcome::finished,
+                          QStringLiteral("Half a thought")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names and triggers are outside text: a "%1" in them stays text in the log
+// lines, never a marker for the next value.
+TEST_F(ThinkCycle, PercentMarkersInNamesAndTriggersStayText) {
+    character = makeCharacter(QStringLiteral("Bea%1"), {QStringLiteral("happy")});
+    useProvider(LLMProvider::ProviderType::openAICompatible);
+    settings.setDatasetLogging(true);
+    server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
+    const LogCapture capture;
+
+    EXPECT_EQ(think(QStringLiteral("50%1 off %2")), ThinkOutcome::finished);
+    EXPECT_TRUE(logged(QStringLiteral("⚡ Think start: Bea%1 — 50%1 off %2 (0 session msgs)")));
+    EXPECT_TRUE(capture.infos(QStringLiteral("DatasetLogger"))
+                    .contains(QStringLiteral("Logged dataset entry for Bea%1 (1 messages)")))
+        << capture.infos(QStringLiteral("DatasetLogger")).join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ThinkCycle, TextOnlyReplyOfSixCharactersShowsTheDefaultFace) {
     struct Case {
         const char* text;
@@ -251,8 +328,9 @@ TEST_F(ThinkCycle, FailedModelCallStoresNothingButKeepsEarlierUsage) {
     EXPECT_EQ(UsageTracker::shared()->records().size(), usageBefore + 1);
     EXPECT_FALSE(QFile::exists(CharacterSession(character->name()).fileURL())) << "no session change";
     EXPECT_TRUE(logged(QStringLiteral(
-        R"(Think error (Zuv): Anthropic API error (HTTP 0): Stream error: Anthropic API error (HTTP 500): {"error":"overloaded"})")));
-    EXPECT_TRUE(logged(QStringLiteral(R"(📡 Stream error: Anthropic API error (HTTP 500): {"error":"overloaded"})")));
+        R"(Think error (Zuv): OpenAI-compatible API error (HTTP 0): Stream error: OpenAI-compatible API error (HTTP 500): {"error":"overloaded"})")));
+    EXPECT_TRUE(
+        logged(QStringLiteral(R"(📡 Stream error: OpenAI-compatible API error (HTTP 500): {"error":"overloaded"})")));
 }
 
 TEST_F(ThinkCycle, HardDismissEndsTheRunAndStoresWhatHappened) {

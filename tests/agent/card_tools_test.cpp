@@ -64,6 +64,14 @@ TEST_F(CardTools, ArgumentsOfTheWrongTypeAreRefusedBeforeAnythingShows) {
               (AgentToolResult{QStringLiteral("Error: game system not available."), true, false}));
 }
 
+// Model texts never speak of a notch: the app has none on Linux.
+TEST_F(CardTools, TheGameToolDescribesTheWidgetAtTheTopOfTheScreen) {
+    EXPECT_EQ(game.description(),
+              QStringLiteral("Start a mini-game with the user. The game runs in a small widget at the top of the "
+                             "screen. You will receive the result when the game ends. Use this to have fun with the "
+                             "user!"));
+}
+
 // A card somebody else opened is not this call's: the message gets its own.
 TEST_F(CardTools, OverlayShowsItsOwnCardOverAnOpenOneAndWaitsForItsText) {
     viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("From a script")}}, 6, 0.5);

@@ -396,6 +396,18 @@ TEST_F(CompactionTest, OldestMessagesBecomeOneSummary) {
     EXPECT_EQ(recorded.front(), (LLMUsage{70, 30})) << "the summary's usage is recorded";
 }
 
+// A "%1" in a name is text in the session's log lines, not a marker.
+TEST_F(CompactionTest, PercentMarkersInTheNameStayTextInTheLog) {
+    CharacterSession session(QStringLiteral("Bea%1"));
+    session.setMessages(conversation(51));
+    server.enqueue(FakeModelServer::json(200, summaryReply()));
+    const LogCapture log;
+    compact(session, 50, 5);
+    EXPECT_TRUE(log.infos(QStringLiteral("CharacterSession"))
+                    .contains(QStringLiteral("Compacted session for Bea%1: 35 messages → 1 summary + 16 recent")))
+        << log.infos(QStringLiteral("CharacterSession")).join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(CompactionTest, ResultsOfSummarisedCallsAreSummarisedWithThem) {
     CharacterSession session(QStringLiteral("Zuv"));
     QList<SessionMessage> messages = conversation(51);

@@ -7,6 +7,8 @@
 #include "agent/test_trigger_notifier.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
+#include "cards/content_view.h"
+#include "cards/notch_card.h"
 #include "characters/history_store.h"
 #include "llm/character_llm_config.h"
 #include "panel/notch_panel_controller.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -393,6 +396,50 @@ TEST_F(ThinkingDelegate, AGreetingCutShortByARestartIsSentAtOnceThroughTheNewBra
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"], kGreetingTrigger);
 }
 
+struct BrokenCycleCase {
+    const char* name;
+    // The send_overlay arguments streamed before the cut.
+    const char* streamed;
+};
+
+class BrokenCycle : public ThinkingDelegate, public ::testing::WithParamInterface<BrokenCycleCase> {};
+
+// A cycle whose stream broke after its card opened, and whose plain call was
+// then refused, leaves nothing behind: a `zuv notify` card after it types its
+// own text and collapses, on the real cards.
+TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
+    writeSettings(QStringLiteral("appearanceDuration=0.3"));
+    launch();
+    ScriptedReply cut{{{QStringLiteral("c1"), QStringLiteral("send_overlay"), QString::fromUtf8(GetParam().streamed)}}};
+    cut.cut = true;
+    server.enqueue(openAIStream(cut));
+    server.enqueue(FakeModelServer::json(400, R"({"error":{"message":"refused"}})"));
+    emit TestTriggerNotifier::shared().testCharacterTrigger(character, QStringLiteral("editor test"));
+    ASSERT_TRUE(server.waitForRequests(2, 5000)) << "the stream, then the plain call";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
+
+    QProcess zuv;
+    zuv.start(AppLauncher::buildPath(QStringLiteral("zuv")),
+              {QStringLiteral("notify"), QStringLiteral("Build done"), QStringLiteral("--port"),
+               QString::number(delegate->settings()->apiPort())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zuv.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(zuv.exitCode(), 0) << zuv.readAllStandardError().constData();
+
+    ContentView* cards = delegate->panelController()->contentView();
+    const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
+    const QPointer<NotchCard> card = notifyCard();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card || card->shownText() == "Build done"; }, 5000))
+        << (card ? card->shownText().toStdString() : "the card went before it was typed");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->viewModel()->isExpanded(); }, 5000)) << "collapsed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, BrokenCycle,
+                         ::testing::Values(BrokenCycleCase{"with_text", R"({"face":"happy","message":"Half a thou)"},
+                                           // An empty stream typed nothing and never let a card collapse.
+                                           BrokenCycleCase{"empty", R"({"face":"happy","message":")"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
     launch(false);
     ASSERT_EQ(delegate->agentBrain(), nullptr);
@@ -404,9 +451,10 @@ TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
 }
 
 // Before the agents start, the editor's test conversation runs on an engine
-// of its own, which lives as long as its conversation. Closing compose
-// meanwhile keeps the panel clickable; once the agents run, the menu's test
-// conversation is refused while that one talks on.
+// of its own, which lives as long as its conversation. The editor's test
+// trigger meanwhile is skipped, closing compose keeps the panel clickable;
+// once the agents run, the menu's test conversation is refused while that
+// one talks on.
 TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart) {
     for (const char* name : {"Ada", "Bo"}) {
         const QString folder = home.filePath(QStringLiteral(".zuvapp/characters/") + QString::fromLatin1(name));
@@ -431,6 +479,8 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
     EXPECT_TRUE(ConversationEngine::isAnyConversationRunning());
     EXPECT_EQ(server.requests().first().json()["messages"][1]["content"],
               "[CONVERSATION START] Context: Editor test.\n\nYou go first. Start the conversation.");
+    emit TestTriggerNotifier::shared().testCharacterTrigger(characters[0], QStringLiteral("editor test"));
+    EXPECT_TRUE(logged(QStringLiteral("Skipping think for %1 — conversation in progress").arg(characters[0]->name())));
     NotchPanelController* panel = delegate->panelController();
     EXPECT_TRUE(panel->isInteractive());
     delegate->messageRouter()->openCompose();

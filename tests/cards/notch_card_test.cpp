@@ -156,8 +156,8 @@ TEST_F(NotchCardTest, ImageDataIsDecodedOffTheMainThread) {
 }
 
 TEST_F(NotchCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
+    NotchCard* card = show(overlayRequest("Zuv", "placeholder text"));
     scene.viewModel.setStreamingOverlayMessage(QString("Hel"));
-    NotchCard* card = show(overlayRequest("Zuv", "placeholder"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hel"; }, 3000));
     scene.viewModel.setStreamingOverlayMessage(QString("Hello there"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hello there"; }, 3000));
@@ -165,12 +165,35 @@ TEST_F(NotchCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
     EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "still streaming";
     scene.viewModel.setStreamingOverlayMessage(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 1000));
-    EXPECT_EQ(card->shownText(), "Zuv : placeholder") << "the card's own message, as far as it was typed";
+    EXPECT_EQ(card->shownText(), "Zuv : placeholder text") << "the card's own message, typed to its end";
+}
+
+// The stream of a cycle that ended keeps its text on its card, typed out.
+TEST_F(NotchCardTest, AFinishedStreamIsTypedToItsEnd) {
+    NotchCard* card = show(overlayRequest("Zuv", ""));
+    scene.viewModel.setStreamingOverlayMessage(QString("The stream broke but here I am."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->visibleChars() > 8; }, 3000));
+    scene.viewModel.finishStreamingMessage(card->card().id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 5000));
+    EXPECT_EQ(card->shownText(), "Zuv : The stream broke but here I am.");
+}
+
+// A card never shows a stream that was started for another one, even while
+// it is still on screen as the newer card drops in.
+TEST_F(NotchCardTest, AnotherCardsStreamNeverShows) {
+    NotchCard* older = show(overlayRequest("Zuv", "Mine"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return older->shownText() == "Zuv : Mine"; }, 3000));
+    const QPointer<NotchCard> leaving = older;
+    scene.viewModel.apply(overlayRequest("Bea", ""), 5, 0.5);
+    scene.viewModel.setStreamingOverlayMessage(QString("Not yours"));
+    for (QElapsedTimer clock; leaving && (clock.isValid() || (clock.start(), true)) && clock.elapsed() < 1000;
+         QTest::qWait(10))
+        EXPECT_EQ(leaving->shownText(), "Zuv : Mine");
 }
 
 TEST_F(NotchCardTest, StalledStreamEndsAfterSeventeenIdlePolls) {
-    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
     NotchCard* card = show(overlayRequest("", "x"));
+    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
     QElapsedTimer clock;
     clock.start();
@@ -179,8 +202,8 @@ TEST_F(NotchCardTest, StalledStreamEndsAfterSeventeenIdlePolls) {
 }
 
 TEST_F(NotchCardTest, EmptyStreamWaitsForText) {
-    scene.viewModel.setStreamingOverlayMessage(QString());
     show(overlayRequest("", ""));
+    scene.viewModel.setStreamingOverlayMessage(QString());
     QTest::qWait(2000);
     EXPECT_FALSE(scene.viewModel.isCollapseScheduled());
 }

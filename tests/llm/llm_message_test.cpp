@@ -54,15 +54,24 @@ TEST(LLMMessageTest, ImageMediaTypeFromMagicBytes) {
     }
 }
 
-TEST(AnthropicClientErrorTest, DescriptionsNameTheAnthropicAPI) {
-    EXPECT_EQ(AnthropicClientError::rateLimited(QStringLiteral("30")).description(),
-              QStringLiteral("Rate limited by Anthropic API. Retry after 30 seconds."));
-    EXPECT_EQ(AnthropicClientError::rateLimited(std::nullopt).description(),
-              QStringLiteral("Rate limited by Anthropic API."));
-    EXPECT_EQ(AnthropicClientError::serverError(529, QStringLiteral("Overloaded %1")).description(),
-              QStringLiteral("Anthropic API error (HTTP 529): Overloaded %1"));
-    EXPECT_EQ(AnthropicClientError::invalidAPIKey().description(),
-              QStringLiteral("Invalid or missing Anthropic API key."));
+TEST(AnthropicClientErrorTest, DescriptionsNameTheServiceThatFailed) {
+    using Service = AnthropicClientError::Service;
+    for (const auto& [service, api] : {std::pair{Service::anthropic, QStringLiteral("Anthropic API")},
+                                       std::pair{Service::openAICompatible, QStringLiteral("OpenAI-compatible API")}}) {
+        SCOPED_TRACE(api.toStdString());
+        EXPECT_EQ(AnthropicClientError::rateLimited(service, QStringLiteral("30")).description(),
+                  QStringLiteral("Rate limited by ") + api + QStringLiteral(". Retry after 30 seconds."));
+        EXPECT_EQ(AnthropicClientError::rateLimited(service, std::nullopt).description(),
+                  QStringLiteral("Rate limited by ") + api + QStringLiteral("."));
+        EXPECT_EQ(AnthropicClientError::serverError(service, 529, QStringLiteral("Overloaded %1")).description(),
+                  api + QStringLiteral(" error (HTTP 529): Overloaded %1"));
+        EXPECT_EQ(AnthropicClientError::decodingError(service, QStringLiteral("bad")).description(),
+                  QStringLiteral("Failed to decode ") + api + QStringLiteral(" response: bad"));
+        EXPECT_EQ(AnthropicClientError::invalidAPIKey(service).description(),
+                  QStringLiteral("Invalid or missing ") + api + QStringLiteral(" key."));
+        EXPECT_EQ(AnthropicClientError::networkError(service, QStringLiteral("down")).description(),
+                  QStringLiteral("Network error: down"));
+    }
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(OpenAILLMClientTest, CutOffStreamEndsWithoutDoneAndErrorStatusGivesOnlyAn
     events = drain(makeClient()->streamMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].get<LLMStreamEvent::Error>()->message,
-              QStringLiteral("Anthropic API error (HTTP 401): denied"));
+              QStringLiteral("OpenAI-compatible API error (HTTP 401): denied"));
 }
 
 }  // namespace

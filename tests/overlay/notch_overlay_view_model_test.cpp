@@ -229,6 +229,52 @@ TEST_F(NotchOverlayViewModelTest, ClearRemovesEverythingAndAnswersWaitingHandler
     EXPECT_FALSE(viewModel.isCollapseScheduled());
 }
 
+// A streamed text belongs to the card it was started for: whatever shows
+// next, from any source, neither shows it nor keeps it alive.
+TEST_F(NotchOverlayViewModelTest, AStreamEndsWithItsCardAndNeverReachesAnother) {
+    OverlaySettings settings;
+    const std::pair<const char*, std::function<void()>> nextCards[] = {
+        {"api card", [&] { viewModel.apply(card("Build done"), 1, 0.5); }},
+        {"startup card", [&] { viewModel.showStartupCard(settings); }},
+        {"test card", [&] { viewModel.showTestCard(1, settings); }},
+        {"chat", [&] { viewModel.applyChat(question("q"), recorder("chat")); }},
+        {"compose", [&] { viewModel.openCompose(recorder("compose"), "Zuv"); }},
+        {"game", [&] { startTicTacToe(); }},
+        {"clear", [&] { viewModel.clear(); }},
+    };
+    for (const auto& [name, showNext] : nextCards) {
+        SCOPED_TRACE(name);
+        viewModel.clear();
+        viewModel.apply(card(""), 1, 0.5);
+        const QUuid streamed = viewModel.currentCard()->id;
+        viewModel.setStreamingOverlayMessage(QString("Half a thou"));
+        EXPECT_EQ(viewModel.streamingOverlayMessage(streamed), "Half a thou");
+
+        showNext();
+        EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
+        EXPECT_EQ(viewModel.streamingOverlayMessage(streamed), std::nullopt);
+        viewModel.setStreamingOverlayMessage(QString("late"));
+        viewModel.finishStreamingMessage(streamed);
+        if (viewModel.currentCard())
+            EXPECT_EQ(viewModel.streamingOverlayMessage(viewModel.currentCard()->id), "late")
+                << "finishing a gone card's stream leaves the current card's alone";
+        else
+            EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt) << "no card, nothing to stream into";
+    }
+}
+
+TEST_F(NotchOverlayViewModelTest, AFinishedStreamBecomesItsCardsOwnMessage) {
+    viewModel.apply(card(""), 1, 0.5);
+    const QUuid id = viewModel.currentCard()->id;
+    viewModel.setStreamingOverlayMessage(QString("All typed"));
+    QSignalSpy changed(&viewModel, &NotchOverlayViewModel::currentCardChanged);
+    viewModel.finishStreamingMessage(id);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(viewModel.currentCard()->id, id);
+    EXPECT_EQ(viewModel.currentCard()->message, "All typed");
+    EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
+}
+
 TEST_F(NotchOverlayViewModelTest, ChangesCarryTheirAnimation) {
     QList<OverlayAnimation> expandedAnimations;
     QList<OverlayAnimation> minimizedAnimations;
