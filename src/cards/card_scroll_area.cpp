@@ -14,7 +14,6 @@ CardScrollArea::CardScrollArea(double scale, QWidget* content, QWidget* parent) 
     // Set after setWidget(), which turns it on.
     content->setAutoFillBackground(false);
     verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
-    setBarColor(QColor(255, 255, 255, 60));
 }
 
 void CardScrollArea::setBarColor(const QColor& color) {

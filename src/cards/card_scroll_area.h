@@ -18,6 +18,7 @@ public:
     // The visible part at a rectangle in layout units (the bar goes to its
     // right), over content of the rectangle's width and contentHeight.
     void place(const QRectF& rect, double contentHeight);
+    // Restyling is costly: only a new colour restyles the bar.
     void setBarColor(const QColor& color);
 
     bool isAtBottom() const;

@@ -160,9 +160,12 @@ double ChatNotchCard::answersHeight(double contentWidth) {
     return answers_.isEmpty() ? 0 : height - answerSpacing;
 }
 
+double ChatNotchCard::answersToRowSpacing() const {
+    return answers_.isEmpty() ? 0 : answerToRowSpacing;
+}
+
 double ChatNotchCard::answerAreaHeight(double contentWidth) {
-    const double toRow = answers_.isEmpty() ? 0 : answerToRowSpacing;
-    return answersHeight(contentWidth) + toRow + freeTextRowHeight();
+    return answersHeight(contentWidth) + answersToRowSpacing() + freeTextRowHeight();
 }
 
 QList<double> ChatNotchCard::bottomElements(double contentWidth) {
@@ -196,14 +199,13 @@ void ChatNotchCard::placeBottom(double top, double contentWidth) {
     if (showInput_) {
         // The card has its full height at once; only the area's content moves.
         const double shownAnswers = scrollingBottomRoom();
-        const double toRow = answers_.isEmpty() ? 0 : answerToRowSpacing;
-        const double areaHeight = shownAnswers + toRow + freeTextRowHeight();
+        const double areaHeight = shownAnswers + answersToRowSpacing() + freeTextRowHeight();
         controlsTop += areaHeight + 18;
         double y = top + (1 - answerAreaEntrance_) * areaHeight;
         placeAnswers(contentWidth);
         answerArea_->setBarColor(withOpacity(CardPalette::from(*settings_).text, 0.3));
         answerArea_->place(QRectF(left, y, contentWidth, shownAnswers), answersHeight(contentWidth));
-        y += shownAnswers + toRow;
+        y += shownAnswers + answersToRowSpacing();
         freeTextRect_ = QRectF(left, y, contentWidth, freeTextRowHeight());
         input_->place(freeTextRect_.adjusted(rowHorizontalPadding, rowVerticalPadding, -rowHorizontalPadding,
                                              -rowVerticalPadding));

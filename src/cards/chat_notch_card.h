@@ -42,6 +42,7 @@ protected:
 private:
     const QList<double>& answerHeights(double contentWidth);
     double answersHeight(double contentWidth);
+    double answersToRowSpacing() const;
     double answerAreaHeight(double contentWidth);
     void placeAnswers(double contentWidth);
     double freeTextRowHeight() const;

@@ -82,7 +82,7 @@ TEST_F(CardTools, OverlayShowsItsOwnCardOverAnOpenOneAndWaitsForItsText) {
     EXPECT_EQ(result, (AgentToolResult{QStringLiteral("Message sent successfully.")}));
     EXPECT_NE(viewModel.currentCard()->id, scriptCard);
     EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Mine"));
-    EXPECT_TRUE(viewModel.currentCard()->image.has_value()) << "faces are looked up in lower case";
+    EXPECT_TRUE(viewModel.currentCard()->imageData.has_value()) << "faces are looked up in lower case";
     EXPECT_EQ(panel.shown, 1);
     EXPECT_EQ(HistoryStore::shared()->entries().last().faceName, QStringLiteral("HAPPY"));
 }

@@ -180,7 +180,10 @@ std::vector<Scene> scenes() {
                     [](auto& vm, auto& settings) {
                         settings.setTextSpeed(0);
                         auto request = chat({"Yes", "No"}, false);
-                        request.message = QString("Shall I book the table for eight tonight? ").repeated(120);
+                        QStringList lines;
+                        for (int i = 1; i <= 40; ++i)
+                            lines.append(QString("Table %1 at eight?").arg(i));
+                        request.message = lines.join('\n');
                         vm.applyChat(request, [](const QString&) {});
                     },
                     answering()});
@@ -188,8 +191,10 @@ std::vector<Scene> scenes() {
                     [](auto& vm, auto& settings) {
                         settings.setTextSpeed(0);
                         auto request = chat({"Yes", "Yes, always", "No"}, false);
-                        request.message = "Run this command?\nrsync -av " +
-                                          QString("./project/dir/part ").repeated(300) + "backup:/srv/archive";
+                        QStringList script;
+                        for (int i = 1; i <= 40; ++i)
+                            script.append(QString("cp part%1 backup/").arg(i));
+                        request.message = "Run this command?\n" + script.join(" &&\n");
                         vm.applyChat(request, [](const QString&) {});
                     },
                     answering()});
