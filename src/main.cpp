@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signal_notifier.h"
 
 #include <QApplication>
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
         instance.sendToRunning(request);
         return 0;
     }
+
+    // Logout, `systemctl --user stop` and Ctrl+C end the app as the tray's
+    // Quit does, so the quit handlers save what is still pending.
+    TerminationSignalNotifier termination;
+    QObject::connect(&termination, &TerminationSignalNotifier::terminationRequested, &app, &QCoreApplication::quit);
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::requestReceived, &delegate, &AppDelegate::handleInstanceRequest);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 class RunningApp : public ::testing::Test {
@@ -124,6 +127,30 @@ TEST_F(RunningApp, SecondLaunchHandsOverAndExits) {
     const AppLauncher::Run second = app.command(AppLauncher::buildPath(QStringLiteral("zuv-notch-ui")), {}, 10000);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+// Logout, `systemctl --user stop`, Ctrl+C and a closed terminal: the history
+// is saved two seconds after a message, so one sent just before the signal
+// reaches the disk only when the quit handlers run.
+TEST(AppLaunch, TerminationSignalsEndTheAppAsQuitDoes) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        AppLauncher app;
+        ASSERT_TRUE(app.start()) << app.output().constData();
+        const QString message = QStringLiteral("Sent just before %1").arg(strsignal(signalNumber));
+        const AppLauncher::Run run =
+            app.zuv({QStringLiteral("notify"), message, QStringLiteral("--chara"), QStringLiteral("zuv")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        QTest::qWait(500);
+        ASSERT_EQ(::kill(pid_t(app.process().processId()), signalNumber), 0);
+
+        ASSERT_TRUE(app.process().waitForFinished(10000)) << app.output().constData();
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit) << app.output().constData();
+        EXPECT_EQ(app.process().exitCode(), 0) << app.output().constData();
+        QFile history(app.dataPath(QStringLiteral("history.json")));
+        ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(history.readAll().contains(message.toUtf8()));
+    }
 }
 
 // The one provider of the app is a fake model service; its key is in the
