@@ -3,12 +3,12 @@
 #include "agent/agent_file_name.h"
 #include "core/atomic_file.h"
 #include "core/data_directory.h"
+#include "core/data_file_reader.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/uuid.h"
 #include "llm/anthropic_client_error.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
@@ -31,6 +31,8 @@ const QString summaryPrefix = QStringLiteral("[CONVERSATION SUMMARY]\n");
 const QString summarySystemPrompt =
     QStringLiteral("You are a helpful assistant. Summarize the conversation concisely.");
 constexpr int summaryMaxTokens = 500;
+// Far above any real session; a larger file is refused unread.
+constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
 
 json blockJson(const SessionContentBlock& block) {
     json object = {{"type", block.type}};
@@ -239,15 +241,15 @@ void CharacterSession::load() {
     const QString path = fileURL();
     messages_.clear();
     setAsideBeforeSave_ = false;
-    QFile file(path);
-    if (!file.exists())
+    const DataFileReader::Result read = DataFileReader::read(path, maxFileBytes);
+    if (read.outcome == DataFileReader::Outcome::missing)
         return;
     std::optional<QList<SessionMessage>> decoded;
     QString error = QStringLiteral("not a list of session messages");
-    if (file.open(QIODevice::ReadOnly))
-        decoded = decode(file.readAll());
+    if (read.unreadable())
+        error = read.reason;
     else
-        error = file.errorString();
+        decoded = decode(read.bytes);
     if (!decoded) {
         qCCritical(lcCharacterSession).noquote()
             << QStringLiteral("Failed to load session for %1: %2").arg(characterName_, error);

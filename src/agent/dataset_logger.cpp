@@ -2,19 +2,12 @@
 
 #include "agent/agent_file_name.h"
 #include "core/data_directory.h"
+#include "core/data_file.h"
 #include "core/json.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcDatasetLogger, "com.zuv-notch-ui.DatasetLogger")
 
@@ -54,40 +47,6 @@ json messageJson(const LLMMessage& message) {
     return {{"role", LLMMessage::roleString(message.role)}, {"content", std::move(content)}};
 }
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// One write of the whole line at the end of the file; a short write is cut
-// off again, so a full disk never leaves half a line for the next one to
-// continue.
-bool appendLine(const QByteArray& line, const QString& path) {
-    const QByteArray encodedPath = QFile::encodeName(path);
-    const int fd = ::open(encodedPath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        qCCritical(lcDatasetLogger).noquote() << QStringLiteral("Failed to open dataset file for writing: %1 (%2)")
-                                                     .arg(QDir(path).dirName(), systemError());
-        return false;
-    }
-    ::fchmod(fd, 0600);
-    struct stat before {};
-    ::fstat(fd, &before);
-    ssize_t written;
-    do {
-        written = ::write(fd, line.constData(), size_t(line.size()));
-    } while (written < 0 && errno == EINTR);
-    const QString error = written < 0 ? systemError() : QStringLiteral("short write");
-    const bool whole = written == line.size();
-    if (written > 0 && !whole && ::ftruncate(fd, before.st_size) != 0)
-        qCCritical(lcDatasetLogger).noquote()
-            << QStringLiteral("Failed to cut back a partial dataset line: %1").arg(systemError());
-    ::close(fd);
-    if (!whole)
-        qCCritical(lcDatasetLogger).noquote()
-            << QStringLiteral("Failed to write dataset file: %1 (%2)").arg(QDir(path).dirName(), error);
-    return whole;
-}
-
 }  // namespace
 
 QString DatasetLogger::fileURL(const QString& characterName) {
@@ -118,8 +77,12 @@ bool DatasetLogger::log(const QString& characterName, const QString& systemPromp
     const QByteArray line = encodeLine(characterName, systemPrompt, messages, triggerContext, model, provider,
                                        QDateTime::currentDateTimeUtc()) +
                             '\n';
-    if (!appendLine(line, path))
+    QString error;
+    if (!DataFile::append(path, line, &error)) {
+        qCCritical(lcDatasetLogger).noquote()
+            << QStringLiteral("Failed to write dataset file: %1 (%2)").arg(QDir(path).dirName(), error);
         return false;
+    }
     qCInfo(lcDatasetLogger).noquote()
         << QStringLiteral("Logged dataset entry for %1 (%2 messages)").arg(characterName).arg(messages.size());
     return true;

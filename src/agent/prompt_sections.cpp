@@ -2,8 +2,8 @@
 
 #include "characters/character.h"
 #include "core/data_directory.h"
+#include "core/data_file_reader.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -31,14 +31,17 @@ QString promptUserContextSection() {
 }
 
 std::optional<QString> loadUserContext() {
-    QFile file(DataDirectory::filePath(QStringLiteral("context.md")));
-    if (!file.exists())
+    // Far above any real context; a larger file is refused unread.
+    constexpr qint64 maxBytes = 16LL * 1024 * 1024;
+    const DataFileReader::Result read =
+        DataFileReader::read(DataDirectory::filePath(QStringLiteral("context.md")), maxBytes);
+    if (read.outcome == DataFileReader::Outcome::missing)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(lcPromptSections, "Failed to read ~/.zuvapp/context.md: %s", qPrintable(file.errorString()));
+    if (read.unreadable()) {
+        qCCritical(lcPromptSections, "Failed to read ~/.zuvapp/context.md: %s", qPrintable(read.reason));
         return std::nullopt;
     }
-    const QString context = QString::fromUtf8(file.readAll()).trimmed();
+    const QString context = QString::fromUtf8(read.bytes).trimmed();
     if (context.isEmpty())
         return std::nullopt;
     return context;

@@ -1,14 +1,14 @@
 #include "characters/character.h"
 
 #include "characters/face_file_reader.h"
-#include "core/atomic_file.h"
+#include "core/data_file.h"
+#include "core/data_file_reader.h"
 #include "core/text.h"
 #include "llm/character_llm_config.h"
 #include "state/color.h"
 #include "state/log_store.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringDecoder>
@@ -23,10 +23,23 @@ const QStringList Character::faceExtensions = {QStringLiteral("png"), QStringLit
 
 namespace {
 
+constexpr qint64 mebibyte = 1024 * 1024;
+// Limits far above any real file, so a huge file or a link to a device is
+// refused instead of held in memory.
 const QString personalityFile = QStringLiteral("personality.md");
+constexpr qint64 personalityMaxBytes = 16 * mebibyte;
 const QString accentFile = QStringLiteral("accent.txt");
+constexpr qint64 accentMaxBytes = 1 * mebibyte;
 const QString facesFolder = QStringLiteral("faces");
 const QString memoriesFile = QStringLiteral("memories.md");
+constexpr qint64 memoriesMaxBytes = 16 * mebibyte;
+
+qint64 maxBytesOf(const QString& textFile) {
+    if (textFile == personalityFile)
+        return personalityMaxBytes;
+    return textFile == accentFile ? accentMaxBytes : memoriesMaxBytes;
+}
+
 constexpr int loggedMemoryPrefix = 80;
 
 // The text of a file. A missing file and bytes that are not UTF-8 read as
@@ -36,20 +49,19 @@ struct TextRead {
     QString error;
 };
 
-TextRead readText(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {{}, file.errorString()};
+std::optional<QString> utf8Text(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        return {};
-    return {text, {}};
+        return std::nullopt;
+    return text;
+}
+
+TextRead readText(const QString& path, qint64 maxBytes) {
+    const DataFileReader::Result read = DataFileReader::read(path, maxBytes);
+    if (read.unreadable())
+        return {{}, read.reason};
+    return {utf8Text(read.bytes).value_or(QString()), {}};
 }
 
 bool isLineBreak(QChar c) {
@@ -115,7 +127,7 @@ std::shared_ptr<Character> Character::load(const QString& directory) {
 }
 
 void Character::loadPersonality() {
-    const TextRead read = readText(QDir(directoryURL_).filePath(personalityFile));
+    const TextRead read = readText(QDir(directoryURL_).filePath(personalityFile), personalityMaxBytes);
     if (!read.error.isEmpty()) {
         qCCritical(lcCharacter).noquote()
             << QStringLiteral("Failed to read personality.md for %1: %2").arg(name_, read.error);
@@ -125,7 +137,7 @@ void Character::loadPersonality() {
 }
 
 void Character::loadAccentHex() {
-    const TextRead read = readText(QDir(directoryURL_).filePath(accentFile));
+    const TextRead read = readText(QDir(directoryURL_).filePath(accentFile), accentMaxBytes);
     if (!read.error.isEmpty()) {
         qCCritical(lcCharacter).noquote()
             << QStringLiteral("Failed to read accent.txt for %1: %2").arg(name_, read.error);
@@ -157,8 +169,8 @@ void Character::loadFaces() {
         const QString mood = fileName.left(dot).toLower();
         // A face put in by hand may be a link to a device or a huge file;
         // the reader takes only regular files of a face's size.
-        FaceFileReader::Result read = FaceFileReader::read(QDir(facesPath).filePath(fileName));
-        if (read.outcome != FaceFileReader::Outcome::read) {
+        DataFileReader::Result read = FaceFileReader::read(QDir(facesPath).filePath(fileName));
+        if (read.outcome != DataFileReader::Outcome::read) {
             const QString reason = read.reason.isEmpty() ? QStringLiteral("The file cannot be read.") : read.reason;
             qCCritical(lcCharacter).noquote()
                 << QStringLiteral("Failed to load face image '%1' for %2: %3").arg(mood, name_, reason);
@@ -183,13 +195,12 @@ void Character::setAccentHex(const QString& accentHex) {
 }
 
 bool Character::saveText(const QString& fileName, const QString& text, QString* error) const {
-    // A character whose folder was removed stays gone: saving must not bring
-    // back a half-empty folder behind the user's back.
-    if (!QFileInfo(directoryURL_).isDir()) {
-        *error = QStringLiteral("The folder %1 does not exist").arg(directoryURL_);
-        return false;
-    }
-    return AtomicFile::write(QDir(directoryURL_).filePath(fileName), text.toUtf8(), error);
+    // The folder is never created: a character whose folder was removed stays
+    // gone. A file the character could not read is kept aside, since the
+    // text about to be written was never based on it.
+    return DataFile::replace(
+        QDir(directoryURL_).filePath(fileName), text.toUtf8(), maxBytesOf(fileName),
+        [](const QByteArray& bytes) { return utf8Text(bytes).has_value(); }, error);
 }
 
 bool Character::savePersonality() {
@@ -268,7 +279,7 @@ QString Character::singleLine(const QString& text) {
 }
 
 QString Character::memories() const {
-    const TextRead read = readText(memoriesURL_);
+    const TextRead read = readText(memoriesURL_, memoriesMaxBytes);
     if (!read.error.isEmpty()) {
         qCCritical(lcCharacter).noquote()
             << QStringLiteral("Failed to read memories.md for %1: %2").arg(name_, read.error);
@@ -306,11 +317,9 @@ bool Character::appendMemory(const QString& text) {
     QString error;
     bool saved = false;
     if (QFileInfo::exists(memoriesURL_)) {
-        QFile file(memoriesURL_);
-        saved =
-            file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush();
+        saved = DataFile::append(memoriesURL_, bytes, &error);
         if (!saved) {
-            const QString message = QStringLiteral("Failed to append memory for %1: %2").arg(name_, file.errorString());
+            const QString message = QStringLiteral("Failed to append memory for %1: %2").arg(name_, error);
             qCCritical(lcCharacter).noquote() << message;
             postInAppError(message);
         }

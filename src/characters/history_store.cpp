@@ -4,6 +4,7 @@
 #include "characters/zuv_app_migration.h"
 #include "core/atomic_file.h"
 #include "core/data_directory.h"
+#include "core/data_file_reader.h"
 #include "core/json.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ namespace {
 
 const QString userSenderName = QStringLiteral("You");
 const QString userAccentHex = QStringLiteral("#FFFFFF");
+// Far above a file of the most entries kept; a larger one is refused unread.
+constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
 
 // Entries of the file, oldest first. Entries that do not decode are skipped
 // and counted; std::nullopt when the file as a whole is unreadable.
@@ -70,15 +73,15 @@ HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds sa
 }
 
 void HistoryStore::loadFromDisk() {
-    QFile file(fileURL_);
-    if (!file.exists())
+    const DataFileReader::Result read = DataFileReader::read(fileURL_, maxFileBytes);
+    if (read.outcome == DataFileReader::Outcome::missing)
         return;
     QString failure;
     std::optional<DecodedHistory> decoded;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
+    if (read.unreadable()) {
+        failure = read.reason;
     } else {
-        decoded = decodeHistory(file.readAll());
+        decoded = decodeHistory(read.bytes);
         if (!decoded)
             failure = QStringLiteral("not a JSON list of entries");
     }

@@ -1,17 +1,20 @@
 #include "llm/character_llm_config.h"
 
-#include "core/atomic_file.h"
+#include "core/data_file.h"
+#include "core/data_file_reader.h"
 #include "core/json.h"
 #include "llm/llm_provider.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLLMProvider)
 
 namespace {
+
+// Far above any real file; a larger one is refused unread.
+constexpr qint64 maxBytes = 1024 * 1024;
 
 QString configPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("llm.json"));
@@ -24,29 +27,43 @@ std::optional<QString> optionalString(const nlohmann::json& object, const char* 
     return QString::fromStdString(it->get<std::string>());
 }
 
+// Throws when the bytes are not a configuration.
+CharacterLLMConfig decode(const QByteArray& bytes) {
+    const auto json = parseJson(bytes);
+    if (!json || !json->is_object())
+        throw std::runtime_error("not a JSON object");
+    CharacterLLMConfig config;
+    if (const auto id = optionalString(*json, "providerID")) {
+        const QUuid uuid(*id);
+        if (uuid.isNull())
+            throw std::runtime_error("providerID is not a UUID");
+        config.providerID = uuid;
+    }
+    config.modelID = optionalString(*json, "modelID");
+    config.defaultFace = optionalString(*json, "defaultFace");
+    config.defaultCodingFace = optionalString(*json, "defaultCodingFace");
+    return config;
+}
+
+bool decodes(const QByteArray& bytes) {
+    try {
+        decode(bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 CharacterLLMConfig CharacterLLMConfig::load(const QString& characterFolder) {
-    QFile file(configPath(characterFolder));
-    if (!file.exists())
-        return {};
+    const DataFileReader::Result read = DataFileReader::read(configPath(characterFolder), maxBytes);
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const auto json = parseJson(file.readAll());
-        if (!json || !json->is_object())
-            throw std::runtime_error("not a JSON object");
-        CharacterLLMConfig config;
-        if (const auto id = optionalString(*json, "providerID")) {
-            const QUuid uuid(*id);
-            if (uuid.isNull())
-                throw std::runtime_error("providerID is not a UUID");
-            config.providerID = uuid;
-        }
-        config.modelID = optionalString(*json, "modelID");
-        config.defaultFace = optionalString(*json, "defaultFace");
-        config.defaultCodingFace = optionalString(*json, "defaultCodingFace");
-        return config;
+        if (read.outcome == DataFileReader::Outcome::missing)
+            return {};
+        if (read.unreadable())
+            throw std::runtime_error(read.reason.toStdString());
+        return decode(read.bytes);
     } catch (const std::exception& error) {
         qCCritical(lcLLMProvider, "Failed to load llm.json from %s: %s",
                    qPrintable(QFileInfo(characterFolder).fileName()), error.what());
@@ -65,6 +82,9 @@ void CharacterLLMConfig::save(const QString& characterFolder) const {
     if (defaultCodingFace)
         json["defaultCodingFace"] = defaultCodingFace->toStdString();
     QString error;
-    if (!AtomicFile::write(configPath(characterFolder), dumpDataFile(json), &error))
+    // A file that did not decode was read as the empty configuration, so it
+    // is kept aside rather than lose a model id the user wrote by hand; the
+    // folder is never created, so a removed character stays removed.
+    if (!DataFile::replace(configPath(characterFolder), dumpDataFile(json), maxBytes, decodes, &error))
         qCCritical(lcLLMProvider, "Failed to write llm.json: %s", qPrintable(error));
 }

@@ -2,15 +2,22 @@
 
 #include "core/atomic_file.h"
 #include "core/data_directory.h"
+#include "core/data_file_reader.h"
 #include "core/json.h"
 #include "platform/keychain_helper.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLLMProvider, "com.zuv-notch-ui.LLMProvider")
+
+namespace {
+
+// Far above any real list of providers; a larger file is refused unread.
+constexpr qint64 maxFileBytes = 4LL * 1024 * 1024;
+
+}  // namespace
 
 ProviderStore::ProviderStore(QObject* parent) : QObject(parent) {
     if (!DataDirectory::ensure())
@@ -30,14 +37,14 @@ ProviderStore::ProviderStore(QObject* parent) : QObject(parent) {
 }
 
 void ProviderStore::load() {
-    QFile file(storagePath_);
-    if (!file.exists())
+    const DataFileReader::Result read = DataFileReader::read(storagePath_, maxFileBytes);
+    if (read.outcome == DataFileReader::Outcome::missing)
         return;
     QList<LLMProvider*> loaded;
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const auto json = parseJson(file.readAll());
+        if (read.unreadable())
+            throw std::runtime_error(read.reason.toStdString());
+        const auto json = parseJson(read.bytes);
         if (!json || !json->is_array())
             throw std::runtime_error("not a JSON array of providers");
         for (const auto& record : *json) {

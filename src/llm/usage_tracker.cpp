@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/data_directory.h"
+#include "core/data_file_reader.h"
 #include "core/json.h"
 
 #include <QFile>
@@ -11,11 +12,17 @@ Q_LOGGING_CATEGORY(lcUsageTracker, "com.zuv-notch-ui.UsageTracker")
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    return file.readAll();
+// Far above any real file (usage records build up over years); a larger one
+// is refused unread.
+constexpr qint64 maxRecordsBytes = 128LL * 1024 * 1024;
+constexpr qint64 maxPricingBytes = 4LL * 1024 * 1024;
+
+// The file's bytes; throws when it cannot be read, or is missing.
+QByteArray readFile(const QString& path, qint64 maxBytes) {
+    const DataFileReader::Result read = DataFileReader::read(path, maxBytes);
+    if (read.outcome != DataFileReader::Outcome::read)
+        throw std::runtime_error(read.reason.isEmpty() ? "the file is gone" : read.reason.toStdString());
+    return read.bytes;
 }
 
 nlohmann::json parsed(const QByteArray& bytes) {
@@ -76,7 +83,7 @@ void UsageTracker::loadRecords() {
     if (!QFile::exists(fileURL_))
         return;
     try {
-        const nlohmann::json json = parsed(readFile(fileURL_));
+        const nlohmann::json json = parsed(readFile(fileURL_, maxRecordsBytes));
         if (!json.is_array())
             throw std::runtime_error("not a JSON array");
         QList<UsageRecord> loaded;
@@ -100,7 +107,7 @@ void UsageTracker::loadPricing() {
         return;
     }
     try {
-        const nlohmann::json json = parsed(readFile(pricingURL_));
+        const nlohmann::json json = parsed(readFile(pricingURL_, maxPricingBytes));
         if (!json.is_object())
             throw std::runtime_error("not a JSON object");
         std::map<QString, ModelPricing> loaded;

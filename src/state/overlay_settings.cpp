@@ -1,5 +1,6 @@
 #include "state/overlay_settings.h"
 
+#include "core/data_file.h"
 #include "state/color.h"
 
 #include <QDir>
@@ -39,6 +40,9 @@ const QString testNameColorHex = Color::defaultAccentHex;
 const QString testMessage = QStringLiteral("Hi dolmo!\nHow are you?");
 }  // namespace Defaults
 
+// Far above any real settings file; a larger one is moved aside unread.
+constexpr qint64 maxFileBytes = 16LL * 1024 * 1024;
+
 QString key(const char* property) {
     return QStringLiteral("overlay.") + QLatin1String(property);
 }
@@ -74,7 +78,8 @@ qint64 textAsInteger(const QVariant& value) {
 
 }  // namespace
 
-OverlaySettings::OverlaySettings(QObject* parent) : QObject(parent), store_(filePath(), QSettings::IniFormat) {
+OverlaySettings::OverlaySettings(QObject* parent)
+    : QObject(parent), store_(DataFile::clearRefused(filePath(), maxFileBytes), QSettings::IniFormat) {
     load();
 }
 

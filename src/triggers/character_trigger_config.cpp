@@ -1,10 +1,10 @@
 #include "triggers/character_trigger_config.h"
 
-#include "core/atomic_file.h"
+#include "core/data_file.h"
+#include "core/data_file_reader.h"
 #include "core/json.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -16,6 +16,8 @@ using nlohmann::json;
 namespace {
 
 const QString kFileName = QStringLiteral("triggers.json");
+// Far above any real file; a larger one is refused unread.
+constexpr qint64 maxBytes = 16LL * 1024 * 1024;
 
 // A decoding failure with the reason the log line carries.
 struct DecodeError {
@@ -211,17 +213,15 @@ QByteArray CharacterTriggerConfig::encode() const {
 
 CharacterTriggerConfig CharacterTriggerConfig::load(const QString& characterDirectory) {
     const QString name = folderName(characterDirectory);
-    QFile file(QDir(characterDirectory).filePath(kFileName));
-    if (!file.exists()) {
+    const DataFileReader::Result read = DataFileReader::read(QDir(characterDirectory).filePath(kFileName), maxBytes);
+    if (read.outcome == DataFileReader::Outcome::missing) {
         qCInfo(lcTriggerConfig, "No triggers.json found in %s, using defaults", qUtf8Printable(name));
         return defaultConfig();
     }
-    QString error;
+    QString error = read.reason;
     std::optional<CharacterTriggerConfig> config;
-    if (file.open(QIODevice::ReadOnly))
-        config = decode(file.readAll(), &error);
-    else
-        error = file.errorString();
+    if (read.outcome == DataFileReader::Outcome::read)
+        config = decode(read.bytes, &error);
     if (!config) {
         qCCritical(lcTriggerConfig, "Failed to parse triggers.json in %s: %s", qUtf8Printable(name),
                    qUtf8Printable(error));
@@ -233,18 +233,12 @@ CharacterTriggerConfig CharacterTriggerConfig::load(const QString& characterDire
 
 void CharacterTriggerConfig::save(const QString& characterDirectory) const {
     const QString name = folderName(characterDirectory);
-    const QString path = QDir(characterDirectory).filePath(kFileName);
-    if (!QFileInfo(characterDirectory).isDir()) {
-        qCCritical(lcTriggerConfig, "Failed to write triggers.json to %s: %s", qUtf8Printable(name),
-                   "the folder does not exist");
-        return;
-    }
-    // The user's hand-edited file may be broken; keep a copy before replacing it.
-    QFile existing(path);
-    if (existing.exists() && (!existing.open(QIODevice::ReadOnly) || !decode(existing.readAll())))
-        AtomicFile::setAsideCorrupt(path);
+    // The user's hand-edited file may be broken; it is kept aside before being
+    // replaced. The folder is never created, so a removed character stays gone.
     QString error;
-    if (!AtomicFile::write(path, encode(), &error)) {
+    if (!DataFile::replace(
+            QDir(characterDirectory).filePath(kFileName), encode(), maxBytes,
+            [](const QByteArray& bytes) { return decode(bytes).has_value(); }, &error)) {
         qCCritical(lcTriggerConfig, "Failed to write triggers.json to %s: %s", qUtf8Printable(name),
                    qUtf8Printable(error));
         return;

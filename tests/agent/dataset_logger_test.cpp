@@ -124,7 +124,7 @@ TEST(DatasetLoggerTest, UnopenableFileIsLoggedAndLost) {
     ASSERT_EQ(log.errors(QStringLiteral("DatasetLogger")).size(), 1);
     EXPECT_TRUE(log.errors(QStringLiteral("DatasetLogger"))
                     .front()
-                    .startsWith(QStringLiteral("Failed to open dataset file for writing: Zuv.jsonl")));
+                    .startsWith(QStringLiteral("Failed to write dataset file: Zuv.jsonl")));
     EXPECT_TRUE(log.infos(QStringLiteral("DatasetLogger")).isEmpty());
 }
 

@@ -44,14 +44,15 @@ std::optional<QByteArray> FaceImporter::read(const QString& path) {
         leaveOut(path, QStringLiteral("The file is not a PNG, JPEG, GIF or WebP image."));
         return std::nullopt;
     }
-    FaceFileReader::Result result = FaceFileReader::read(path);
+    DataFileReader::Result result = FaceFileReader::read(path);
     switch (result.outcome) {
-        case FaceFileReader::Outcome::read:
+        case DataFileReader::Outcome::read:
             return std::move(result.bytes);
-        case FaceFileReader::Outcome::refused:
+        case DataFileReader::Outcome::refused:
             leaveOut(path, result.reason);
             return std::nullopt;
-        case FaceFileReader::Outcome::unreadable:
+        case DataFileReader::Outcome::missing:
+        case DataFileReader::Outcome::failed:
             if (unreadable_ == Unreadable::reported)
                 printConsoleLine(QStringLiteral("[AgentSettings] Failed to read image data from ") + path);
             return std::nullopt;
