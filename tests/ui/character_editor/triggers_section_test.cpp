@@ -269,9 +269,10 @@ TEST_F(TriggersSectionTest, OnlyTimesOfDayAreSaved) {
         QString time;
         bool valid;
     };
-    const Case cases[] = {{"09:00", true}, {"23:59", true},    {"00:00", true},  {"24:00", false},
-                          {"9:00", false}, {"09:60", false},   {"ab", false},    {"", false},
-                          {"9:5", false},  {"09:00\n", false}, {"09-00", false}, {"\u0661\u0669:00", false}};
+    const Case cases[] = {{"09:00", true},     {"23:59", true},     {"00:00", true},  {"24:00", false},
+                          {"9:00", false},     {"09:60", false},    {"ab", false},    {"", false},
+                          {"9:5", false},      {"09:00\n", false},  {"09-00", false}, {"\u0661\u0669:00", false},
+                          {"<b>09:00", false}, {"09:00 & x", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time.toStdString());
         reopenWith(twoRules());
@@ -285,7 +286,7 @@ TEST_F(TriggersSectionTest, OnlyTimesOfDayAreSaved) {
         EXPECT_EQ(agentRestarts, c.valid ? 1 : 0);
         const QString reason = QStringLiteral("\"%1\" is not a time of day (HH:mm).").arg(c.time);
         EXPECT_EQ(refusal(), c.valid ? QString() : reason);
-        EXPECT_EQ(field("time")->toolTip(), c.valid ? QString() : reason);
+        EXPECT_EQ(shownToolTip(field("time")->toolTip()), c.valid ? QString() : reason);
     }
 }
 
