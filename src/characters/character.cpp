@@ -312,27 +312,29 @@ QString Character::numberedMemories() const {
     return numbered.join(QLatin1Char('\n'));
 }
 
-bool Character::appendMemory(const QString& text) {
+bool Character::appendMemory(const QString& text, QString* error) {
     const QByteArray bytes = QByteArray("\n") + singleLine(text).toUtf8() + QByteArray("\n");
-    QString error;
+    QString reason;
     bool saved = false;
     if (QFileInfo::exists(memoriesURL_)) {
-        saved = DataFile::append(memoriesURL_, bytes, &error);
+        saved = DataFile::append(memoriesURL_, bytes, &reason);
         if (!saved) {
-            const QString message = QStringLiteral("Failed to append memory for %1: %2").arg(name_, error);
+            const QString message = QStringLiteral("Failed to append memory for %1: %2").arg(name_, reason);
             qCCritical(lcCharacter).noquote() << message;
             postInAppError(message);
         }
     } else {
-        saved = saveText(memoriesFile, QString::fromUtf8(bytes), &error);
+        saved = saveText(memoriesFile, QString::fromUtf8(bytes), &reason);
         if (!saved) {
-            const QString message = QStringLiteral("Failed to create memories.md for %1: %2").arg(name_, error);
+            const QString message = QStringLiteral("Failed to create memories.md for %1: %2").arg(name_, reason);
             qCCritical(lcCharacter).noquote() << message;
             postInAppError(message);
         }
     }
     if (saved)
         qCInfo(lcCharacter).noquote() << QStringLiteral("Saved memory for %1").arg(name_);
+    else if (error)
+        *error = reason;
     emit memoriesChanged();
     return saved;
 }

@@ -67,8 +67,9 @@ public:
     QString memories() const;
     QStringList memoryLines() const;
     QString numberedMemories() const;
-    // A memory is one line: line breaks inside `text` become spaces.
-    bool appendMemory(const QString& text);
+    // A memory is one line: line breaks inside `text` become spaces. On
+    // failure `error`, when given, says why.
+    bool appendMemory(const QString& text, QString* error = nullptr);
     MemoryChange editMemory(int lineNumber, const QString& text);
     MemoryChange deleteMemory(int lineNumber);
     // These act only while the line, read afresh from the file, still holds

@@ -211,7 +211,8 @@ void AgentSettingsView::openDeleteConfirmation() {
         QStringLiteral("Are you sure you want to delete \"%1\"? This cannot be undone.").arg(character->name()),
         QStringLiteral("deleteCharacterAlert"), this);
     QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    alert->addButton(QMessageBox::Cancel);
+    // Enter must not delete: only a deliberate click on Delete does.
+    alert->setDefaultButton(alert->addButton(QMessageBox::Cancel));
     connect(remove, &QPushButton::clicked, this, &AgentSettingsView::deleteSelectedCharacter);
     alert->open();
 }

@@ -22,7 +22,7 @@ class MiddleElidedLabel : public QLabel {
 public:
     explicit MiddleElidedLabel(const QString& text) : full_(text) {
         setTextFormat(Qt::PlainText);
-        setToolTip(text);
+        SettingsForm::setPlainToolTip(this, text);
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(text);

@@ -6,12 +6,14 @@
 #include "ui/character_editor/memory_row.h"
 #include "ui/settings/settings_form.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -31,6 +33,10 @@ int nearestIndexOf(const QStringList& lines, const QString& text, int around) {
             found = i;
     }
     return found;
+}
+
+QString addFailure(const QString& error) {
+    return QStringLiteral("Error: the memory could not be saved: %1").arg(error);
 }
 
 }  // namespace
@@ -97,9 +103,15 @@ void MemoriesSection::addMemory() {
     if (text.isEmpty())
         return;
     showMessage({});
-    // A failed write is logged by the character; the text stays to try again.
-    if (character().appendMemory(text))
+    // A click gave the focus to Add, which the emptied field disables; Qt
+    // would pass it on to a widget higher up and scroll the page there.
+    newMemoryField_->setFocus();
+    // On failure the text stays to try again.
+    QString error;
+    if (character().appendMemory(text, &error))
         newMemoryField_->clear();
+    else
+        showMessage(addFailure(error));
 }
 
 void MemoriesSection::saveEditingMemory() {
@@ -111,15 +123,34 @@ void MemoriesSection::saveEditingMemory() {
     showMessage({});
     // Out of edit mode before the write, whose change notice redraws the list.
     const Editing edit = *std::exchange(editing_, std::nullopt);
-    const Character::MemoryChange change = character().editMemory(edit.index + 1, text, edit.original);
+    const Character::MemoryChange change = store(edit, text);
     if (!change.stale && !change.failed)
         return;
-    // Kept open so the typed text survives, where its line still is.
-    editing_ = edit;
-    reload();
-    showMessage(change.text);
+    keepRefusedEdit(edit);
+    const bool detached = change.stale && !editing_->original;
+    showMessage(detached ? change.text + QStringLiteral(" Saving adds your text as a new memory.") : change.text);
     if (MemoryEditField* field = editField())
         field->setFocus();
+}
+
+Character::MemoryChange MemoriesSection::store(const Editing& edit, const QString& text) {
+    if (edit.original)
+        return character().editMemory(edit.index + 1, text, *edit.original);
+    QString error;
+    if (character().appendMemory(text, &error))
+        return {};
+    return {addFailure(error), true};
+}
+
+// Kept open so the typed text survives: where its line now is, or, when the
+// line is gone, detached in its place.
+void MemoriesSection::keepRefusedEdit(const Editing& edit) {
+    editing_ = edit;
+    lines_ = character().memoryLines();
+    if (edit.original && nearestIndexOf(lines_, *edit.original, edit.index) < 0)
+        editing_->original.reset();
+    followEditedLine();
+    showLines();
 }
 
 void MemoriesSection::deleteMemory(int index) {
@@ -156,11 +187,15 @@ void MemoriesSection::reload() {
 }
 
 // The edited line may have moved or gone since the file changed; the edit
-// goes where its text now is, or closes.
+// goes where its text now is, or closes. A detached edit stays in place.
 void MemoriesSection::followEditedLine() {
     if (!editing_)
         return;
-    const int index = nearestIndexOf(lines_, editing_->original, editing_->index);
+    if (!editing_->original) {
+        editing_->index = std::min(editing_->index, int(lines_.size()));
+        return;
+    }
+    const int index = nearestIndexOf(lines_, *editing_->original, editing_->index);
     if (index < 0)
         editing_.reset();
     else
@@ -174,7 +209,8 @@ void MemoriesSection::showLines() {
     const bool focused = typing && typing->hasFocus();
     const int cursor = typing ? typing->textCursor().position() : 0;
     clearList();
-    if (lines_.isEmpty()) {
+    const bool detached = editing_ && !editing_->original;
+    if (lines_.isEmpty() && !detached) {
         QLabel* empty =
             SettingsForm::label(QStringLiteral("No memories recorded yet."), SettingsForm::font(12), Tone::secondary);
         empty->setObjectName(QStringLiteral("noMemories"));
@@ -182,10 +218,12 @@ void MemoriesSection::showLines() {
         empty->setContentsMargins(0, 8, 0, 8);
         list_->addWidget(empty);
     }
-    for (int index = int(lines_.size()) - 1; index >= 0; --index) {
-        list_->addWidget(addRow(index));
-        if (index > 0)
-            list_->addWidget(SettingsForm::divider(0.3));
+    // A detached edit sits below the line now at its place, or on top.
+    for (int index = int(lines_.size()); index >= 0; --index) {
+        if (index < lines_.size())
+            addListRow(addRow(index));
+        if (detached && editing_->index == index)
+            addListRow(detachedRow());
     }
     count_->setText(QStringLiteral("%1 memory line(s) stored in memories.md").arg(lines_.size()));
     MemoryEditField* field = editField();
@@ -204,8 +242,20 @@ MemoryEditField* MemoriesSection::editField() const {
     return nullptr;
 }
 
+void MemoriesSection::addListRow(MemoryRow* row) {
+    if (!rows_.isEmpty())
+        list_->addWidget(SettingsForm::divider(0.3));
+    list_->addWidget(row);
+    rows_.append(row);
+}
+
 // The widgets go later: the list is redrawn from inside their own signals.
+// Focus inside them moves to the section first: hiding a focused widget
+// passes the focus on, and the page would scroll to wherever it lands.
 void MemoriesSection::clearList() {
+    const QWidget* focused = QApplication::focusWidget();
+    if (std::ranges::any_of(rows_, [focused](const MemoryRow* row) { return row->isAncestorOf(focused); }))
+        setFocus();
     while (QLayoutItem* item = list_->takeAt(0)) {
         item->widget()->hide();
         item->widget()->deleteLater();
@@ -215,13 +265,22 @@ void MemoriesSection::clearList() {
 }
 
 MemoryRow* MemoriesSection::addRow(int index) {
-    const bool editing = editing_ && editing_->index == index;
+    const bool editing = editing_ && editing_->original && editing_->index == index;
     auto* row = new MemoryRow(index, lines_.at(index), editing ? std::optional(editing_->text) : std::nullopt);
     connect(row, &MemoryRow::editRequested, this, &MemoriesSection::startEditing);
     connect(row, &MemoryRow::deleteRequested, this, &MemoriesSection::deleteMemory);
+    connectEditing(row);
+    return row;
+}
+
+MemoryRow* MemoriesSection::detachedRow() {
+    MemoryRow* row = MemoryRow::detachedEdit(editing_->text);
+    connectEditing(row);
+    return row;
+}
+
+void MemoriesSection::connectEditing(MemoryRow* row) {
     connect(row, &MemoryRow::editTextChanged, this, [this](const QString& text) { editing_->text = text; });
     connect(row, &MemoryRow::saveRequested, this, &MemoriesSection::saveEditingMemory);
     connect(row, &MemoryRow::cancelRequested, this, &MemoriesSection::cancelEditing);
-    rows_.append(row);
-    return row;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "characters/character.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,6 @@
 
 #include <optional>
 
-class Character;
 class CharacterEditorState;
 class MemoryEditField;
 class MemoryRow;
@@ -18,7 +19,8 @@ class QVBoxLayout;
 
 // The lines of "memories.md", newest first, to add, edit and delete. Edits
 // and deletes name the text shown, so a line that the agent's tools or
-// another program changed meanwhile is refused instead of overwritten.
+// another program changed meanwhile is refused instead of overwritten; a
+// refused edit stays open with what was typed.
 class MemoriesSection : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +29,8 @@ public:
     void addMemory();
     void saveEditingMemory();
 
-    // 0-based position of the line in edit mode.
+    // 0-based position of the line in edit mode; for a detached edit, the
+    // line shown above it.
     std::optional<int> editingMemoryIndex() const;
     QString editingMemoryText() const;
     // Top to bottom.
@@ -35,10 +38,11 @@ public:
 
 private:
     // The line in edit mode: where it is, the text it held when the edit
-    // began, and the text typed since.
+    // began, and the text typed since. A refused edit whose line is gone
+    // has no original: it is detached, and saving adds it as a new memory.
     struct Editing {
         int index;
-        QString original;
+        std::optional<QString> original;
         QString text;
     };
 
@@ -46,9 +50,14 @@ private:
     QWidget* inputRow();
     void reload();
     void followEditedLine();
+    void keepRefusedEdit(const Editing& edit);
+    Character::MemoryChange store(const Editing& edit, const QString& text);
     void showLines();
     void clearList();
     MemoryRow* addRow(int index);
+    MemoryRow* detachedRow();
+    void connectEditing(MemoryRow* row);
+    void addListRow(MemoryRow* row);
     MemoryEditField* editField() const;
     void startEditing(int index);
     void cancelEditing();

@@ -29,21 +29,29 @@ QToolButton* plainButton(const QIcon& icon, int size, const QString& toolTip) {
 }  // namespace
 
 MemoryRow::MemoryRow(int index, const QString& text, const std::optional<QString>& editText, QWidget* parent)
-    : QWidget(parent), index_(index) {
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(0, 3, 0, 3);
-    row_->setSpacing(8);
-    QLabel* number = SettingsForm::label(QStringLiteral("%1.").arg(index + 1),
-                                         SettingsForm::monospaceFont(11, QFont::Bold), Tone::tertiary);
-    number->setObjectName(QStringLiteral("memoryNumber"));
-    number->setWordWrap(false);
-    number->setFixedWidth(kNumberWidth);
-    number->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    row_->addWidget(number, 0, Qt::AlignTop);
+    : MemoryRow(index, QStringLiteral("%1.").arg(index + 1), parent) {
     if (editText)
         showEditor(*editText);
     else
         showText(text);
+}
+
+MemoryRow* MemoryRow::detachedEdit(const QString& editText) {
+    auto* row = new MemoryRow(-1, QStringLiteral("+"), nullptr);
+    row->showEditor(editText);
+    return row;
+}
+
+MemoryRow::MemoryRow(int index, const QString& number, QWidget* parent) : QWidget(parent), index_(index) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 3, 0, 3);
+    row_->setSpacing(8);
+    QLabel* label = SettingsForm::label(number, SettingsForm::monospaceFont(11, QFont::Bold), Tone::tertiary);
+    label->setObjectName(QStringLiteral("memoryNumber"));
+    label->setWordWrap(false);
+    label->setFixedWidth(kNumberWidth);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row_->addWidget(label, 0, Qt::AlignTop);
 }
 
 void MemoryRow::showText(const QString& text) {

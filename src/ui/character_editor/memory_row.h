@@ -18,7 +18,11 @@ public:
     // `index` is the line's 0-based position; `editText` puts the row in
     // edit mode with that text in the field.
     MemoryRow(int index, const QString& text, const std::optional<QString>& editText, QWidget* parent = nullptr);
+    // An edit whose line is gone from the file: marked as new, since saving
+    // adds it.
+    static MemoryRow* detachedEdit(const QString& editText);
 
+    // -1 for a detached edit.
     int index() const { return index_; }
     // Null in edit mode.
     ClampedLabel* textView() const { return textView_; }
@@ -33,6 +37,7 @@ signals:
     void cancelRequested();
 
 private:
+    MemoryRow(int index, const QString& number, QWidget* parent);
     void showText(const QString& text);
     void showEditor(const QString& editText);
 

@@ -1,11 +1,9 @@
 #include "ui/character_editor/model_chip_strip.h"
 
+#include "ui/character_editor/flow_layout.h"
 #include "ui/settings/settings_form.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
@@ -16,18 +14,9 @@ QString rgba(QColor color, double alpha) {
 
 }  // namespace
 
-ModelChipStrip::ModelChipStrip(QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* strip = new QWidget;
-    chips_ = new QHBoxLayout(strip);
+ModelChipStrip::ModelChipStrip(QWidget* parent) : QWidget(parent), chips_(new FlowLayout(this)) {
     chips_->setContentsMargins(0, 0, 0, 0);
     chips_->setSpacing(4);
-    setWidget(strip);
-    setFixedHeight(qMin(30, QFontMetrics(SettingsForm::monospaceFont(9)).height() + 8));
 }
 
 void ModelChipStrip::setModels(const QList<QString>& models, const QString& selected) {
@@ -46,25 +35,17 @@ void ModelChipStrip::setModels(const QList<QString>& models, const QString& sele
         connect(chip, &QPushButton::clicked, this, [this, model] { emit chosen(model); });
         chips_->addWidget(chip);
     }
-    chips_->addStretch();
     setSelected(selected);
 }
 
 void ModelChipStrip::setSelected(const QString& selected) {
     const QColor accent = palette().color(QPalette::Highlight);
     const QColor secondary = SettingsForm::toned(this, SettingsForm::Tone::secondary);
-    for (QPushButton* chip : widget()->findChildren<QPushButton*>()) {
+    for (QPushButton* chip : findChildren<QPushButton*>()) {
         const bool isSelected = chip->property("model").toString() == selected;
         chip->setProperty("selected", isSelected);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px;"
                                            " padding: 3px 6px; }")
                                 .arg(isSelected ? rgba(accent, 0.3) : rgba(secondary, 0.15)));
     }
-}
-
-void ModelChipStrip::wheelEvent(QWheelEvent* event) {
-    const QPoint delta = event->angleDelta();
-    QScrollBar* bar = horizontalScrollBar();
-    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
-    event->accept();
 }

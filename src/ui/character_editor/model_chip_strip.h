@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QList>
-#include <QScrollArea>
 #include <QString>
+#include <QWidget>
 
-class QHBoxLayout;
+class FlowLayout;
 
-// One line of model ids as capsule buttons, scrolling sideways without
-// scroll bars; the selected id is filled with the accent colour.
-class ModelChipStrip : public QScrollArea {
+// Model ids as capsule buttons in as many rows as they need, so each one
+// can be seen and clicked; the selected id is filled with the accent colour.
+class ModelChipStrip : public QWidget {
     Q_OBJECT
 public:
     explicit ModelChipStrip(QWidget* parent = nullptr);
@@ -19,10 +19,6 @@ public:
 signals:
     void chosen(const QString& model);
 
-protected:
-    // A plain mouse wheel moves the line sideways.
-    void wheelEvent(QWheelEvent* event) override;
-
 private:
-    QHBoxLayout* chips_;
+    FlowLayout* chips_;
 };

@@ -42,7 +42,7 @@ ScheduleRow::ScheduleRow(const ScheduleEntry& entry, QWidget* parent) : QWidget(
 void ScheduleRow::mark(const QString& time) {
     const QString reason = TriggerConfigWrite::timeRefusal(time);
     marked_ = !reason.isEmpty();
-    time_->setToolTip(reason);
+    SettingsForm::setPlainToolTip(time_, reason);
     const QString red = SettingsForm::systemRed.name();
     time_->setStyleSheet(marked_ ? QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px;"
                                                   " padding: 1px 2px; }")

@@ -29,10 +29,15 @@ QString timeRefusal(const QString& time) {
 }
 
 QString refusal(const CharacterTriggerConfig& config) {
-    for (const TriggerConfig& trigger : config.triggers)
+    for (const TriggerConfig& trigger : config.triggers) {
+        // A random rule's schedule is never run nor shown, so the user could
+        // not mend a time in it; it is written back as it was read.
+        if (trigger.type != TriggerConfig::TriggerType::scheduled)
+            continue;
         for (const ScheduleEntry& entry : trigger.schedule)
             if (QString reason = timeRefusal(entry.time); !reason.isEmpty())
                 return reason;
+    }
     return {};
 }
 

@@ -91,6 +91,13 @@ QIcon icon(const char* themeName, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
 }
 
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    // Escaped text alone may still pass for plain ("&amp;" would show as
+    // typed), so it goes inside a paragraph that keeps its spaces.
+    widget->setToolTip(
+        text.isEmpty() ? QString() : QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped()));
+}
+
 QPushButton* smallButton(const QIcon& icon, const QString& text, std::function<void()> action) {
     auto* button = new QPushButton(icon, text);
     button->setFont(font(11));

@@ -39,6 +39,10 @@ QLabel* helpLabel(const QString& text);
 QLabel* selectableLabel(const QString& text, const QFont& font, Tone tone = Tone::primary);
 QFrame* divider(double opacity = 1.0);
 
+// A tool tip that shows `text` exactly as given: tool tips take anything
+// that looks like markup for markup, so outside text is escaped and wrapped.
+void setPlainToolTip(QWidget* widget, const QString& text);
+
 // The desktop theme's icon, else the style's own.
 QIcon icon(const char* themeName, QStyle::StandardPixmap fallback);
 // A bordered button of an icon and a short text in 11 px.

@@ -277,6 +277,19 @@ TEST_F(CharactersTab, DeletingAsksWithThePlainNameThenRemovesAndRestartsAgents) 
     EXPECT_EQ(agentRestarts, 1);
 }
 
+TEST_F(CharactersTab, EnterInTheDeleteConfirmationCancels) {
+    press("Amy");
+    click("deleteCharacter");
+    QMessageBox* confirm = alert("deleteCharacterAlert");
+    ASSERT_NE(confirm, nullptr);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view.findChild<QMessageBox*>("deleteCharacterAlert"), nullptr);
+    EXPECT_TRUE(rowNames(view).contains("Amy"));
+    EXPECT_TRUE(QFileInfo::exists(characterFile("accent.txt")));
+    EXPECT_EQ(agentRestarts, 0);
+}
+
 TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
     press("Amy");
     {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,16 @@
 // The editor's parts are drawn at the width they get inside the tab.
 inline void renderEditorPart(QWidget* widget, const QString& name) {
     render(widget, name, 720);
+}
+
+// What a tool tip shows of `tip`: Qt draws it as markup when it looks like
+// markup.
+inline QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 // Real stores in a temporary home, with one character to edit and a count

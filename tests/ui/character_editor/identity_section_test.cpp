@@ -87,7 +87,7 @@ TEST_F(IdentitySectionTest, ShowsNameAndFolderAsStoredAndOpensTheFolder) {
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
 
     auto* directory = section->findChild<QLabel*>("directory");
-    EXPECT_EQ(directory->toolTip(), lower->directoryURL());
+    EXPECT_EQ(shownToolTip(directory->toolTip()), lower->directoryURL());
     view.resize(360, view.sizeHint().height());
     view.show();
     QCoreApplication::processEvents();

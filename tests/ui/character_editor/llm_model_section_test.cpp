@@ -367,6 +367,39 @@ TEST_F(LLMModelSectionTest, AnEditorClosedDuringAFetchIgnoresItsEnd) {
     QTest::qWait(200);
 }
 
+// A long list at the editor's width: every chip is whole, so each can be
+// seen and clicked, the selected one last.
+TEST_F(LLMModelSectionTest, EveryFetchedModelStaysInSight) {
+    const QStringList models = {
+        "claude-3-5-haiku-20241022",  "claude-3-5-sonnet-20240620", "claude-3-5-sonnet-20241022",
+        "claude-3-7-sonnet-20250219", "claude-3-haiku-20240307",    "claude-3-opus-20240229",
+        "claude-3-sonnet-20240229",   "claude-haiku-4-5-20251001",  "claude-opus-4-1-20250805",
+        "claude-opus-4-20250514",     "claude-sonnet-4-5-20250929", "claude-sonnet-4-20250514"};
+    json data = json::array();
+    for (const QString& model : models)
+        data.push_back({{"id", model.toStdString()}});
+    addLocal();
+    choose(providerMenu(), LLMProvider::idString(providers.providers().last()->id()));
+    typeModel(models.last());
+    server.enqueue(FakeModelServer::json(200, QByteArray::fromStdString(json{{"data", data}}.dump())));
+    fetchButton()->click();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(chips().size(), models.size());
+
+    constexpr int editorWidth = 720;
+    section().resize(editorWidth, section().heightForWidth(editorWidth));
+    section().show();
+    QCoreApplication::processEvents();
+    renderEditorPart(&section(), QStringLiteral("llm_model_section_many_models"));
+    for (QPushButton* shown : chips()) {
+        SCOPED_TRACE(shown->property("model").toString().toStdString());
+        EXPECT_EQ(shown->visibleRegion(), QRegion(shown->rect()));
+        EXPECT_GE(shown->width(), shown->sizeHint().width());
+    }
+    QTest::mouseClick(chip(models.first()), Qt::LeftButton);
+    EXPECT_EQ(fileField("modelID"), models.first().toStdString());
+}
+
 TEST_F(LLMModelSectionTest, Screenshot) {
     addLocal();
     choose(providerMenu(), LLMProvider::idString(providers.providers().last()->id()));

@@ -1,7 +1,9 @@
 #include "character_editor_fixture.h"
 
 #include "characters/file_size_limit.h"
+#include "ui/character_editor/agent_settings_view.h"
 #include "ui/character_editor/character_detail_view.h"
+#include "ui/character_editor/character_row_view.h"
 #include "ui/character_editor/clamped_label.h"
 #include "ui/character_editor/memories_section.h"
 #include "ui/character_editor/memory_edit_field.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,8 +42,11 @@ protected:
     }
     // A new section over these memories.
     void restart(const QByteArray& memories) {
-        section_.reset();
         writeMemories(memories);
+        restartWithoutWriting();
+    }
+    void restartWithoutWriting() {
+        section_.reset();
         section();
     }
 
@@ -208,17 +214,27 @@ TEST_F(MemoriesSectionTest, BlankEditStaysInEditModeAndCancelWritesNothing) {
 // Another program rewrites the file after the list was drawn; the character
 // hears nothing of it.
 TEST_F(MemoriesSectionTest, ChangesToALineThatChangedMeanwhileAreRefused) {
+    const QString gone = kChangedMeanwhile + " Saving adds your text as a new memory.";
     struct Case {
         const char* what;
         QByteArray meanwhile;
-        QStringList rowsAfter;
-        // Where the refused edit of "B" stays open, if anywhere.
-        std::optional<int> editingAfter;
+        // After the refused edit of "B": the edit stays open with what was
+        // typed, where "B" now is or, when it is gone, in its place as new.
+        QStringList rowsAfterEdit;
+        QString message;
+        QByteArray savedAgain;
+        QStringList rowsAfterDelete;
     };
     const Case cases[] = {
-        {"line rewritten", "A\nX\nC\n", {"3. C", "2. X", "1. A"}, std::nullopt},
-        {"line moved up", "B\nC\n", {"2. C", "1. [typed]"}, 0},
-        {"file emptied", "", {}, std::nullopt},
+        {"line rewritten",
+         "A\nX\nC\n",
+         {"3. C", "2. X", "+ [typed]", "1. A"},
+         gone,
+         "A\nX\nC\n\ntyped\n",
+         {"3. C", "2. X", "1. A"}},
+        {"line deleted", "A\nC\n", {"2. C", "+ [typed]", "1. A"}, gone, "A\nC\n\ntyped\n", {"2. C", "1. A"}},
+        {"line moved up", "B\nC\n", {"2. C", "1. [typed]"}, kChangedMeanwhile, "typed\nC\n", {"2. C", "1. B"}},
+        {"file emptied", "", {"+ [typed]"}, gone, "\ntyped\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,18 +245,18 @@ TEST_F(MemoriesSectionTest, ChangesToALineThatChangedMeanwhileAreRefused) {
         clickButton(2, "saveMemory");
 
         EXPECT_EQ(memoriesFile(), c.meanwhile);
-        EXPECT_EQ(message(), kChangedMeanwhile);
-        EXPECT_EQ(section().editingMemoryIndex(), c.editingAfter);
-        EXPECT_EQ(shownRows(), c.rowsAfter);
-        EXPECT_EQ(showsNoMemories(), c.rowsAfter.isEmpty());
-
-        if (!section().editingMemoryIndex())
-            continue;
-        // Saved again where the line now is.
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(section().editingMemoryText(), "typed");
+        EXPECT_EQ(shownRows(), c.rowsAfterEdit);
+        EXPECT_FALSE(showsNoMemories());
+        ASSERT_NE(editField(), nullptr);
         EXPECT_TRUE(editField()->hasFocus());
-        clickButton(1, "saveMemory");
-        EXPECT_EQ(memoriesFile(), "typed\nC\n");
+
+        // Saved again: where the line now is, or as a new memory.
+        QTest::keyClick(editField(), Qt::Key_Return);
+        EXPECT_EQ(memoriesFile(), c.savedAgain);
         EXPECT_EQ(message(), "");
+        EXPECT_EQ(section().editingMemoryIndex(), std::nullopt);
     }
 
     for (const Case& c : cases) {
@@ -251,10 +267,30 @@ TEST_F(MemoriesSectionTest, ChangesToALineThatChangedMeanwhileAreRefused) {
 
         EXPECT_EQ(memoriesFile(), c.meanwhile);
         EXPECT_EQ(message(), kChangedMeanwhile);
-        QStringList rows = c.rowsAfter;
-        rows.replaceInStrings("[typed]", "B");
-        EXPECT_EQ(shownRows(), rows);
+        EXPECT_EQ(shownRows(), c.rowsAfterDelete);
+        EXPECT_EQ(showsNoMemories(), c.rowsAfterDelete.isEmpty());
     }
+}
+
+// A detached edit stays with its text through later changes, and cancels
+// like any edit.
+TEST_F(MemoriesSectionTest, ADetachedEditStaysUntilSavedOrCancelled) {
+    writeMemories("A\nB\n");
+    clickText(2);
+    retype("typed");
+    writeMemories("A\n");
+    clickButton(2, "saveMemory");
+    ASSERT_EQ(shownRows(), QStringList({"+ [typed]", "1. A"}));
+
+    character->appendMemory("C");
+    EXPECT_EQ(shownRows(), QStringList({"2. C", "+ [typed]", "1. A"}));
+    character->editMemory(1, "Z");
+    EXPECT_EQ(shownRows(), QStringList({"2. C", "+ [typed]", "1. Z"}));
+    EXPECT_EQ(section().editingMemoryText(), "typed");
+
+    QTest::mouseClick(editField()->parentWidget()->findChild<QToolButton*>("cancelMemory"), Qt::LeftButton);
+    EXPECT_EQ(shownRows(), QStringList({"2. C", "1. Z"}));
+    EXPECT_EQ(memoriesFile(), "Z\nC\n");
 }
 
 // The edit of "C" stays with its text while the file changes under it.
@@ -318,6 +354,103 @@ TEST_F(MemoriesSectionTest, FailedWritesKeepWhatWasTyped) {
     EXPECT_TRUE(message().startsWith("Error: memory #1 could not be updated: ")) << message().toStdString();
     EXPECT_EQ(shownRows(), QStringList({"1. [A2]"}));
     EXPECT_EQ(newMemoryField()->text(), "new");
+}
+
+// Whether memories.md is there to append to or must be created.
+TEST_F(MemoriesSectionTest, AFailedAddSaysWhyAndKeepsTheText) {
+    const std::optional<QByteArray> files[] = {QByteArray("A\n"), std::nullopt};
+    for (const std::optional<QByteArray>& file : files) {
+        SCOPED_TRACE(file ? "append" : "create");
+        QFile::remove(characterFile(QStringLiteral("memories.md")));
+        if (file)
+            writeMemories(*file);
+        restartWithoutWriting();
+        QTest::keyClicks(newMemoryField(), "new");
+        {
+            FileSizeLimit limit(1);
+            QTest::mouseClick(addButton(), Qt::LeftButton);
+        }
+        EXPECT_TRUE(message().startsWith("Error: the memory could not be saved: ")) << message().toStdString();
+        EXPECT_GT(message().size(), QStringLiteral("Error: the memory could not be saved: ").size());
+        EXPECT_EQ(newMemoryField()->text(), "new");
+        EXPECT_EQ(memoriesFile(), file.value_or(QByteArray()));
+
+        QTest::keyClick(newMemoryField(), Qt::Key_Return);
+        EXPECT_EQ(message(), "");
+        EXPECT_EQ(newMemoryField()->text(), "");
+    }
+}
+
+// In the Characters tab, scrolled down to the memories: what the user does
+// there keeps the page where it is.
+TEST_F(MemoriesSectionTest, ThePageStaysOnTheMemories) {
+    AgentSettingsView tab(&store, &providers, [] {});
+    // Low enough that the triggers are out of sight while the memories show.
+    tab.resize(720, 600);
+    tab.show();
+    tab.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    QTest::mouseClick(tab.rows().first()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+    auto* memories = tab.findChild<MemoriesSection*>();
+    ASSERT_NE(memories, nullptr);
+    const auto field = [memories] { return memories->findChild<QLineEdit*>(); };
+    const auto editing = [memories] {
+        for (MemoryRow* row : memories->rows())
+            if (row->editField())
+                return row;
+        return static_cast<MemoryRow*>(nullptr);
+    };
+    const auto clickIn = [](QWidget* row, const char* name) {
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+    };
+
+    const std::pair<const char*, std::function<void()>> acts[] = {
+        {"Add clicked",
+         [&] {
+             QTest::mouseClick(field(), Qt::LeftButton);
+             QTest::keyClicks(field(), "likes tea");
+             QTest::mouseClick(memories->findChild<QPushButton*>(), Qt::LeftButton);
+         }},
+        {"Add by Return",
+         [&] {
+             QTest::mouseClick(field(), Qt::LeftButton);
+             QTest::keyClicks(field(), "plays chess");
+             QTest::keyClick(field(), Qt::Key_Return);
+         }},
+        {"edit saved",
+         [&] {
+             QTest::mouseClick(memories->rows().first()->textView(), Qt::LeftButton);
+             QTest::keyClicks(editing()->editField(), " often");
+             clickIn(editing(), "saveMemory");
+         }},
+        {"edit cancelled",
+         [&] {
+             QTest::mouseClick(memories->rows().first()->textView(), Qt::LeftButton);
+             clickIn(editing(), "cancelMemory");
+         }},
+        {"memory deleted", [&] { clickIn(memories->rows().first(), "deleteMemory"); }},
+    };
+    // Widgets made after the memories' own (here a new trigger rule) come
+    // after them in the focus chain.
+    for (QPushButton* button : tab.findChildren<QPushButton*>())
+        if (button->text() == "Random")
+            QTest::mouseClick(button, Qt::LeftButton);
+    QScrollBar* bar = tab.verticalScrollBar();
+    // The page grows to the editor over a few turns of the loop.
+    const auto top = [&tab, memories] { return memories->mapTo(tab.widget(), QPoint()).y(); };
+    ASSERT_TRUE(QTest::qWaitFor([bar, top] { return top() > 0 && bar->maximum() > 0; }));
+    for (const auto& [what, act] : acts) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        bar->setValue(std::min(top(), bar->maximum()));
+        const int shown = bar->value();
+        ASSERT_GT(shown, 0);
+        act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), shown);
+    }
+    EXPECT_EQ(memoriesFile(), "likes tea\n");
 }
 
 TEST_F(MemoriesSectionTest, LongMemoriesShowThreeLinesAndEditInFive) {

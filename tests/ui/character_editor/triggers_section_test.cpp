@@ -110,6 +110,32 @@ TEST_F(TriggersSectionTest, TheSwitchFollowsTheListWithoutWriting) {
     EXPECT_FALSE(onDisk().enabled);
 }
 
+// A random rule may carry a schedule it never runs; the editor neither shows
+// those times nor lets them stop a write, and writes them back as read.
+TEST_F(TriggersSectionTest, ARandomRulesStoredScheduleNeitherBlocksNorChanges) {
+    const QList<ScheduleEntry> ignored = {{QUuid::createUuid(), "9:5", "never shown"},
+                                          {QUuid::createUuid(), "25:00", ""}};
+    CharacterTriggerConfig config = twoRules();
+    config.triggers[0].schedule = ignored;
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"Character active", [this] { click(toggle("active")); }},
+        {"Save Triggers", [this] { click(button(section.get(), "Save Triggers")); }},
+    };
+    for (const auto& [control, act] : writes) {
+        SCOPED_TRACE(control);
+        reopenWith(config);
+        open();
+        EXPECT_EQ(section->findChildren<ScheduleRow*>().size(), 1);
+        agentRestarts = 0;
+        act();
+        EXPECT_EQ(refusal(), "");
+        EXPECT_EQ(agentRestarts, 1);
+        const CharacterTriggerConfig saved = onDisk();
+        EXPECT_EQ(saved.triggers[0].schedule, ignored);
+        EXPECT_EQ(saved.enabled, toggle("active")->isChecked());
+    }
+}
+
 TEST_F(TriggersSectionTest, RandomAddsAnUnsavedRuleUntilSave) {
     open();
     click(button(section.get(), "Random"));
@@ -243,9 +269,10 @@ TEST_F(TriggersSectionTest, OnlyTimesOfDayAreSaved) {
         QString time;
         bool valid;
     };
-    const Case cases[] = {{"09:00", true}, {"23:59", true},    {"00:00", true},  {"24:00", false},
-                          {"9:00", false}, {"09:60", false},   {"ab", false},    {"", false},
-                          {"9:5", false},  {"09:00\n", false}, {"09-00", false}, {"\u0661\u0669:00", false}};
+    const Case cases[] = {{"09:00", true},     {"23:59", true},     {"00:00", true},  {"24:00", false},
+                          {"9:00", false},     {"09:60", false},    {"ab", false},    {"", false},
+                          {"9:5", false},      {"09:00\n", false},  {"09-00", false}, {"\u0661\u0669:00", false},
+                          {"<b>09:00", false}, {"09:00 & x", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time.toStdString());
         reopenWith(twoRules());
@@ -259,7 +286,7 @@ TEST_F(TriggersSectionTest, OnlyTimesOfDayAreSaved) {
         EXPECT_EQ(agentRestarts, c.valid ? 1 : 0);
         const QString reason = QStringLiteral("\"%1\" is not a time of day (HH:mm).").arg(c.time);
         EXPECT_EQ(refusal(), c.valid ? QString() : reason);
-        EXPECT_EQ(field("time")->toolTip(), c.valid ? QString() : reason);
+        EXPECT_EQ(shownToolTip(field("time")->toolTip()), c.valid ? QString() : reason);
     }
 }
 
