@@ -8,10 +8,16 @@ namespace CharacterEditorTab {
 
 void install(SettingsView& settingsView) {
     QWidget* page = settingsView.findChild<QWidget*>(QStringLiteral("page-Characters"));
-    new ViewerPage(page, [&settingsView] {
-        return new AgentSettingsView(settingsView.characterStore(), settingsView.providerStore(),
-                                     settingsView.onAgentsChanged());
-    });
+    // Closing the window ends the tab's showing too: the next one starts
+    // unselected, and an editor reads its files afresh instead of writing
+    // back copies taken before the window was closed.
+    new ViewerPage(
+        page,
+        [&settingsView] {
+            return new AgentSettingsView(settingsView.characterStore(), settingsView.providerStore(),
+                                         settingsView.onAgentsChanged());
+        },
+        ViewerPage::OnWindowClose::dropView);
 }
 
 }  // namespace CharacterEditorTab

@@ -3,7 +3,7 @@
 class SettingsView;
 
 // Puts the Characters tab into its page of the settings window, built anew
-// each time the tab is selected.
+// each time the tab is selected or the window is opened again.
 namespace CharacterEditorTab {
 
 void install(SettingsView& settingsView);

@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-ViewerPage::ViewerPage(QWidget* page, Factory factory) : QObject(page), page_(page), factory_(std::move(factory)) {
+ViewerPage::ViewerPage(QWidget* page, Factory factory, OnWindowClose onWindowClose)
+    : QObject(page), page_(page), factory_(std::move(factory)), onWindowClose_(onWindowClose) {
     auto* layout = new QVBoxLayout(page_);
     layout->setContentsMargins(0, 0, 0, 0);
     page_->installEventFilter(this);
@@ -18,12 +19,20 @@ bool ViewerPage::eventFilter(QObject* watched, QEvent* event) {
         // The page is already shown, so a child added now must be shown too.
         view_->show();
     }
-    // A page hidden while its window stays visible was left for another tab.
-    if (event->type() == QEvent::Hide && view_ && page_->window()->isVisible()) {
+    if (event->type() == QEvent::Hide && view_ && endsShowing(*event)) {
         QWidget* leaving = view_;
         view_ = nullptr;
         leaving->hide();
         leaving->deleteLater();
     }
     return false;
+}
+
+// The window system hides the pages of a minimized window, which still shows
+// its tab. A page hidden by the app while its window stays visible was left
+// for another tab; one hidden with its window ends as the page asked.
+bool ViewerPage::endsShowing(const QEvent& hide) const {
+    if (hide.spontaneous())
+        return false;
+    return page_->window()->isVisible() || onWindowClose_ == OnWindowClose::dropView;
 }

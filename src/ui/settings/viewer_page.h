@@ -9,12 +9,14 @@
 // Fills an empty settings page with a view built when the page's tab is
 // selected, and drops the view when another tab is selected, so each visit
 // starts with fresh filters and the stores are read only while shown.
-// Hiding and showing the whole window keeps the view.
+// Minimizing the window keeps the view; closing it keeps or drops the view
+// as the page asks.
 class ViewerPage : public QObject {
 public:
     using Factory = std::function<QWidget*()>;
+    enum class OnWindowClose { keepView, dropView };
 
-    ViewerPage(QWidget* page, Factory factory);
+    ViewerPage(QWidget* page, Factory factory, OnWindowClose onWindowClose = OnWindowClose::keepView);
 
     QWidget* view() const { return view_; }
 
@@ -22,7 +24,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool endsShowing(const QEvent& hide) const;
+
     QWidget* page_;
     Factory factory_;
+    OnWindowClose onWindowClose_;
     QPointer<QWidget> view_;
 };

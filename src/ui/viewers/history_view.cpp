@@ -150,9 +150,12 @@ void HistoryView::storeChanged() {
     scroller_->scrollToLastRow();
 }
 
+// A new filter or search shows a new thread, which starts at its newest
+// message as the first showing does.
 void HistoryView::applyFilter() {
     model_->setFilter(characterMenu_->selection(), search_->text());
     updateCount();
+    scroller_->scrollToLastRow(false);
 }
 
 void HistoryView::updateCount() {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QPersistentModelIndex>
 
 RowCopy::RowCopy(QListView* list, TextOf textOf) : QObject(list), list_(list), textOf_(std::move(textOf)) {
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -24,8 +25,12 @@ void RowCopy::showMenu(const QPoint& position) {
     if (!index.isValid() || !textOf_(index))
         return;
     list_->setCurrentIndex(index);
+    // The menu's event loop keeps taking new rows while it is open: the row
+    // is followed through the model's row changes, and a row that left, or
+    // a rebuilt model, copies nothing.
+    const QPersistentModelIndex row(index);
     QMenu menu(list_);
-    connect(menu.addAction(QStringLiteral("Copy")), &QAction::triggered, this, [this, index] { copy(index); });
+    connect(menu.addAction(QStringLiteral("Copy")), &QAction::triggered, this, [this, row] { copy(row); });
     menu.exec(list_->viewport()->mapToGlobal(position));
 }
 

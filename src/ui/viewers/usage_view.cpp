@@ -1,5 +1,6 @@
 #include "ui/viewers/usage_view.h"
 
+#include "core/clock_timer.h"
 #include "ui/viewers/daily_usage_chart.h"
 #include "ui/viewers/price_field.h"
 #include "ui/viewers/stat_card.h"
@@ -132,8 +133,11 @@ QList<ModelUsageStats> UsageView::modelRows(const UsageStats& stats) {
     return byTotalTokens(stats.perModel);
 }
 
-UsageView::UsageView(UsageTracker* usageTracker, QWidget* parent)
-    : QWidget(parent), usageTracker_(usageTracker ? usageTracker : UsageTracker::shared()) {
+UsageView::UsageView(UsageTracker* usageTracker, QWidget* parent, Clock now)
+    : QWidget(parent),
+      usageTracker_(usageTracker ? usageTracker : UsageTracker::shared()),
+      now_(now ? std::move(now) : [] { return QDateTime::currentDateTime(); }),
+      midnight_(new ClockTimer(CLOCK_BOOTTIME, this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -158,6 +162,7 @@ UsageView::UsageView(UsageTracker* usageTracker, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(content);
 
+    connect(midnight_, &ClockTimer::timeout, this, &UsageView::showDays);
     connect(usageTracker_, &UsageTracker::recordsChanged, this, &UsageView::refresh);
     connect(usageTracker_, &UsageTracker::pricingChanged, this, &UsageView::refresh);
     refresh();
@@ -291,9 +296,25 @@ void UsageView::refresh() {
                         QStringLiteral("based on model pricing"));
     showCharacters();
     showModels();
-    chart_->setDays(buildLast30Days(stats_));
+    showDays();
     showPricing();
     emptyState_->setVisible(stats_.recordCount == 0);
+}
+
+// The chart ends with today while the tab stays open past midnight: it moves
+// on at the next local midnight, counted through suspend, and is checked
+// again whenever the tab comes back into view.
+void UsageView::showDays() {
+    const QDateTime now = now_();
+    chartToday_ = now.date();
+    chart_->setDays(buildLast30Days(stats_, chartToday_));
+    midnight_->start(std::chrono::milliseconds(now.msecsTo(QDateTime(chartToday_.addDays(1), QTime(0, 0)))));
+}
+
+void UsageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (now_().date() != chartToday_)
+        showDays();
 }
 
 void UsageView::showCharacters() {

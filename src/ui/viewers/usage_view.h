@@ -3,10 +3,14 @@
 #include "llm/usage_tracker.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QWidget>
 
+#include <functional>
+
+class ClockTimer;
 class DailyUsageChart;
 class PriceField;
 class QLabel;
@@ -20,7 +24,10 @@ class StatCard;
 class UsageView : public QWidget {
     Q_OBJECT
 public:
-    explicit UsageView(UsageTracker* usageTracker = nullptr, QWidget* parent = nullptr);
+    // The local date and time; the chart's last day is its date.
+    using Clock = std::function<QDateTime()>;
+
+    explicit UsageView(UsageTracker* usageTracker = nullptr, QWidget* parent = nullptr, Clock now = {});
 
     // Short counts: "999", "1.5K", "2.3M"; "M" once the "K" form would
     // round to 1000.0.
@@ -28,13 +35,16 @@ public:
     static QString dayTooltip(const DayUsageStats& day);
     // The 30 local calendar days ending with `today`, oldest first, each with
     // its figures or zeros.
-    static QList<DayUsageStats> buildLast30Days(const UsageStats& stats, QDate today = QDate::currentDate());
+    static QList<DayUsageStats> buildLast30Days(const UsageStats& stats, QDate today);
     // Largest total first; equal totals keep the maps' order, by name.
     static QList<CharacterUsageStats> characterRows(const UsageStats& stats);
     static QList<ModelUsageStats> modelRows(const UsageStats& stats);
 
     const UsageStats& stats() const { return stats_; }
     int statsComputations() const { return statsComputations_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* resetLine();
@@ -47,10 +57,14 @@ private:
     void refresh();
     void showCharacters();
     void showModels();
+    void showDays();
     void showPricing();
     ModelPricing priceOf(const QString& model) const;
 
     UsageTracker* usageTracker_;
+    Clock now_;
+    ClockTimer* midnight_;
+    QDate chartToday_;
     UsageStats stats_;
     int statsComputations_ = 0;
     QLabel* resetDate_ = nullptr;

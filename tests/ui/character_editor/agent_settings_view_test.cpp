@@ -1,5 +1,6 @@
 #include "character_editor_fixture.h"
 
+#include "llm/character_llm_config.h"
 #include "state/overlay_settings.h"
 #include "support/locked_folder.h"
 #include "support/png_bytes.h"
@@ -17,9 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -310,6 +314,9 @@ TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
     EXPECT_EQ(agentRestarts, 0);
 }
 
+// A new showing of the tab (another tab and back, or the window closed and
+// opened again) starts unselected, and the next editor reads the files as
+// they are then; minimizing the window is no new showing.
 TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     OverlaySettings settings;
     SettingsView window(&settings, &store, &providers, nullptr, [] {});
@@ -317,18 +324,66 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     window.show();
     constexpr int charactersTab = 3;
     const auto tab = [&window] { return window.tabContent(charactersTab)->findChild<AgentSettingsView*>(); };
-
+    struct Case {
+        const char* name;
+        std::function<void()> leaveAndReturn;
+        bool newShowing;
+    };
+    const QList<Case> cases = {
+        {"another tab and back",
+         [&] {
+             window.setSelectedTab(0);
+             settle();
+             window.setSelectedTab(charactersTab);
+         },
+         true},
+        {"window closed and opened",
+         [&] {
+             window.close();
+             settle();
+             window.show();
+         },
+         true},
+        {"window minimized and restored",
+         [&] {
+             window.showMinimized();
+             settle();
+             window.showNormal();
+         },
+         false},
+    };
     window.setSelectedTab(charactersTab);
-    ASSERT_NE(tab(), nullptr);
-    QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
-    EXPECT_NE(tab()->editor(), nullptr);
-    window.setSelectedTab(0);
-    settle();
-    window.setSelectedTab(charactersTab);
+    for (const Case& c : cases) {
+        ASSERT_NE(tab(), nullptr) << c.name;
+        QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+        ASSERT_NE(tab()->editor(), nullptr) << c.name;
+        const QPointer<AgentSettingsView> shown = tab();
+        const QPointer<CharacterDetailView> editor = tab()->editor();
+        CharacterLLMConfig changedMeanwhile = CharacterLLMConfig::load(character->directoryURL());
+        changedMeanwhile.modelID = QString::fromLatin1(c.name);
+        changedMeanwhile.save(character->directoryURL());
 
-    ASSERT_NE(tab(), nullptr);
-    EXPECT_EQ(tab()->selectedCharacterID(), std::nullopt);
-    EXPECT_EQ(tab()->editor(), nullptr);
+        c.leaveAndReturn();
+        settle();
+
+        ASSERT_NE(tab(), nullptr) << c.name;
+        EXPECT_TRUE(tab()->isVisible()) << c.name;
+        if (!c.newShowing) {
+            EXPECT_NE(shown, nullptr) << c.name;
+            EXPECT_EQ(tab(), shown.data()) << c.name;
+            EXPECT_NE(editor, nullptr) << c.name;
+            EXPECT_EQ(tab()->editor(), editor.data()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(tab()->selectedCharacterID(), std::nullopt) << c.name;
+        EXPECT_EQ(tab()->editor(), nullptr) << c.name;
+        QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+        ASSERT_NE(tab()->editor(), nullptr) << c.name;
+        EXPECT_EQ(tab()->editor()->state().llmConfig().modelID, QString::fromLatin1(c.name));
+        // Closing the editor again for the next case.
+        QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
+        settle();
+    }
 }
 
 // A wheel turned to scroll the editor must not edit a character on the way.

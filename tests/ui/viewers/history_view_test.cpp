@@ -216,6 +216,28 @@ TEST_F(HistoryViewTest, FollowsNewMessagesAtTheCap) {
     EXPECT_EQ(view->thread()->rows().last().entry.senderName, "You");
 }
 
+TEST_F(HistoryViewTest, AFilterOrSearchChangeShowsTheNewestMessage) {
+    view->show();
+    QScrollBar* bar = view->list()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    auto* menu = view->findChild<FilterMenuButton*>("characterMenu");
+    auto* search = view->findChild<QLineEdit*>("search");
+    const QList<std::pair<const char*, std::function<void()>>> changes = {
+        {"character", [menu] { menu->action(QStringLiteral("Mika"))->trigger(); }},
+        {"search", [search] { search->setText("message 1"); }},
+        {"narrower search", [search] { search->setText("message 19"); }},
+        {"search cleared", [search] { search->clear(); }},
+        {"all characters", [menu] { menu->action(std::nullopt)->trigger(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        // Read far back before the change.
+        bar->setValue(0);
+        change();
+        EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 1000))
+            << name;
+    }
+}
+
 TEST_F(HistoryViewTest, ClearEmptiesTheThreadAndKeepsTheFilter) {
     view->show();
     view->findChild<FilterMenuButton*>("characterMenu")->action(QStringLiteral("Zuv"))->trigger();
@@ -239,6 +261,40 @@ TEST_F(HistoryViewTest, CopyPutsExactlyTheMessageOnTheClipboard) {
     view->list()->setCurrentIndex(view->thread()->index(last, 0));
     QTest::keySequence(view->list(), QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), message);
+}
+
+// Messages keep arriving while the context menu is open; at the cap the
+// oldest leave, so rows move under the clicked one.
+TEST_F(HistoryViewTest, CopyFromTheMenuCopiesTheClickedMessageOrNothing) {
+    view->show();
+    const auto rowOf = [this](const QString& message) {
+        const QList<HistoryRow>& rows = view->thread()->rows();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].kind == HistoryRow::Kind::entry && rows[i].entry.message == message)
+                return i;
+        }
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        QString clicked;
+        int arriving;
+        QString copied;
+    };
+    const QList<Case> cases = {
+        {"rows move up at the cap", "message 2400 from Zuv", 5, "message 2400 from Zuv"},
+        {"the clicked message leaves", "message 505 from You", 1, "clipboard before"},
+    };
+    for (const Case& c : cases) {
+        const int row = rowOf(c.clicked);
+        ASSERT_GE(row, 0) << c.name;
+        view->list()->scrollTo(view->thread()->index(row, 0));
+        const QString copied = copyWhileMenuIsOpen(view->list(), row, [&] {
+            for (int i = 0; i < c.arriving; ++i)
+                history->recordUserMessage(QStringLiteral("arriving %1").arg(i));
+        });
+        EXPECT_EQ(copied, c.copied) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "state/log_store.h"
 #include "ui/viewers/filter_menu_button.h"
+#include "ui/viewers/viewer_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -180,6 +181,35 @@ TEST_F(LiveLogsViewTest, CopyPutsTheMessageTextOnTheClipboard) {
     view.list()->setCurrentIndex(view.list()->model()->index(0, 0));
     QTest::keySequence(view.list(), QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), message);
+}
+
+// The menu's event loop takes new entries while it is open: at the cap the
+// oldest leave, and under a filter the list can shrink below the row.
+TEST_F(LiveLogsViewTest, CopyFromTheMenuCopiesTheClickedEntryOrNothing) {
+    struct Case {
+        const char* name;
+        std::optional<QString> level;
+        int row;
+        int arriving;
+        QString copied;
+    };
+    // fill() makes even entries warnings and odd ones infos.
+    const QList<Case> cases = {
+        {"neighbours shift at the cap", std::nullopt, 250, 3, "entry 250"},
+        {"the filtered list shrinks below the row", "WARN", 249, 20, "entry 498"},
+        {"the clicked entry leaves", std::nullopt, 0, 1, "clipboard before"},
+    };
+    view.show();
+    for (const Case& c : cases) {
+        store.setEntries({});
+        fill(LogStore::capacity);
+        choose("levelMenu", c.level);
+        const QString copied = copyWhileMenuIsOpen(view.list(), c.row, [&] {
+            for (int i = 0; i < c.arriving; ++i)
+                store.append(Level::info, "Trigger", QStringLiteral("arriving %1").arg(i));
+        });
+        EXPECT_EQ(copied, c.copied) << c.name;
+    }
 }
 
 }  // namespace

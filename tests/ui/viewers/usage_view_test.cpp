@@ -82,6 +82,30 @@ TEST(UsageViewDays, ThirtyLocalDaysAcrossClockChangesAndMonthEnds) {
     }
 }
 
+// The tab stays open past midnight: the chart moves on to the new day, and
+// a tab shown again on a later day starts with that day.
+TEST(UsageViewDays, TheChartsLastDayFollowsTheClockPastMidnight) {
+    TempHome home;
+    const QDate day(2026, 3, 14);
+    writeDataFile(home.path(), "usage.json", json::array({record("Zuv", "m", 10, 1, QDateTime(day, QTime(12, 0)))}));
+    UsageTracker tracker;
+    QDateTime now(day, QTime(23, 59, 59, 800));
+    UsageView view(&tracker, nullptr, [&now] { return now; });
+    view.show();
+    auto* chart = view.findChild<DailyUsageChart*>("dailyChart");
+    EXPECT_EQ(chart->days().last().date, "2026-03-14");
+
+    now = QDateTime(day.addDays(1), QTime(0, 0, 0, 100));
+    EXPECT_TRUE(QTest::qWaitFor([chart] { return chart->days().last().date == "2026-03-15"; }, 3000));
+    EXPECT_EQ(chart->days().first().date, "2026-02-14");
+    EXPECT_EQ(chart->days().at(28).totalTokens, 11);
+
+    view.hide();
+    now = QDateTime(day.addDays(3), QTime(9, 0));
+    view.show();
+    EXPECT_EQ(chart->days().last().date, "2026-03-17");
+}
+
 TEST(UsageViewBars, StubsCountWithinTheWidth) {
     // The largest row fills the bar exactly; an empty row shows two stubs.
     const auto largest = UsageBar::segments(200, 300, 700, 1000, 2, 1);

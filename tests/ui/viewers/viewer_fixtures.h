@@ -2,11 +2,17 @@
 
 #include "core/json.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListView>
+#include <QMenu>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 // Writes `value` as ~/.zuvapp/<name> under a test's temporary home.
@@ -39,3 +45,22 @@ public:
 private:
     QByteArray previous_;
 };
+
+// Opens the context menu of `row` in `list` as a right click does and, from a
+// timer while the menu's event loop runs, lets `meanwhile` change the model,
+// then chooses "Copy". The clipboard holds `before` unless Copy put a text.
+inline QString copyWhileMenuIsOpen(QListView* list, int row, const std::function<void()>& meanwhile,
+                                   const QString& before = QStringLiteral("clipboard before")) {
+    QApplication::clipboard()->setText(before);
+    const QPoint position = list->visualRect(list->model()->index(row, 0)).center();
+    QTimer::singleShot(50, list, [list, meanwhile] {
+        auto* menu = list->findChild<QMenu*>();
+        meanwhile();
+        if (!menu)
+            return;
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    emit list->customContextMenuRequested(position);
+    return QApplication::clipboard()->text();
+}

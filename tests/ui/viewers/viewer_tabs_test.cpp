@@ -11,6 +11,8 @@
 #include "ui/viewers/usage_view.h"
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -61,6 +63,39 @@ TEST(ViewerTabs, EachVisitBuildsAFreshViewAndClosingTheWindowKeepsIt) {
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->findChild<FilterMenuButton*>("levelMenu")->selection().has_value());
     EXPECT_EQ(settings.tabContent(kLogs)->findChildren<LiveLogsView*>().size(), 1);
+}
+
+// Minimizing is no new showing: the open viewer keeps its search, filters
+// and scroll position.
+TEST(ViewerTabs, MinimizingTheWindowKeepsTheOpenView) {
+    TempHome home;
+    OverlaySettings overlaySettings;
+    CharacterStore characters;
+    ProviderStore providers;
+    SettingsView settings(&overlaySettings, &characters, &providers, nullptr, [] {});
+    ViewerTabs::install(settings, &characters);
+    settings.show();
+    for (const int tab : {kLogs, kHistory, kUsage}) {
+        settings.setSelectedTab(tab);
+        const QPointer<QWidget> view =
+            settings.tabContent(tab)->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(view, nullptr) << tab;
+        if (auto* search = view->findChild<QLineEdit*>("search"))
+            search->setText("kept");
+
+        settings.showMinimized();
+        QTest::qWait(10);
+        settings.showNormal();
+        QTest::qWait(10);
+
+        EXPECT_EQ(settings.tabContent(tab)->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly), view.data())
+            << tab;
+        ASSERT_NE(view, nullptr) << tab;
+        EXPECT_TRUE(view->isVisible()) << tab;
+        if (auto* search = view->findChild<QLineEdit*>("search")) {
+            EXPECT_EQ(search->text(), "kept");
+        }
+    }
 }
 
 }  // namespace
