@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/api_callbacks.h"
 #include "app/message_router.h"
 
 #include "agent/agent_brain.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -405,8 +405,10 @@ struct BrokenCycleCase {
 class BrokenCycle : public ThinkingDelegate, public ::testing::WithParamInterface<BrokenCycleCase> {};
 
 // A cycle whose stream broke after its card opened, and whose plain call was
-// then refused, leaves nothing behind: a `zuv notify` card after it types its
-// own text and collapses, on the real cards.
+// then refused, leaves nothing behind: the next API card (as `zuv notify`
+// sends it) types its own text and collapses, on the real cards. The API's
+// route is called directly: its server is the process's, bound to the first
+// delegate of this test program.
 TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     writeSettings(QStringLiteral("appearanceDuration=0.3"));
     launch();
@@ -418,12 +420,7 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     ASSERT_TRUE(server.waitForRequests(2, 5000)) << "the stream, then the plain call";
     ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
 
-    QProcess zuv;
-    zuv.start(AppLauncher::buildPath(QStringLiteral("zuv")),
-              {QStringLiteral("notify"), QStringLiteral("Build done"), QStringLiteral("--port"),
-               QString::number(delegate->settings()->apiPort())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return zuv.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(zuv.exitCode(), 0) << zuv.readAllStandardError().constData();
+    delegate->apiCallbacks()->onOverlay(OverlayAPIRequest{{.message = QStringLiteral("Build done")}});
 
     ContentView* cards = delegate->panelController()->contentView();
     const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
