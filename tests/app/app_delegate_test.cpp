@@ -410,7 +410,7 @@ class BrokenCycle : public ThinkingDelegate, public ::testing::WithParamInterfac
 // route is called directly: its server is the process's, bound to the first
 // delegate of this test program.
 TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
-    writeSettings(QStringLiteral("appearanceDuration=0.3"));
+    writeSettings(QStringLiteral("appearanceDuration=1"));
     launch();
     ScriptedReply cut{{{QStringLiteral("c1"), QStringLiteral("send_overlay"), QString::fromUtf8(GetParam().streamed)}}};
     cut.cut = true;
@@ -426,9 +426,12 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
     const QPointer<NotchCard> card = notifyCard();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card || card->shownText() == "Build done"; }, 5000))
-        << (card ? card->shownText().toStdString() : "the card went before it was typed");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->viewModel()->isExpanded(); }, 5000)) << "collapsed";
+    NotchOverlayViewModel* overlay = delegate->viewModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled() || !overlay->isExpanded(); }, 5000))
+        << "the card finished its text";
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->shownText(), QStringLiteral("Build done"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isExpanded(); }, 5000)) << "collapsed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, BrokenCycle,
