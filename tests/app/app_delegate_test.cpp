@@ -410,7 +410,7 @@ class BrokenCycle : public ThinkingDelegate, public ::testing::WithParamInterfac
 // route is called directly: its server is the process's, bound to the first
 // delegate of this test program.
 TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
-    writeSettings(QStringLiteral("appearanceDuration=1"));
+    writeSettings(QStringLiteral("appearanceDuration=1\nstartupEnabled=false"));
     launch();
     ScriptedReply cut{{{QStringLiteral("c1"), QStringLiteral("send_overlay"), QString::fromUtf8(GetParam().streamed)}}};
     cut.cut = true;
@@ -425,12 +425,11 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     ContentView* cards = delegate->panelController()->contentView();
     const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
-    const QPointer<NotchCard> card = notifyCard();
     NotchOverlayViewModel* overlay = delegate->viewModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled() || !overlay->isExpanded(); }, 5000))
-        << "the card finished its text";
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->shownText(), QStringLiteral("Build done"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled(); }, 5000)) << "the card finished its text";
+    ASSERT_TRUE(notifyCard());
+    EXPECT_EQ(notifyCard()->card().message, QStringLiteral("Build done"));
+    EXPECT_EQ(notifyCard()->shownText(), QStringLiteral("Build done"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isExpanded(); }, 5000)) << "collapsed";
 }
 
