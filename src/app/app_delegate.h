@@ -70,6 +70,8 @@ public:
     const std::shared_ptr<ConversationEngine>& conversationEngine() const { return conversationEngine_; }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
+    // What the loopback API's routes call.
+    APICallbacks* apiCallbacks() const { return apiCallbacks_.get(); }
     NotchPanelController* panelController() const { return panelController_.get(); }
     StatusBarController* statusBarController() const { return statusBarController_.get(); }
     QWidget* settingsWindow() const { return settingsWindow_; }

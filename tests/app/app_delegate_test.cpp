@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/api_callbacks.h"
 #include "app/message_router.h"
 
 #include "agent/agent_brain.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -405,10 +405,12 @@ struct BrokenCycleCase {
 class BrokenCycle : public ThinkingDelegate, public ::testing::WithParamInterface<BrokenCycleCase> {};
 
 // A cycle whose stream broke after its card opened, and whose plain call was
-// then refused, leaves nothing behind: a `zuv notify` card after it types its
-// own text and collapses, on the real cards.
+// then refused, leaves nothing behind: the next API card (as `zuv notify`
+// sends it) types its own text and collapses, on the real cards. The API's
+// route is called directly: its server is the process's, bound to the first
+// delegate of this test program.
 TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
-    writeSettings(QStringLiteral("appearanceDuration=0.3"));
+    writeSettings(QStringLiteral("appearanceDuration=1\nstartupEnabled=false"));
     launch();
     ScriptedReply cut{{{QStringLiteral("c1"), QStringLiteral("send_overlay"), QString::fromUtf8(GetParam().streamed)}}};
     cut.cut = true;
@@ -418,20 +420,17 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     ASSERT_TRUE(server.waitForRequests(2, 5000)) << "the stream, then the plain call";
     ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
 
-    QProcess zuv;
-    zuv.start(AppLauncher::buildPath(QStringLiteral("zuv")),
-              {QStringLiteral("notify"), QStringLiteral("Build done"), QStringLiteral("--port"),
-               QString::number(delegate->settings()->apiPort())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return zuv.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(zuv.exitCode(), 0) << zuv.readAllStandardError().constData();
+    delegate->apiCallbacks()->onOverlay(OverlayAPIRequest{{.message = QStringLiteral("Build done")}});
 
     ContentView* cards = delegate->panelController()->contentView();
     const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
-    const QPointer<NotchCard> card = notifyCard();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card || card->shownText() == "Build done"; }, 5000))
-        << (card ? card->shownText().toStdString() : "the card went before it was typed");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->viewModel()->isExpanded(); }, 5000)) << "collapsed";
+    NotchOverlayViewModel* overlay = delegate->viewModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled(); }, 5000)) << "the card finished its text";
+    ASSERT_TRUE(notifyCard());
+    EXPECT_EQ(notifyCard()->card().message, QStringLiteral("Build done"));
+    EXPECT_EQ(notifyCard()->shownText(), QStringLiteral("Build done"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isExpanded(); }, 5000)) << "collapsed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, BrokenCycle,
