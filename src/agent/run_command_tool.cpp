@@ -89,24 +89,50 @@ bool isPlainCommand(const QString& command, QStringList* words) {
     return !words->isEmpty() && std::all_of(words->begin(), words->end(), isPlainWord);
 }
 
-// Commands whose first words prove nothing about what finally runs (shells,
-// interpreters, wrappers, privilege) or that reach out or destroy by nature.
-bool mayBeTrusted(const QString& firstWord) {
-    static const QSet<QString> denied = {
-        QStringLiteral("sh"),     QStringLiteral("bash"),    QStringLiteral("zsh"),   QStringLiteral("dash"),
-        QStringLiteral("fish"),   QStringLiteral("sudo"),    QStringLiteral("su"),    QStringLiteral("doas"),
-        QStringLiteral("pkexec"), QStringLiteral("env"),     QStringLiteral("xargs"), QStringLiteral("find"),
-        QStringLiteral("nohup"),  QStringLiteral("timeout"), QStringLiteral("nice"),  QStringLiteral("exec"),
-        QStringLiteral("eval"),   QStringLiteral("perl"),    QStringLiteral("ruby"),  QStringLiteral("node"),
-        QStringLiteral("git"),    QStringLiteral("curl"),    QStringLiteral("wget"),  QStringLiteral("ssh"),
-        QStringLiteral("scp"),    QStringLiteral("rsync"),   QStringLiteral("dd"),    QStringLiteral("rm"),
-        QStringLiteral("chmod"),  QStringLiteral("chown"),
-    };
-    // A variable assignment in front changes what the rest runs.
-    if (firstWord.contains(QLatin1Char('=')))
-        return false;
-    const QString program = firstWord.section(QLatin1Char('/'), -1);
-    return !program.isEmpty() && !denied.contains(program) && !program.startsWith(QStringLiteral("python"));
+// The program a word names: its file name, without a version ("python3.11",
+// "gcc-12").
+QString programName(const QString& word) {
+    static const QRegularExpression version(QStringLiteral("[-.]?[0-9]+(\\.[0-9]+)*$"));
+    const QString file = word.section(QLatin1Char('/'), -1);
+    const QString unversioned = QString(file).remove(version);
+    return unversioned.isEmpty() ? file : unversioned;
+}
+
+// The one list of programs that "Yes, always" never trusts: what finally runs
+// behind their words is not what the words show, or they harm by nature.
+bool isUntrustableProgram(const QString& word) {
+    static const QSet<QString> programs = [] {
+        const char* const kinds[] = {
+            // Wrappers and shell words that run the rest of the line as a command.
+            "command builtin exec eval source . - noglob nocorrect repeat coproc trap sched time nice ionice chrt "
+            "taskset nohup env setsid timeout stdbuf unbuffer flock watch xargs parallel script expect strace ltrace "
+            "gdb lldb valgrind chroot unshare nsenter setpriv prlimit firejail bwrap fakeroot faketime rlwrap "
+            "systemd-run dbus-run-session dbus-launch ssh-agent xvfb-run tmux screen xdg-open gio flatpak snap docker "
+            "podman kubectl crontab at batch systemctl",
+            // Privilege.
+            "sudo su doas pkexec runuser sg newgrp",
+            // Shells and interpreters.
+            "sh bash zsh dash fish ksh mksh csh tcsh busybox toybox python perl ruby irb node nodejs deno bun php lua "
+            "luajit tclsh wish R Rscript julia guile java jshell",
+            // Tools whose scripts or options run programs ("sed -n 1ewhoami", "tar --checkpoint-action=exec=").
+            "sed awk gawk mawk nawk ed m4 dc sort split tar gtar bsdtar zip cpio patch find fd fdfind rsync make gmake "
+            "cmake ninja meson git hg svn gcc g++ cc c++ clang clang++ npm npx yarn pnpm pip pipx uv cargo go sqlite "
+            "psql mysql",
+            // Editors, pagers and browsers with a command escape.
+            "vi vim nvim view vimdiff ex emacs emacsclient nano pico micro joe mcedit code less more most pg man w3m "
+            "lynx",
+            // Reaching out.
+            "curl wget ssh scp sftp nc ncat socat",
+            // Destroying.
+            "rm dd shred chmod chown",
+        };
+        QSet<QString> names;
+        for (const char* kind : kinds)
+            for (const QString& name : QString::fromLatin1(kind).split(QLatin1Char(' ')))
+                names.insert(name);
+        return names;
+    }();
+    return programs.contains(programName(word));
 }
 
 bool isHiddenCharacter(char32_t codePoint) {
@@ -134,6 +160,12 @@ QString decodeOutput(QByteArray bytes, qint64 dropped) {
             bytes.truncate(start - 1);
     }
     return QString::fromUtf8(bytes);
+}
+
+// A stream's length in characters; "+" when the runner dropped some of it,
+// whose characters were never counted.
+QString lengthText(const QString& text, qint64 dropped) {
+    return QString::number(graphemeCount(text)) + (dropped > 0 ? QStringLiteral("+") : QString());
 }
 
 QString cutOutput(const QString& text) {
@@ -194,9 +226,16 @@ bool RunCommandTool::isCommandTrusted(const QString& command, const QStringList&
 
 std::optional<QString> RunCommandTool::trustablePrefix(const QString& command) {
     QStringList words;
-    if (!isPlainCommand(command, &words) || !mayBeTrusted(words.front()))
+    if (!isPlainCommand(command, &words))
         return std::nullopt;
-    return words.mid(0, 2).join(QLatin1Char(' '));
+    const QStringList trusted = words.mid(0, 2);
+    // A variable assignment in front changes what the rest runs; a path
+    // ending in "/" names no program.
+    const QString& first = trusted.front();
+    if (first.contains(QLatin1Char('=')) || programName(first).isEmpty() ||
+        std::any_of(trusted.begin(), trusted.end(), isUntrustableProgram))
+        return std::nullopt;
+    return trusted.join(QLatin1Char(' '));
 }
 
 QString RunCommandTool::escapedForDisplay(const QString& text, bool* escaped) {
@@ -320,13 +359,11 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         text += QStringLiteral("\n\nSTDERR:\n") + cutOutput(errors);
 
     // Lengths only: the output itself never reaches the system log.
-    const qint64 outputBytes = outcome.standardOutput.size() + outcome.droppedOutput;
-    const qint64 errorBytes = outcome.standardError.size() + outcome.droppedError;
-    qCInfo(lcRunCommand, "Command finished — exit %d, stdout %lld bytes, stderr %lld bytes", outcome.exitCode,
-           static_cast<long long>(outputBytes), static_cast<long long>(errorBytes));
+    const QString outputLength = lengthText(output, outcome.droppedOutput);
+    const QString errorLength = lengthText(errors, outcome.droppedError);
+    qCInfo(lcRunCommand, "Command finished — exit %d, stdout %s bytes, stderr %s bytes", outcome.exitCode,
+           qPrintable(outputLength), qPrintable(errorLength));
     logForUser(LogEntry::Level::info, QStringLiteral("🖥 Exit %1 — stdout %2B, stderr %3B")
-                                          .arg(outcome.exitCode)
-                                          .arg(outputBytes)
-                                          .arg(errorBytes));
+                                          .arg(QString::number(outcome.exitCode), outputLength, errorLength));
     co_return AgentToolResult{text};
 }

@@ -13,14 +13,17 @@ Q_LOGGING_CATEGORY(lcClockTimer, "com.zuv-notch-ui.ClockTimer")
 
 namespace {
 
-itimerspec oneShotAfter(std::chrono::nanoseconds duration) {
-    using namespace std::chrono;
-    // An all-zero it_value would disarm the timer instead of firing it.
-    const nanoseconds delay = duration > nanoseconds(0) ? duration : nanoseconds(1);
-    const seconds whole = duration_cast<seconds>(delay);
+itimerspec oneShotAfter(std::chrono::milliseconds duration) {
     itimerspec expiry{};
-    expiry.it_value.tv_sec = static_cast<time_t>(whole.count());
-    expiry.it_value.tv_nsec = static_cast<long>((delay - whole).count());
+    // An all-zero it_value would disarm the timer instead of firing it.
+    if (duration <= std::chrono::milliseconds(0)) {
+        expiry.it_value.tv_nsec = 1;
+        return expiry;
+    }
+    // Split before scaling: the count in nanoseconds would overflow past
+    // about 292 years, where the kernel itself saturates.
+    expiry.it_value.tv_sec = static_cast<time_t>(duration.count() / 1000);
+    expiry.it_value.tv_nsec = static_cast<long>(duration.count() % 1000 * 1'000'000);
     return expiry;
 }
 
@@ -43,7 +46,7 @@ ClockTimer::~ClockTimer() {
     ::close(fd_);
 }
 
-void ClockTimer::start(std::chrono::nanoseconds duration) {
+void ClockTimer::start(std::chrono::milliseconds duration) {
     if (fd_ < 0)
         return;
     const itimerspec expiry = oneShotAfter(duration);

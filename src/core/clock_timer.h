@@ -19,8 +19,10 @@ public:
     // False when the kernel refused the timer.
     bool isValid() const { return fd_ >= 0; }
 
-    // (Re)arms the timer; a zero or negative duration fires on the next loop pass.
-    void start(std::chrono::nanoseconds duration);
+    // (Re)arms the timer; a zero or negative duration fires on the next loop
+    // pass. Whole milliseconds: any count of them fits the kernel's seconds
+    // and nanoseconds, so no wait, however long, wraps round to a short one.
+    void start(std::chrono::milliseconds duration);
     void stop();
 
 signals:

@@ -247,28 +247,27 @@ void CharacterTriggerConfig::save(const QString& characterDirectory) const {
 }
 
 bool ScheduleEntry::isReadable() const {
-    return hourAndMinute().size() == 2;
+    return timeOfDay().has_value();
 }
 
-QList<int> ScheduleEntry::hourAndMinute() const {
+std::optional<QTime> ScheduleEntry::timeOfDay() const {
     QList<int> numbers;
     for (const QString& piece : time.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         if (std::optional<int> number = strictInteger(piece))
             numbers.append(*number);
-    return numbers;
+    // Out of range it names no time of day: carried into days, "3000000:00"
+    // would be centuries away.
+    if (numbers.size() != 2 || !QTime::isValid(numbers[0], numbers[1], 0))
+        return std::nullopt;
+    return QTime(numbers[0], numbers[1]);
 }
 
 double ScheduleEntry::secondsUntilNext(const QDateTime& now) const {
-    const QList<int> numbers = hourAndMinute();
-    if (numbers.size() != 2)
+    const std::optional<QTime> at = timeOfDay();
+    if (!at)
         return 3600;
     const QDateTime local = now.toLocalTime();
-    // QTime rejects out-of-range parts; carry them into whole days the way a
-    // calendar would, while keeping the local time of day across DST changes.
-    const qint64 totalMinutes = qint64(numbers[0]) * 60 + numbers[1];
-    const qint64 dayOffset = totalMinutes >= 0 ? totalMinutes / 1440 : -((-totalMinutes + 1439) / 1440);
-    const int minuteOfDay = int(totalMinutes - dayOffset * 1440);
-    QDateTime next(local.date().addDays(dayOffset), QTime(minuteOfDay / 60, minuteOfDay % 60));
+    QDateTime next(local.date(), *at);
     if (!next.isValid())
         return 3600;
     if (next <= local)

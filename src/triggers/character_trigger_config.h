@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QUuid>
 
 #include <optional>
@@ -17,14 +18,16 @@ struct ScheduleEntry {
     // Seconds from `now` to the next occurrence of `time`; 3600 when the
     // time cannot be read.
     double secondsUntilNext(const QDateTime& now = QDateTime::currentDateTime()) const;
-    // Whether `time` holds an hour and a minute at all.
+    // Whether `time` holds a time of day: an hour of 0 to 23 and a minute of
+    // 0 to 59.
     bool isReadable() const;
 
     bool operator==(const ScheduleEntry&) const = default;
 
 private:
-    // The integers of `time`, in order; other pieces are dropped.
-    QList<int> hourAndMinute() const;
+    // The time of day of `time`: exactly two integers among its pieces
+    // between colons (other pieces are dropped), both in range.
+    std::optional<QTime> timeOfDay() const;
 };
 
 struct TriggerConfig {

@@ -37,6 +37,11 @@ bool isValidInterval(double minMinutes, double maxMinutes) {
     return std::isfinite(minMinutes) && std::isfinite(maxMinutes) && minMinutes >= 0 && minMinutes <= maxMinutes;
 }
 
+// The entry's first time of day after `after`.
+QDateTime nextOccurrence(const ScheduleEntry& entry, const QDateTime& after) {
+    return after.addMSecs(std::llround(entry.secondsUntilNext(after) * 1000));
+}
+
 QString minutesText(double minutes) {
     return QString::asprintf("%.1f", minutes);
 }
@@ -83,11 +88,10 @@ void TriggerEngine::start(const CharacterConfigs& characters, OverlaySettings* s
     QSet<QUuid> seenConversations;
     for (const auto& [character, config] : characters) {
         for (const TriggerConfig& trigger : config.triggers) {
-            if (trigger.type == TriggerConfig::TriggerType::scheduled)
-                startScheduledTrigger(character, trigger);
-            else
+            if (trigger.type == TriggerConfig::TriggerType::random)
                 startRandomTrigger(character, trigger);
         }
+        startSchedule(character, config.triggers);
         for (const ConversationConfig& conversation : config.conversations) {
             if (seenConversations.contains(conversation.id))
                 continue;
@@ -131,16 +135,23 @@ void TriggerEngine::startRandomTrigger(const std::shared_ptr<Character>& charact
     runRandomTrigger(character, trigger.minIntervalMinutes, trigger.maxIntervalMinutes, tasks_->token());
 }
 
-void TriggerEngine::startScheduledTrigger(const std::shared_ptr<Character>& character, const TriggerConfig& trigger) {
-    ++taskCount_;
-    for (const ScheduleEntry& entry : trigger.schedule) {
-        if (!entry.isReadable()) {
+void TriggerEngine::startSchedule(const std::shared_ptr<Character>& character, const QList<TriggerConfig>& triggers) {
+    QList<ScheduleEntry> schedule;
+    for (const TriggerConfig& trigger : triggers) {
+        if (trigger.type != TriggerConfig::TriggerType::scheduled)
+            continue;
+        ++taskCount_;
+        for (const ScheduleEntry& entry : trigger.schedule) {
+            if (entry.isReadable()) {
+                schedule.append(entry);
+                continue;
+            }
             appLog(LogEntry::Level::error,
                    QStringLiteral("Schedule entry '%1' for %2 ignored: not HH:mm").arg(entry.time, character->name()));
-            continue;
         }
-        runScheduleEntry(character, entry, tasks_->token());
     }
+    if (!schedule.isEmpty())
+        runSchedule(character, std::move(schedule), tasks_->token());
 }
 
 void TriggerEngine::startConversationTrigger(const ConversationConfig& conversation) {
@@ -185,12 +196,20 @@ QCoro::Task<> TriggerEngine::runRandomTrigger(std::shared_ptr<Character> charact
     }
 }
 
-QCoro::Task<> TriggerEngine::runScheduleEntry(std::shared_ptr<Character> character, ScheduleEntry entry,
-                                              CancelToken token) {
+QCoro::Task<> TriggerEngine::runSchedule(std::shared_ptr<Character> character, QList<ScheduleEntry> schedule,
+                                         CancelToken token) {
     QPointer<TriggerEngine> self(this);
     const Environment environment = environment_;
+    // When each time is next due. One wait at a time, for the nearest, so a
+    // schedule of any length holds one timer.
+    QList<QDateTime> due;
+    for (const ScheduleEntry& entry : schedule)
+        due.append(nextOccurrence(entry, environment.now()));
     while (self && !token.isCancelled()) {
-        const double seconds = entry.secondsUntilNext(environment.now());
+        const qsizetype next = std::min_element(due.cbegin(), due.cend()) - due.cbegin();
+        const ScheduleEntry& entry = schedule[next];
+        // A time that came while an earlier one was thinking is due at once.
+        const double seconds = std::max<qint64>(environment.now().msecsTo(due[next]), 0) / 1000.0;
         qCInfo(lcTriggerEngine, "[ScheduledTrigger] %s — next '%s' in %.*f min", qUtf8Printable(character->name()),
                qUtf8Printable(entry.time), 1, seconds / 60);
         appLog(LogEntry::Level::debug, QStringLiteral("⏱ Scheduled trigger for %1 (%2) in %3 min")
@@ -205,9 +224,10 @@ QCoro::Task<> TriggerEngine::runScheduleEntry(std::shared_ptr<Character> charact
             if (const Callback callback = self->callback_)
                 co_await callback(character, entry.context);
         }
-        // The day's time has passed by then, so the next wait runs to tomorrow.
-        if (!self || !co_await self->sleep(double(scheduledGap.count()), token))
-            co_return;
+        // After the time it was due, so a clock set back during the wait
+        // cannot bring it round again today; and after now, so waking from a
+        // long suspend fires it once, not once for every day missed.
+        due[next] = nextOccurrence(entry, std::max(due[next], environment.now()));
     }
 }
 

@@ -23,8 +23,9 @@ class CharacterStore;
 class OverlaySettings;
 
 // Makes characters speak without being asked: for each enabled character one
-// task per random trigger, per scheduled trigger and per distinct
-// conversation trigger, and once after launch one task per startup greeting.
+// task per random trigger, one for all its scheduled times and one per
+// distinct conversation trigger, and once after launch one task per startup
+// greeting.
 // A task sleeps until its next firing on the boot-time clock, skips the
 // firing while a call is detected (when the user asked for it) or the lid is
 // closed, and otherwise calls back into the app. One engine lives for the
@@ -58,7 +59,6 @@ public:
 
     static constexpr double firstRandomWaitSeconds[2] = {10, 30};
     static constexpr double firstConversationWaitSeconds[2] = {15, 45};
-    static constexpr std::chrono::seconds scheduledGap{61};
     // A drawn interval is clamped into this range, in minutes: a zero wait
     // would spin whenever the callback returns at once, and a huge one
     // overflows the clock.
@@ -101,12 +101,13 @@ private:
     };
 
     void startRandomTrigger(const std::shared_ptr<Character>& character, const TriggerConfig& trigger);
-    void startScheduledTrigger(const std::shared_ptr<Character>& character, const TriggerConfig& trigger);
+    // One task for every readable time of the character's scheduled triggers.
+    void startSchedule(const std::shared_ptr<Character>& character, const QList<TriggerConfig>& triggers);
     void startConversationTrigger(const ConversationConfig& conversation);
 
     QCoro::Task<> runRandomTrigger(std::shared_ptr<Character> character, double minMinutes, double maxMinutes,
                                    CancelToken token);
-    QCoro::Task<> runScheduleEntry(std::shared_ptr<Character> character, ScheduleEntry entry, CancelToken token);
+    QCoro::Task<> runSchedule(std::shared_ptr<Character> character, QList<ScheduleEntry> schedule, CancelToken token);
     QCoro::Task<> runConversationTrigger(ConversationConfig conversation, CancelToken token);
     QCoro::Task<> runGreeting(std::shared_ptr<Character> character, double delaySeconds, CancelToken token);
 

@@ -1,6 +1,7 @@
 #include "agent/run_command_tool.h"
 #include "agent_fixtures.h"
 #include "characters/history_store.h"
+#include "state/log_store.h"
 #include "state/overlay_settings.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
@@ -77,8 +78,9 @@ protected:
 // The rules.
 
 TEST(RunCommandRulesTest, TrustedPrefixesApproveOnlyPlainWords) {
+    // Typed by the user: they match even where "Yes, always" would not offer them.
     const QStringList prefixes = {QStringLiteral("git"), QStringLiteral(" make  test "), QStringLiteral(""),
-                                  QStringLiteral("ls -la")};
+                                  QStringLiteral("ls -la"), QStringLiteral("sed -n")};
     const std::pair<const char*, bool> cases[] = {
         {"git status", true},
         {"git", true},
@@ -105,6 +107,8 @@ TEST(RunCommandRulesTest, TrustedPrefixesApproveOnlyPlainWords) {
         {"ls -la /tmp", true},
         {"ls /tmp", false},
         {"ls -la\u202E", false},
+        {"sed -n 1p notes.txt", true},
+        {"sed -i 1d notes.txt", false},
         {"", false},
     };
     for (const auto& [text, trusted] : cases)
@@ -116,8 +120,9 @@ TEST(RunCommandRulesTest, WhatYesAlwaysWouldTrust) {
     const std::pair<const char*, std::optional<QString>> cases[] = {
         {"ls -la /tmp", QStringLiteral("ls -la")},
         {"  ls  ", QStringLiteral("ls")},
-        {"make\ttest unit", QStringLiteral("make test")},
+        {"cat\t-n notes.txt", QStringLiteral("cat -n")},
         {"./build.sh release", QStringLiteral("./build.sh release")},
+        {"grep -r TODO src", QStringLiteral("grep -r")},
         {"ls; rm -rf ~", std::nullopt},
         {"echo $HOME", std::nullopt},
         {"FOO=1 ls", std::nullopt},
@@ -132,6 +137,45 @@ TEST(RunCommandRulesTest, WhatYesAlwaysWouldTrust) {
         {"curl example.org", std::nullopt},
         {"env", std::nullopt},
         {"", std::nullopt},
+        {"dir/ x", std::nullopt},
+        // Wrappers that run the rest as a command.
+        {"command rm -rf ./build", std::nullopt},
+        {"/usr/bin/command ls", std::nullopt},
+        {"builtin cd /tmp", std::nullopt},
+        {"exec ls", std::nullopt},
+        {"noglob ls x", std::nullopt},
+        {"nocorrect ls", std::nullopt},
+        {"time ls", std::nullopt},
+        {"nice -n5 ls", std::nullopt},
+        {"nohup ls", std::nullopt},
+        {"env ls", std::nullopt},
+        {"setsid ls", std::nullopt},
+        {"timeout 5 ls", std::nullopt},
+        {"stdbuf -oL ls", std::nullopt},
+        {"busybox ls", std::nullopt},
+        {"doas ls", std::nullopt},
+        {"eval ls", std::nullopt},
+        {"source ./env.sh", std::nullopt},
+        {". ./env.sh", std::nullopt},
+        {"repeat 1 ls", std::nullopt},
+        // A wrapper missing from the list still cannot make "rm" trusted.
+        {"catchsegv rm -rf ./build", std::nullopt},
+        // Programs whose options or scripts run other programs.
+        {"sed -n 1ewhoami /etc/hostname", std::nullopt},
+        {"tar -cf /dev/null /etc/hostname --checkpoint=1 --checkpoint-action=exec=id", std::nullopt},
+        {"awk -f x.awk", std::nullopt},
+        {"perl -v", std::nullopt},
+        {"python3.11 -V", std::nullopt},
+        {"/usr/bin/ruby -v", std::nullopt},
+        {"node x.js", std::nullopt},
+        {"make test", std::nullopt},
+        {"git -c core.pager=id log", std::nullopt},
+        {"sort --compress-program=id x", std::nullopt},
+        {"vim x", std::nullopt},
+        {"less x", std::nullopt},
+        {"man -Pid ls", std::nullopt},
+        {"gcc-12 -wrapper id x.c", std::nullopt},
+        {"sqlite3 x.db", std::nullopt},
     };
     for (const auto& [text, prefix] : cases)
         EXPECT_EQ(RunCommandTool::trustablePrefix(QString::fromUtf8(text)), prefix) << text;
@@ -402,6 +446,37 @@ TEST_F(RunCommandToolTest, SystemLogGetsLengthsNeverOutputs) {
     }
     EXPECT_TRUE(log.infos(QStringLiteral("AgentBrain"))
                     .contains(QStringLiteral("Command finished — exit 0, stdout 18 bytes, stderr 0 bytes")));
+}
+
+TEST_F(RunCommandToolTest, ExitLineCountsCharacters) {
+    const struct {
+        const char* name;
+        QString command;
+        QString systemLine;
+        QString appLine;
+    } cases[] = {
+        // "héllo", a family of three joined into one emoji, "e" with a combining accent: 9 characters, 29 bytes.
+        {"multibyte",
+         QStringLiteral(
+             "print -n 'h\u00E9llo \U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301'; print -nu2 '\u00FC'"),
+         QStringLiteral("Command finished — exit 0, stdout 9 bytes, stderr 1 bytes"),
+         QStringLiteral("🖥 Exit 0 — stdout 9B, stderr 1B")},
+        {"more than is kept", QStringLiteral("head -c 100000 /dev/zero; exit 3"),
+         QStringLiteral("Command finished — exit 3, stdout 65536+ bytes, stderr 0 bytes"),
+         QStringLiteral("🖥 Exit 3 — stdout 65536+B, stderr 0B")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogStore::shared()->setEntries({});
+        LogCapture log;
+        call(command(c.command), RunCommandTool::approveOnce);
+        EXPECT_TRUE(log.infos(QStringLiteral("AgentBrain")).contains(c.systemLine))
+            << log.infos(QStringLiteral("AgentBrain")).join('\n').toStdString();
+        QStringList appLines;
+        for (const LogEntry& entry : LogStore::shared()->entries())
+            appLines.append(entry.message);
+        EXPECT_TRUE(appLines.contains(c.appLine)) << appLines.join('\n').toStdString();
+    }
 }
 
 }  // namespace

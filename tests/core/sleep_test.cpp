@@ -55,3 +55,18 @@ TEST(SleepTest, WaitsLongerThanQTimerCanCountStillCancel) {
     QTimer::singleShot(10ms, [&] { source.cancel(); });
     EXPECT_FALSE(QCoro::waitFor(sleepFor(std::chrono::days(40), source.token())));
 }
+
+TEST(SleepTest, WaitsTooLongForNanosecondsDoNotEndEarly) {
+    // Past about 292 years a count of nanoseconds overflows; a wrapped count
+    // would be due at once.
+    const std::chrono::milliseconds durations[] = {std::chrono::days(146'000), std::chrono::hours(3'000'000),
+                                                   std::chrono::milliseconds::max()};
+    for (const ClockCase& c : clocks) {
+        for (const std::chrono::milliseconds duration : durations) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << duration.count() << " ms");
+            CancelSource source;
+            QTimer::singleShot(50ms, [&] { source.cancel(); });
+            EXPECT_FALSE(QCoro::waitFor(sleepFor(duration, source.token(), c.clock)));
+        }
+    }
+}

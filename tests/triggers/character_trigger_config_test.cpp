@@ -170,8 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NextCase{"07:00", "2026-03-10T06:59:30", 30}, NextCase{"07:00", "2026-03-10T07:00:00", 86400},
                       NextCase{"7:5", "2026-03-10T07:00:00", 300}, NextCase{"09:30:00", "2026-03-10T07:00:00", 3600},
                       NextCase{"", "2026-03-10T07:00:00", 3600}, NextCase{"09:xx:30", "2026-03-10T09:00:00", 1800},
-                      NextCase{"09:30 ", "2026-03-10T07:00:00", 3600},
-                      NextCase{"25:00", "2026-03-10T07:00:00", 18 * 3600}));
+                      NextCase{"09:30 ", "2026-03-10T07:00:00", 3600}, NextCase{"25:00", "2026-03-10T07:00:00", 3600},
+                      NextCase{"3000000:00", "2026-03-10T07:00:00", 3600}));
+
+TEST(ScheduleEntryTimes, OnlyTimesOfTheDayAreReadable) {
+    const std::pair<const char*, bool> cases[] = {
+        {"00:00", true},           {"23:59", true},  {"7:5", true},         {"+7:05", true},  {"09:xx:30", true},
+        {"24:00", false},          {"23:60", false}, {"3000000:00", false}, {"-1:00", false}, {"12:-1", false},
+        {"99999999999:00", false}, {"9am", false},   {"09:30:00", false},   {"", false},
+    };
+    for (const auto& [time, readable] : cases)
+        EXPECT_EQ((ScheduleEntry{QUuid::createUuid(), QString::fromUtf8(time), QString()}.isReadable()), readable)
+            << time;
+}
 
 TEST(ScheduleEntryDaylightSaving, KeepsLocalTimeAcrossTheChange) {
     const QByteArray oldTz = qgetenv("TZ");

@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -217,7 +218,7 @@ TEST_F(TriggerEngineTest, ConversationTriggerWaitsThenStartsAndGoesOnAtOnce) {
     EXPECT_TRUE(logged(QStringLiteral("💬 Conversation trigger fired: Ann & Bob")));
 }
 
-TEST_F(TriggerEngineTest, ScheduledEntriesWaitForTheirLocalTimeThenTheGap) {
+TEST_F(TriggerEngineTest, ScheduledEntriesWaitForTheirLocalTimeThenForTheNextDay) {
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     tzset();
@@ -227,22 +228,19 @@ TEST_F(TriggerEngineTest, ScheduledEntriesWaitForTheirLocalTimeThenTheGap) {
         const char* time;
         std::vector<double> sleeps;
     } cases[] = {
-        {"due in 30 s", QDateTime(QDate(2026, 6, 1), QTime(6, 59, 30)), "07:00", {30, 61, 86339}},
-        {"across midnight", QDateTime(QDate(2026, 6, 1), QTime(23, 50)), "00:10", {1200, 61, 86339}},
-        {"spring forward: a day of 23 hours",
-         QDateTime(QDate(2026, 3, 28), QTime(6, 59, 30)),
-         "07:00",
-         {30, 61, 82739}},
-        {"fall back: a day of 25 hours", QDateTime(QDate(2026, 10, 24), QTime(6, 59, 30)), "07:00", {30, 61, 89939}},
-        {"single digits", QDateTime(QDate(2026, 6, 1), QTime(7, 0)), "7:5", {300, 61, 86339}},
+        {"due in 30 s", QDateTime(QDate(2026, 6, 1), QTime(6, 59, 30)), "07:00", {30, 86400}},
+        {"across midnight", QDateTime(QDate(2026, 6, 1), QTime(23, 50)), "00:10", {1200, 86400}},
+        {"spring forward: a day of 23 hours", QDateTime(QDate(2026, 3, 28), QTime(6, 59, 30)), "07:00", {30, 82800}},
+        {"fall back: a day of 25 hours", QDateTime(QDate(2026, 10, 24), QTime(6, 59, 30)), "07:00", {30, 90000}},
+        {"single digits", QDateTime(QDate(2026, 6, 1), QTime(7, 0)), "7:5", {300, 86400}},
     };
     for (const auto& c : cases) {
         thinks.clear();
         world.sleeps.clear();
         world.now = c.now;
-        world.budget = 2;
+        world.budget = 1;
         start(withTriggers({scheduled(QString::fromUtf8(c.time))}));
-        ASSERT_TRUE(runUntilSleeps(3)) << c.name;
+        ASSERT_TRUE(runUntilSleeps(2)) << c.name;
         EXPECT_EQ(world.sleeps, c.sleeps) << c.name;
         ASSERT_EQ(thinks.size(), 1) << c.name;
         EXPECT_EQ(thinks[0].context, QStringLiteral("tea time"));
@@ -252,6 +250,50 @@ TEST_F(TriggerEngineTest, ScheduledEntriesWaitForTheirLocalTimeThenTheGap) {
     tzset();
     EXPECT_TRUE(logged(QStringLiteral("⏱ Scheduled trigger for Zuv2 (07:00) in 0.5 min")));
     EXPECT_TRUE(logged(QStringLiteral("📅 Scheduled trigger fired for Zuv2: tea time")));
+}
+
+TEST_F(TriggerEngineTest, ACharactersTimesTakeTurnsNoneLostToAnother) {
+    TriggerConfig first = scheduled(QStringLiteral("07:00"));
+    first.schedule.append({QUuid::createUuid(), QStringLiteral("07:01"), QStringLiteral("a minute later")});
+    first.schedule.append({QUuid::createUuid(), QStringLiteral("06:00"), QStringLiteral("early")});
+    const TriggerConfig second = scheduled(QStringLiteral("07:00"), QStringLiteral("same time"));
+    world.now = QDateTime(QDate(2026, 6, 1), QTime(6, 59, 30));
+    world.budget = 4;
+    start(withTriggers({first, second}));
+    ASSERT_TRUE(runUntilSleeps(5));
+    // The second 07:00 is due at once after the first; 06:00 comes tomorrow.
+    EXPECT_EQ(world.sleeps, (std::vector<double>{30, 0, 60, 82740, 3600}));
+    QStringList contexts;
+    for (const Think& think : thinks)
+        contexts.append(think.context);
+    EXPECT_EQ(contexts, (QStringList{QStringLiteral("tea time"), QStringLiteral("same time"),
+                                     QStringLiteral("a minute later"), QStringLiteral("early")}));
+    EXPECT_TRUE(logged(QStringLiteral("Started 2 trigger(s)")));
+}
+
+TEST_F(TriggerEngineTest, AScheduleOfAnyLengthHoldsOneTimer) {
+    const auto openDescriptors = [] {
+        const QDir folder(QStringLiteral("/proc/self/fd"));
+        return folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    // Real boot-time waits; the nearest time is 0.2 s away.
+    TriggerEngine::Environment environment = TriggerEngine::systemEnvironment([] { return false; });
+    environment.now = [] { return QDateTime(QDate(2026, 6, 1), QTime(6, 59, 59, 800)); };
+    environment.callDetector = nullptr;
+    TriggerEngine realEngine(environment);
+    TriggerConfig trigger = scheduled(QStringLiteral("07:30"), QStringLiteral("first"));
+    for (int index = 1; index < 1100; ++index) {
+        const QString time = QTime(7, 0).addSecs(60 * (index + 30)).toString(QStringLiteral("HH:mm"));
+        trigger.schedule.append({QUuid::createUuid(), time, QStringLiteral("later")});
+    }
+    trigger.schedule.insert(550, {QUuid::createUuid(), QStringLiteral("07:00"), QStringLiteral("nearest")});
+    const qsizetype before = openDescriptors();
+    realEngine.start(withTriggers({trigger}), &settings, &store, thinkCallback(), conversationCallback());
+    EXPECT_LE(openDescriptors(), before + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thinks.isEmpty(); }, 5000));
+    EXPECT_EQ(thinks.size(), 1);
+    EXPECT_EQ(thinks[0].context, QStringLiteral("nearest"));
+    realEngine.stop();
 }
 
 TEST_F(TriggerEngineTest, CallsComeBeforeTheLidAndNameTheirDevice) {
@@ -324,6 +366,14 @@ TEST_F(TriggerEngineTest, InvalidValuesAreSkippedOrClamped) {
          QStringLiteral("Schedule entry '9am' for Zuv2 ignored: not HH:mm")},
         {"three numbers", scheduled(QStringLiteral("09:30:00")),
          QStringLiteral("Schedule entry '09:30:00' for Zuv2 ignored: not HH:mm")},
+        {"an hour past the day", scheduled(QStringLiteral("3000000:00")),
+         QStringLiteral("Schedule entry '3000000:00' for Zuv2 ignored: not HH:mm")},
+        {"midnight as 24:00", scheduled(QStringLiteral("24:00")),
+         QStringLiteral("Schedule entry '24:00' for Zuv2 ignored: not HH:mm")},
+        {"a minute past the hour", scheduled(QStringLiteral("23:60")),
+         QStringLiteral("Schedule entry '23:60' for Zuv2 ignored: not HH:mm")},
+        {"a negative hour", scheduled(QStringLiteral("-1:00")),
+         QStringLiteral("Schedule entry '-1:00' for Zuv2 ignored: not HH:mm")},
     };
     for (const auto& c : cases) {
         LogStore::shared()->setEntries({});
