@@ -10,8 +10,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -170,14 +172,17 @@ TEST_F(PanelOnScreen, OpenChatTakesTheClickOnAProposedAnswer) {
     const std::unique_ptr<QProcess> ask(app.startZuv({QStringLiteral("ask"), QStringLiteral("Deploy now?"),
                                                       QStringLiteral("--answers"), QStringLiteral("Ship,Wait")}));
     // The panel shrinks around the chat card once it is clickable; the
-    // answers appear after the question has typed itself out.
+    // answers appear after the question has typed itself out and slide in,
+    // so they are clicked once two looks in a row find them in one place.
     std::optional<PanelWindow> panel;
     QList<QRect> found;
+    QList<QRect> previous;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            previous = std::exchange(found, QList<QRect>());
             panel = findPanel();
             found = panel && panel->frame.width() == interactivePanelWidth ? plates(panel->frame) : QList<QRect>();
-            return found.size() >= 3;
+            return found.size() >= 3 && found == previous;
         },
         10000))
         << found.size() << " plates in a panel " << (panel ? panel->frame.width() : 0) << " wide";
