@@ -7,6 +7,7 @@
 #include "llm/usage_tracker.h"
 #include "state/color.h"
 #include "state/overlay_settings.h"
+#include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 #include "triggers/character_trigger_config.h"
@@ -23,41 +24,6 @@
 #include <functional>
 
 namespace {
-
-// Larger than the limit of every data file, and sparse, so it costs no disk.
-constexpr qint64 oversized = 256LL * 1024 * 1024 + 1;
-
-enum class Kind { fifo, linkToZero, oversized };
-
-std::string kindName(Kind kind) {
-    switch (kind) {
-        case Kind::fifo:
-            return "FIFO";
-        case Kind::linkToZero:
-            return "link to /dev/zero";
-        case Kind::oversized:
-            return "oversized file";
-    }
-    return {};
-}
-
-void make(Kind kind, const QString& path) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    switch (kind) {
-        case Kind::fifo:
-            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-            return;
-        case Kind::linkToZero:
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
-            return;
-        case Kind::oversized: {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(file.resize(oversized));
-            return;
-        }
-    }
-}
 
 QString dataPath(const TempHome& home, const QString& relative) {
     return home.filePath(QStringLiteral(".zuvapp/") + relative);
@@ -178,13 +144,13 @@ const DataFileRow rows[] = {
 // reader refuses it without blocking or filling memory, logs why, and goes on
 // as with any unreadable file.
 TEST(DataFiles, EveryReaderRefusesFifosDevicesAndOversizedFiles) {
-    for (const Kind kind : {Kind::fifo, Kind::linkToZero, Kind::oversized}) {
+    for (const HostileFile kind : {HostileFile::fifo, HostileFile::linkToZero, HostileFile::oversized}) {
         for (const DataFileRow& row : rows) {
-            SCOPED_TRACE(row.name + (" as " + kindName(kind)));
+            SCOPED_TRACE(row.name + (" as " + hostileFileName(kind)));
             TempHome home;
             ASSERT_TRUE(QDir().mkpath(zuvFolder(home)));
             const QString path = row.path(home);
-            make(kind, path);
+            makeHostileFile(kind, path);
             LogCapture log;
 
             EXPECT_TRUE(row.readAsUnreadable(home, log));

@@ -1,4 +1,5 @@
 #include "support/app_launcher.h"
+#include "support/hostile_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,6 @@ namespace {
 // Far above what the app needs (a sanitizer build included) and far below
 // what reading a link to /dev/zero whole takes.
 constexpr qint64 residentLimitKiB = 1536LL * 1024;
-// Larger than the limit of every data file, and sparse, so it costs no disk.
-constexpr qint64 oversized = 256LL * 1024 * 1024 + 1;
-
-enum class Kind { fifo, linkToZero, oversized };
-
 // Every file under the data folder that the app reads at launch, at the first
 // message or when it lists characters, one of them inside a linked folder.
 const char* const dataFiles[] = {
@@ -37,24 +33,6 @@ const char* const dataFiles[] = {
     "characters/Bea/triggers.json",
 };
 
-void make(Kind kind, const QString& path) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    switch (kind) {
-        case Kind::fifo:
-            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-            return;
-        case Kind::linkToZero:
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
-            return;
-        case Kind::oversized: {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(file.resize(oversized));
-            return;
-        }
-    }
-}
-
 qint64 residentKiB(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -66,7 +44,7 @@ qint64 residentKiB(qint64 pid) {
     return -1;
 }
 
-class HostileDataFiles : public ::testing::TestWithParam<Kind> {};
+class HostileDataFiles : public ::testing::TestWithParam<HostileFile> {};
 
 }  // namespace
 
@@ -78,7 +56,7 @@ TEST_P(HostileDataFiles, LeaveTheAppAnsweringAndSmall) {
     ASSERT_TRUE(QDir().mkpath(app.dataPath(QStringLiteral("characters"))));
     ASSERT_TRUE(QFile::link(elsewhere, app.dataPath(QStringLiteral("characters/Bea"))));
     for (const char* file : dataFiles)
-        make(GetParam(), app.dataPath(QString::fromLatin1(file)));
+        makeHostileFile(GetParam(), app.dataPath(QString::fromLatin1(file)));
 
     ASSERT_TRUE(app.start()) << app.output().constData();
     const AppLauncher::Run notify = app.zuv({QStringLiteral("notify"), QStringLiteral("still here")});
@@ -93,15 +71,6 @@ TEST_P(HostileDataFiles, LeaveTheAppAnsweringAndSmall) {
     EXPECT_LT(resident, residentLimitKiB);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HostileDataFiles, ::testing::Values(Kind::fifo, Kind::linkToZero, Kind::oversized),
-                         [](const ::testing::TestParamInfo<Kind>& info) -> std::string {
-                             switch (info.param) {
-                                 case Kind::fifo:
-                                     return "Fifo";
-                                 case Kind::linkToZero:
-                                     return "LinkToDevZero";
-                                 case Kind::oversized:
-                                     return "Oversized";
-                             }
-                             return "";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileDataFiles,
+                         ::testing::Values(HostileFile::fifo, HostileFile::linkToZero, HostileFile::oversized),
+                         [](const ::testing::TestParamInfo<HostileFile>& info) { return hostileFileName(info.param); });
