@@ -268,6 +268,9 @@ bool CharacterStore::importFace(const std::shared_ptr<Character>& character, con
         return fail(QStringLiteral("The mood is not a valid file name"));
     if (!PathComponent::isFaceExtension(fileExtension))
         return fail(QStringLiteral("Face images must be png, jpg, jpeg, gif or webp"));
+    // A face must not bring back a character whose folder was removed.
+    if (!QFileInfo(character->directoryURL()).isDir())
+        return fail(QStringLiteral("The folder %1 no longer exists").arg(character->directoryURL()));
     const QString facesPath = QDir(character->directoryURL()).filePath(facesFolder);
     if (!DataDirectory::ensureFolder(facesPath)) {
         const QString reason = QStringLiteral("Could not create the folder %1").arg(facesPath);

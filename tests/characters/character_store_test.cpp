@@ -433,13 +433,18 @@ TEST_F(CharacterStoreFaceTest, ImportRefusesUnsafeMoodsAndOtherExtensions) {
     EXPECT_EQ(entriesOf(charactersPath("Amy")), QStringList({"faces"}));
 }
 
-TEST_F(CharacterStoreFaceTest, ImportIntoARemovedFolderRecreatesItWithTheFace) {
+TEST_F(CharacterStoreFaceTest, ImportIntoARemovedFolderLeavesTheCharacterRemoved) {
     QDir(charactersPath("Amy")).removeRecursively();
+    QString problem;
+    EXPECT_FALSE(store->importFace(amy, "wink", "w", "gif", &problem));
+    EXPECT_TRUE(problem.endsWith("no longer exists")) << problem.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(charactersPath("Amy")));
+}
+
+TEST_F(CharacterStoreFaceTest, ImportCreatesAMissingFacesFolder) {
+    QDir(charactersPath("Amy/faces")).removeRecursively();
     EXPECT_TRUE(store->importFace(amy, "wink", "w", "gif"));
-    EXPECT_EQ(entriesOf(charactersPath("Amy")), QStringList({"faces"}));
-    const auto reloaded = Character::load(charactersPath("Amy"));
-    EXPECT_EQ(reloaded->accentHex(), "#7FD6FF");
-    EXPECT_EQ(reloaded->faces(), Character::FaceMap({{"wink", "w"}}));
+    EXPECT_EQ(Character::load(charactersPath("Amy"))->faces(), Character::FaceMap({{"wink", "w"}}));
 }
 
 TEST_F(CharacterStoreFaceTest, DeleteRemovesEveryFileOfTheMoodWhateverItsCase) {
