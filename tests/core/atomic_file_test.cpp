@@ -1,5 +1,6 @@
 #include "core/atomic_file.h"
 
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -20,17 +21,6 @@ constexpr QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFi
 
 QFileDevice::Permissions modeBits(const QString& path) {
     return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writePlain(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
 }
 
 }  // namespace

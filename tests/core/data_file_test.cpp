@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "support/nested_json.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -20,17 +21,6 @@ constexpr qint64 limit = 16 * 1024 * 1024;
 
 QStringList corruptCopies(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files | QDir::System);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writePlain(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
 }
 
 bool makeFifo(const QString& path) {
