@@ -130,14 +130,8 @@ TEST_F(NotchCardTest, ImageDataAloneShowsNoImageArea) {
 // second to decode: the worker decodes it while the main thread goes on, and
 // the card reveals it once it is there, no larger than a card shows it.
 TEST_F(NotchCardTest, ImageDataIsDecodedOffTheMainThread) {
-    QImage huge(5700, 5700, QImage::Format_Grayscale8);
-    huge.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    huge.save(&buffer, "PNG");
     OverlayAPIRequest request = overlayRequest("Zuv", "Big");
-    request.imageBase64 = QString::fromLatin1(png.toBase64());
+    request.imageBase64 = pngBase64(5700, 5700);
     scene.viewModel.apply(request, 5, 0.5);
     std::optional<bool> decodedWhenTheLoopCameBack;
     QMetaObject::invokeMethod(
