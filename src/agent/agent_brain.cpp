@@ -23,7 +23,7 @@
 #include "llm/llm_client_resolver.h"
 #include "llm/llm_image_media_type.h"
 #include "llm/usage_tracker.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QDateTime>
@@ -34,9 +34,7 @@ Q_LOGGING_CATEGORY(lcAgentBrain, "com.zuv-notch-ui.AgentBrain")
 
 namespace {
 
-void logForUser(LogEntry::Level level, const QString& message) {
-    LogStore::shared()->append(level, QStringLiteral("AgentBrain"), message);
-}
+const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 // Frees the interaction lock on every way out of a cycle.
 struct LockRelease {
