@@ -19,7 +19,7 @@
 #include "core/data_directory.h"
 #include "core/text.h"
 #include "games/game_view_model.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_client_resolver.h"
 #include "llm/llm_image_media_type.h"
 #include "llm/usage_tracker.h"
@@ -51,7 +51,7 @@ LLMMessage triggerMessage(const QString& triggerContext, const QList<QByteArray>
 }
 
 QString describe(const std::exception& error) {
-    if (const auto* clientError = dynamic_cast<const AnthropicClientError*>(&error))
+    if (const auto* clientError = dynamic_cast<const LLMClientError*>(&error))
         return clientError->description();
     return QString::fromUtf8(error.what());
 }
