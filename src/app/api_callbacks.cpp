@@ -7,7 +7,7 @@
 #include "core/base64.h"
 #include "core/json.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "panel/display_state_monitor.h"
+#include "platform/display_state_monitor.h"
 #include "state/color.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"

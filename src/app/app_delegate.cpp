@@ -12,8 +12,8 @@
 #include "cards/content_view.h"
 #include "cards/games/game_notch_card.h"
 #include "core/console_line.h"
-#include "panel/display_state_monitor.h"
 #include "panel/notch_panel_controller.h"
+#include "platform/display_state_monitor.h"
 #include "platform/global_hot_key.h"
 #include "platform/keychain_helper.h"
 #include "platform/pixel_font.h"
@@ -65,7 +65,7 @@ AppDelegate::AppDelegate(QObject* parent) : AppDelegate(QUrl(QString::fromUtf8(k
 
 AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
     : QObject(parent),
-      triggerEngine_(TriggerEngine::systemEnvironment([] { return DisplayStateMonitor::isLidClosed(); })),
+      triggerEngine_(TriggerEngine::systemEnvironment()),
       panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
       gamePresenter_(
           std::make_unique<GamePresenter>(&viewModel_, &gameViewModel_, &settings_, panelInteraction_.get())),
