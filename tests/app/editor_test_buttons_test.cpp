@@ -7,6 +7,7 @@
 #include "platform/memory_secret_store.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
+#include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/test_character_section.h"
@@ -108,7 +109,7 @@ protected:
 };
 
 TEST_F(EditorTestButtons, TestNowThinksOnceWithTheTypedContextAndShowsTheReply) {
-    ASSERT_NE(delegate->agentBrain(), nullptr) << "the agents run";
+    ASSERT_NE(delegate->agentRuntime()->agentBrain(), nullptr) << "the agents run";
     server.enqueue(textReply(QStringLiteral("Hi from the test button!")));
     press(QStringLiteral("Test Now"));
     ASSERT_TRUE(server.waitForRequests(1, 5000));
@@ -120,7 +121,7 @@ TEST_F(EditorTestButtons, TestNowThinksOnceWithTheTypedContextAndShowsTheReply) 
 }
 
 TEST_F(EditorTestButtons, TestConversationRunsFourTurnsWithTheEditedCharacterFirst) {
-    const std::shared_ptr<ConversationEngine> engine = delegate->conversationEngine();
+    const std::shared_ptr<ConversationEngine> engine = delegate->agentRuntime()->conversationEngine();
     ASSERT_NE(engine, nullptr) << "the agents run";
     const QStringList lines = {QStringLiteral("Ada! Fancy meeting you here."), QStringLiteral("Zuv! What a surprise."),
                                QStringLiteral("Off to the market, you?"), QStringLiteral("Same way, come along!")};
