@@ -1,6 +1,5 @@
 #include "app/app_delegate.h"
 
-#include "agent/test_trigger_notifier.h"
 #include "app/api_callbacks.h"
 #include "app/message_router.h"
 #include "app/onboarding_window.h"
@@ -89,14 +88,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         finishLaunch();
     else
         showOnboarding();
-    AgentRuntime* agents = agentRuntime_.get();
-    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testCharacterTrigger, this,
-            [agents](const std::shared_ptr<Character>& character, const QString& context) {
-                agents->handleTestCharacterTrigger(character, context);
-            });
-    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testConversationTrigger, this,
-            [agents](const QList<std::shared_ptr<Character>>& participants, const QString& context, int maxTurns,
-                     double pause) { agents->handleTestConversationTrigger(participants, context, maxTurns, pause); });
 }
 
 void AppDelegate::registerPixelFont() {
@@ -248,7 +239,7 @@ void AppDelegate::showSettingsWindow() {
                                       if (self)
                                           self->agentRuntime_->startAgentsIfEnabled(false);
                                   });
-    CharacterEditorTab::install(*view);
+    CharacterEditorTab::install(*view, characterTestTriggers());
     ViewerTabs::install(*view, &characterStore_);
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Settings"));
@@ -261,6 +252,21 @@ void AppDelegate::showSettingsWindow() {
     centreOnScreen(window);
     settingsWindow_ = window;
     window->show();
+}
+
+CharacterTestTriggers AppDelegate::characterTestTriggers() {
+    QPointer<AppDelegate> self(this);
+    return {
+        [self](const std::shared_ptr<Character>& character, const QString& context) {
+            if (self)
+                self->agentRuntime_->handleTestCharacterTrigger(character, context);
+        },
+        [self](const QList<std::shared_ptr<Character>>& participants, const QString& context, int maxTurns,
+               double pause) {
+            if (self)
+                self->agentRuntime_->handleTestConversationTrigger(participants, context, maxTurns, pause);
+        },
+    };
 }
 
 void AppDelegate::handleInstanceRequest(const QString& request) {

@@ -5,6 +5,7 @@
 #include "llm/provider_store.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
+#include "ui/character_editor/character_test_triggers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,9 @@ public:
     void finishLaunch();
     void showOnboarding();
     void showSettingsWindow();
+
+    // What the character editor's test buttons call: the agent runtime.
+    CharacterTestTriggers characterTestTriggers();
 
     // Requests from a second launch or the desktop entry's actions.
     void handleInstanceRequest(const QString& request);

@@ -5,7 +5,6 @@
 #include "agent/agent_brain.h"
 #include "agent/interaction_lock.h"
 #include "agent/model_replies.h"
-#include "agent/test_trigger_notifier.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
 #include "cards/content_view.h"
@@ -418,7 +417,7 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     cut.cut = true;
     server.enqueue(openAIStream(cut));
     server.enqueue(FakeModelServer::json(400, R"({"error":{"message":"refused"}})"));
-    emit TestTriggerNotifier::shared().testCharacterTrigger(character, QStringLiteral("editor test"));
+    delegate->characterTestTriggers().testCharacterTrigger(character, QStringLiteral("editor test"));
     ASSERT_TRUE(server.waitForRequests(2, 5000)) << "the stream, then the plain call";
     ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
 
@@ -445,7 +444,7 @@ TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
     launch(false);
     ASSERT_EQ(delegate->agentRuntime()->agentBrain(), nullptr);
     server.enqueue(textReply("ok"));
-    emit TestTriggerNotifier::shared().testCharacterTrigger(character, QStringLiteral("editor test"));
+    delegate->characterTestTriggers().testCharacterTrigger(character, QStringLiteral("editor test"));
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
               "[SYSTEM TRIGGER: editor test]\n\nDecide what to do.");
@@ -475,12 +474,12 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
     server.enqueue(slow);
     server.enqueue(textReply("ok"));
 
-    emit TestTriggerNotifier::shared().testConversationTrigger(characters, QStringLiteral("Editor test."), 2, 0.0);
+    delegate->characterTestTriggers().testConversationTrigger(characters, QStringLiteral("Editor test."), 2, 0.0);
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_TRUE(ConversationEngine::isAnyConversationRunning());
     EXPECT_EQ(server.requests().first().json()["messages"][1]["content"],
               "[CONVERSATION START] Context: Editor test.\n\nYou go first. Start the conversation.");
-    emit TestTriggerNotifier::shared().testCharacterTrigger(characters[0], QStringLiteral("editor test"));
+    delegate->characterTestTriggers().testCharacterTrigger(characters[0], QStringLiteral("editor test"));
     EXPECT_TRUE(logged(QStringLiteral("Skipping think for %1 — conversation in progress").arg(characters[0]->name())));
     NotchPanelController* panel = delegate->panelController();
     EXPECT_TRUE(panel->isInteractive());

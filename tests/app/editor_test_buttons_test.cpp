@@ -26,7 +26,8 @@ using Card = std::pair<QString, QString>;  // name, message
 // The launched app with two inactive characters, Ada and the shipped Zuv,
 // each thinking with a model of its own on the fake service, and Zuv's test
 // buttons as the character editor shows them. The buttons reach the app's
-// running brain and conversation engine only through the test notifier.
+// running brain and conversation engine only through the triggers the app
+// hands the editor.
 class EditorTestButtons : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,7 +58,7 @@ protected:
         });
         state =
             std::make_unique<CharacterEditorState>(zuv, delegate->characterStore(), delegate->providerStore(), [] {});
-        section = std::make_unique<TestCharacterSection>(*state);
+        section = std::make_unique<TestCharacterSection>(*state, delegate->characterTestTriggers());
     }
 
     void TearDown() override {
