@@ -87,8 +87,6 @@ private:
     void applyStatusBarIconVisibility(bool visible);
     void observePresenceSettings();
     void observeSleepWake();
-    void displayConfigurationChanged();
-    void didWake();
 
     NotchOverlayViewModel viewModel_;
     OverlaySettings settings_;
