@@ -4,6 +4,7 @@
 #include "app/panel_interaction.h"
 #include "characters/character_store.h"
 #include "characters/history_store.h"
+#include "llm/talk_endpoint_client.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
@@ -57,7 +58,7 @@ void MessageRouter::routeUserMessage(const QString& text, const QList<QByteArray
         HistoryStore::shared()->recordUserMessage(text);
     const std::shared_ptr<AgentBrain> brain = agentBrain_.lock();
     if (!brain) {
-        NotchOverlayViewModel::postToTalk(text, images, settings_->talkEndpointURL());
+        TalkEndpointClient::post(text, images, settings_->talkEndpointURL());
         return;
     }
     if (const std::shared_ptr<Character> character = composeCharacter())

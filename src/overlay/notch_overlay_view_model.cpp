@@ -1,16 +1,9 @@
 #include "overlay/notch_overlay_view_model.h"
 
-#include "core/json.h"
-#include "state/log_store.h"
 #include "state/overlay_settings.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <chrono>
 #include <climits>
-#include <cstdio>
 
 namespace {
 
@@ -22,32 +15,6 @@ bool sameCard(const std::optional<OverlayCard>& a, const std::optional<OverlayCa
 
 std::chrono::milliseconds timerInterval(double seconds) {
     return std::chrono::milliseconds(qint64(qMin(seconds * 1000.0, double(INT_MAX))));
-}
-
-// Endpoints and their failures are logged without user info or query, so a
-// token in the URL never reaches a log.
-QString loggableURL(const QUrl& url) {
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-}
-
-QNetworkAccessManager* talkNetwork() {
-    static QNetworkAccessManager* const manager = [] {
-        auto* network = new QNetworkAccessManager;
-        network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return network;
-    }();
-    return manager;
-}
-
-QByteArray talkBody(const QString& message, const QList<QByteArray>& images) {
-    nlohmann::json body{{"message", message}};
-    if (!images.isEmpty()) {
-        nlohmann::json encoded = nlohmann::json::array();
-        for (const QByteArray& image : images)
-            encoded.push_back(QString::fromLatin1(image.toBase64()));
-        body["images"] = std::move(encoded);
-    }
-    return dumpCompact(body);
 }
 
 }  // namespace
@@ -427,37 +394,5 @@ void NotchOverlayViewModel::endGame() {
     QTimer::singleShot(dropDelayMs, this, [this, gameStart = gameStarts_] {
         if (!isGameActive_ && gameStart == gameStarts_)
             setGameViewModel(nullptr);
-    });
-}
-
-void NotchOverlayViewModel::postToTalk(const QString& message, const QList<QByteArray>& images, const QString& endpoint,
-                                       TalkLimits limits) {
-    const QUrl url(endpoint, QUrl::StrictMode);
-    if (endpoint.isEmpty() || !url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
-        return;
-
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(int(limits.inactivity.count()));
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-
-    QNetworkReply* reply = talkNetwork()->post(request, talkBody(message, images));
-    auto* wholeLimit = new QTimer(reply);
-    wholeLimit->setSingleShot(true);
-    QObject::connect(wholeLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
-    wholeLimit->start(limits.whole);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, target = loggableURL(url)] {
-        reply->deleteLater();
-        // Any HTTP status is an answer; a transfer that got none, or that a
-        // time limit cut off (nothing else cancels it), failed.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        if (!timedOut && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            return;
-        const QString reason = timedOut ? QStringLiteral("The request timed out.") : reply->errorString();
-        const QString failure = QStringLiteral("POST %1 failed: %2").arg(target, reason);
-        std::printf("[Compose] %s\n", qPrintable(failure));
-        std::fflush(stdout);
-        LogStore::shared()->append(LogEntry::Level::warning, QStringLiteral("Compose"), failure);
     });
 }

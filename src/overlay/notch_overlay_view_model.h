@@ -5,7 +5,6 @@
 #include "overlay/overlay_animation.h"
 #include "overlay/overlay_api_request.h"
 #include "overlay/overlay_card.h"
-#include "overlay/talk_limits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -158,12 +157,6 @@ public:
     // Counts startGame() calls, so a starter can tell whether the game card
     // on show is still its own.
     quint64 gameGeneration() const { return gameStarts_; }
-
-    // Delivers a composed message to the talk endpoint when no agent runs.
-    // Only http and https endpoints; the reply is ignored, a transport
-    // failure is logged.
-    static void postToTalk(const QString& message, const QList<QByteArray>& images, const QString& endpoint,
-                           TalkLimits limits = {});
 
 signals:
     void currentCardChanged();

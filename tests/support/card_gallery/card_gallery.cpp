@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,6 +135,16 @@ std::vector<Scene> scenes() {
                         vm.apply(request, 0, 0.5);
                     },
                     typed(20)});
+    // Typed while an agent streams the text in, in two pieces.
+    list.push_back({"notification_streaming", false,
+                    [](auto& vm, auto&) {
+                        vm.apply(notification("", false), 0, 0.5);
+                        vm.setStreamingOverlayMessage(QString("Still building: 3 of 7 steps done,"));
+                        QTimer::singleShot(400, &vm, [&vm] {
+                            vm.setStreamingOverlayMessage(QString("Still building: 3 of 7 steps done, tests next."));
+                        });
+                    },
+                    typed(50)});
     list.push_back(
         {"notification_startup", false, [](auto& vm, auto& settings) { vm.showStartupCard(settings); }, typedAll()});
     list.push_back({"notification_line_breaks", false,
@@ -283,7 +294,7 @@ int main(int argc, char** argv) {
         pending.push_back(&scene);
     QElapsedTimer clock;
     clock.start();
-    while (!pending.empty() && clock.elapsed() < 10000) {
+    while (!pending.empty() && clock.elapsed() < 30000) {
         QTest::qWait(2);
         std::erase_if(pending, [&](Scene* scene) {
             if (!scene->ready(*scene->view))
