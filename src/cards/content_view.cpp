@@ -10,31 +10,13 @@
 #include "state/overlay_settings.h"
 
 #include <QEvent>
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
 
-namespace {
-
-void connectEveryChange(QObject* source, QObject* receiver, const char* slot) {
-    const QMetaMethod method = receiver->metaObject()->method(receiver->metaObject()->indexOfMethod(slot));
-    const QMetaObject* meta = source->metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        if (property.hasNotifySignal())
-            QObject::connect(source, property.notifySignal(), receiver, method);
-    }
-}
-
-}  // namespace
-
 ContentView::ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), settings_(settings) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connectEveryChange(viewModel_, this, "scheduleSync()");
-    connectEveryChange(settings_, this, "scheduleSync()");
     const std::pair<void (NotchOverlayViewModel::*)(), CardKind> kinds[] = {
         {&NotchOverlayViewModel::isMinimizedChanged, CardKind::MinimizedStrip},
         {&NotchOverlayViewModel::isComposeActiveChanged, CardKind::Compose},
@@ -45,8 +27,20 @@ ContentView::ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* sett
         {&NotchOverlayViewModel::isExpandedChanged, CardKind::Notification},
         {&NotchOverlayViewModel::currentCardChanged, CardKind::Notification},
     };
-    for (const auto& [signal, kind] : kinds)
-        signalKinds_.insert(QMetaMethod::fromSignal(signal).methodIndex(), kind);
+    for (const auto& [signal, kind] : kinds) {
+        // The overlay state tells the curve of a change only while notifying it.
+        connect(viewModel_, signal, this, [this, kind = kind] {
+            pendingAnimations_.insert(int(kind), viewModel_->currentAnimation());
+            scheduleSync();
+        });
+    }
+    // The compose card on show takes a new name in place.
+    connect(viewModel_, &NotchOverlayViewModel::composeCharacterNameChanged, this, &ContentView::scheduleSync);
+    // A new scale rebuilds the card; the offset and the corners move and
+    // reshape what is painted. Cards follow the other settings themselves.
+    for (auto signal : {&OverlaySettings::smallModeChanged, &OverlaySettings::horizontalOffsetChanged,
+                        &OverlaySettings::cornerRadiusChanged})
+        connect(settings_, signal, this, &ContentView::scheduleSync);
     sync();
 }
 
@@ -86,12 +80,6 @@ bool ContentView::isInteractive(CardKind kind) const {
 }
 
 void ContentView::scheduleSync() {
-    // The overlay state tells the curve of a change only while notifying it.
-    if (sender() == viewModel_) {
-        const auto kind = signalKinds_.constFind(senderSignalIndex());
-        if (kind != signalKinds_.constEnd())
-            pendingAnimations_.insert(int(*kind), viewModel_->currentAnimation());
-    }
     if (syncPending_)
         return;
     syncPending_ = true;

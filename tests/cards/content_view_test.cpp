@@ -121,6 +121,28 @@ TEST(ContentView, CardsHangFromTheTopCentreShiftedByTheOffset) {
     EXPECT_FALSE(scene.view.visibleRegion().contains(QPoint(100, 5)));
 }
 
+// The settings the root view itself reads: the offset moves the card, the
+// corner radius reshapes what is painted, small mode rebuilds the card.
+TEST(ContentView, TheCardOnShowFollowsOffsetCornersAndScale) {
+    CardScene scene;
+    scene.viewModel.openCompose(nullptr, "");
+    auto* compose = scene.waitForCard<ComposeNotchCard>();
+    ASSERT_TRUE(compose);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compose->y() == 0; }, 2000));
+
+    scene.settings.setHorizontalOffset(40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compose->x() == 500 - 180 + 40; }, 1000));
+
+    const QRegion rounded = scene.view.visibleRegion();
+    scene.settings.setCornerRadius(scene.settings.cornerRadius() + 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.view.visibleRegion() != rounded; }, 1000));
+
+    QPointer<ComposeNotchCard> fullSize = compose;
+    scene.settings.setSmallMode(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card<ComposeNotchCard>() != fullSize.data(); }, 1000));
+    EXPECT_DOUBLE_EQ(scene.card<ComposeNotchCard>()->scale(), 0.515);
+}
+
 TEST(ContentView, AOneWayCardMakingRoomForAChatLeavesQuickly) {
     CardScene scene;
     scene.viewModel.apply(overlayRequest("A", "b"), 0, 0.5);
