@@ -10,8 +10,9 @@
 #include <QPainter>
 
 namespace {
-constexpr int streamPollMs = 30;
-constexpr int streamIdlePollLimit = 16;
+// A stream with text that has not grown for this long is typed as complete,
+// even before it ends.
+constexpr int streamIdleMs = 480;
 }  // namespace
 
 NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
@@ -32,6 +33,7 @@ NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOv
     connect(viewModel_, &NotchOverlayViewModel::streamingOverlayMessageChanged, this, [this] {
         relayout();
         update();
+        resumeStreaming();
     });
     // A streamed card's text becomes its own message when the stream ends.
     connect(viewModel_, &NotchOverlayViewModel::currentCardChanged, this, [this] {
@@ -57,37 +59,44 @@ QString NotchCard::typedMessage() const {
 
 void NotchCard::beginTyping() {
     if (streamedMessage())
-        typeStreaming(0, 0, 0);
+        typeStreaming(0);
     else
         RevealingCard::beginTyping();
 }
 
-// S2 to S5: type what has streamed in so far, poll for more, and end once the
-// stream has stopped growing for 17 polls in a row, or once it has ended and
-// the card's own message is typed out.
-void NotchCard::typeStreaming(int typed, int lastLength, int idlePolls) {
-    const std::optional<QString> streaming = streamedMessage();
+// S2 to S5: type what has streamed in so far, then wait for the stream to
+// grow or end; end once it has ended and the card's own message is typed
+// out, or once it has not grown for a while.
+void NotchCard::typeStreaming(int typed) {
     const int count = GraphemeText(cardFullText(card_.name, typedMessage())).count();
     if (typed < count) {
         setVisibleChars(typed + 1);
-        after(characterDelayMs(), [this, typed, count] { typeStreaming(typed + 1, count, 0); });
+        after(characterDelayMs(), [this, typed] { typeStreaming(typed + 1); });
         return;
     }
-    if (!streaming) {
+    if (!streamedMessage()) {
         finishTyping();
         return;
     }
-    if (count == lastLength) {
-        ++idlePolls;
-        if (idlePolls > streamIdlePollLimit && count > 0) {
-            finishTyping();
+    caughtUpAt_ = typed;
+    const int wait = ++streamWaits_;
+    if (count == 0)
+        return;
+    after(streamIdleMs, [this, wait] {
+        if (!caughtUpAt_ || wait != streamWaits_)
             return;
-        }
-    } else {
-        lastLength = count;
-        idlePolls = 0;
-    }
-    after(streamPollMs, [this, typed, lastLength, idlePolls] { typeStreaming(typed, lastLength, idlePolls); });
+        caughtUpAt_.reset();
+        finishTyping();
+    });
+}
+
+// The stream changed: typing that waited for it goes on from where it was,
+// on the card's own timers, so a card on its way out stays still.
+void NotchCard::resumeStreaming() {
+    if (!caughtUpAt_)
+        return;
+    const int typed = *std::exchange(caughtUpAt_, std::nullopt);
+    after(0, [this, typed] { typeStreaming(typed); });
 }
 
 void NotchCard::sequenceFinished() {

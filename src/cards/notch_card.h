@@ -26,8 +26,13 @@ protected:
 
 private:
     std::optional<QString> streamedMessage() const;
-    void typeStreaming(int typed, int lastLength, int idlePolls);
+    void typeStreaming(int typed);
+    void resumeStreaming();
     double dismissFontSize() const { return sized(9, 13.5); }
 
     CardButton* dismiss_;
+    // Set while typing has caught up with a live stream: how much is typed.
+    std::optional<int> caughtUpAt_;
+    // Counts the waits, so the give-up of a wait that is over does nothing.
+    int streamWaits_ = 0;
 };

@@ -185,14 +185,29 @@ TEST_F(NotchCardTest, AnotherCardsStreamNeverShows) {
         EXPECT_EQ(leaving->shownText(), "Zuv : Mine");
 }
 
-TEST_F(NotchCardTest, StalledStreamEndsAfterSeventeenIdlePolls) {
+TEST_F(NotchCardTest, AStalledStreamEndsAfterAboutHalfASecond) {
     NotchCard* card = show(overlayRequest("", "x"));
     scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 2000));
-    EXPECT_GE(clock.elapsed(), 17 * 30 - 60);
+    EXPECT_GE(clock.elapsed(), 480 - 30);
+}
+
+// Growing again starts the wait over: the stall is counted from the newest
+// text, not from the first time typing caught up.
+TEST_F(NotchCardTest, AStreamThatGrowsAgainIsWaitedForAfresh) {
+    NotchCard* card = show(overlayRequest("", "x"));
+    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
+    QTest::qWait(300);
+    scene.viewModel.setStreamingOverlayMessage(QString("Hi there"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi there"; }, 3000));
+    QTest::qWait(250);
+    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "an earlier wait gave up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 2000));
+    EXPECT_EQ(card->shownText(), "Hi there");
 }
 
 TEST_F(NotchCardTest, EmptyStreamWaitsForText) {
