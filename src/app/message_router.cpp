@@ -42,8 +42,8 @@ std::shared_ptr<Character> MessageRouter::composeCharacter() const {
 }
 
 void MessageRouter::openCompose() {
-    if (viewModel_->isComposeActive()) {
-        viewModel_->cancelCompose();
+    if (viewModel_->compose()->isComposeActive()) {
+        viewModel_->compose()->cancelCompose();
         interaction_->disable();
         return;
     }

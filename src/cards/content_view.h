@@ -70,6 +70,9 @@ private:
         QPointer<QVariantAnimation> animation;
     };
 
+    // Card `kind` may come or go when `model` emits `changed`.
+    template <typename Model>
+    void follow(Model* model, void (Model::*changed)(), CardKind kind);
     void scheduleSync();
     void sync();
     QWidget* makeCard(CardKind kind);

@@ -29,15 +29,15 @@ NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOv
     dismiss_->setAccessibleName("Dismiss");
     dismiss_->setAccessibleDescription("Double-tap to close this notification");
     pointingHandHover(dismiss_);
-    connect(dismiss_, &CardButton::clicked, viewModel_, [this] { viewModel_->collapse(); });
-    connect(viewModel_, &NotchOverlayViewModel::streamingOverlayMessageChanged, this, [this] {
+    connect(dismiss_, &CardButton::clicked, viewModel_, [this] { viewModel_->notification()->collapse(); });
+    connect(viewModel_->notification(), &NotificationCardModel::streamingOverlayMessageChanged, this, [this] {
         relayout();
         update();
         resumeStreaming();
     });
     // A streamed card's text becomes its own message when the stream ends.
-    connect(viewModel_, &NotchOverlayViewModel::currentCardChanged, this, [this] {
-        const std::optional<OverlayCard> current = viewModel_->currentCard();
+    connect(viewModel_->notification(), &NotificationCardModel::currentCardChanged, this, [this] {
+        const std::optional<OverlayCard> current = viewModel_->notification()->currentCard();
         if (!current || current->id != card_.id || current->message == card_.message)
             return;
         card_.message = current->message;
@@ -50,7 +50,7 @@ NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOv
 
 // Only a stream started for this very card; another card's never shows here.
 std::optional<QString> NotchCard::streamedMessage() const {
-    return viewModel_->streamingOverlayMessage(card_.id);
+    return viewModel_->notification()->streamingOverlayMessage(card_.id);
 }
 
 QString NotchCard::typedMessage() const {
@@ -100,7 +100,7 @@ void NotchCard::resumeStreaming() {
 }
 
 void NotchCard::sequenceFinished() {
-    viewModel_->sequenceDidComplete();
+    viewModel_->notification()->sequenceDidComplete();
 }
 
 QList<double> NotchCard::bottomElements(double) {

@@ -37,7 +37,7 @@ TEST_P(CardSelection, FirstRowThatHoldsDecides) {
     if (c.compose)
         scene.viewModel.openCompose(nullptr, "Zuv");
     if (c.minimized)
-        scene.viewModel.toggleMinimize();
+        scene.viewModel.minimizedStrip()->toggleMinimize();
     EXPECT_EQ(ContentView::select(scene.viewModel), c.shown) << c.name;
     QTest::qWait(20);
     EXPECT_EQ(scene.view.currentKind(), c.shown) << c.name;
@@ -62,7 +62,7 @@ TEST(ContentView, GameFlagWithoutItsModelFallsThroughToTheChat) {
         scene.viewModel.startGame(&game);
     }
     scene.viewModel.openCompose(nullptr, "");
-    scene.viewModel.submitCompose("x", {});
+    scene.viewModel.compose()->submitCompose("x", {});
     scene.viewModel.applyChat(chatRequest("q"), [](const QString&) {});
     EXPECT_EQ(ContentView::select(scene.viewModel), Kind::Chat);
 }
@@ -79,7 +79,7 @@ TEST(ContentView, ReportsTheInteractiveCardsHeightOnScreen) {
     EXPECT_DOUBLE_EQ(scene.viewModel.interactiveCardHeight(), chat->layoutSize().height() * 0.515)
         << "follows the card as it grows";
 
-    scene.viewModel.submitChatAnswer("", {});
+    scene.viewModel.chat()->submitChatAnswer("", {});
     scene.viewModel.apply(overlayRequest("A", "b"), 0, 0.5);
     ASSERT_TRUE(scene.waitForCard<NotchCard>());
     EXPECT_EQ(scene.viewModel.interactiveCardHeight(), 0) << "a notification card reports nothing";
@@ -97,7 +97,7 @@ TEST(ContentView, StripSizeOnScreen) {
         scene.settings.setSmallMode(c.small);
         scene.settings.setNotchVisualWidth(c.notchWidth);
         scene.viewModel.openCompose(nullptr, "");
-        scene.viewModel.toggleMinimize();
+        scene.viewModel.minimizedStrip()->toggleMinimize();
         auto* strip = scene.waitForCard<MinimizedNotchStrip>();
         ASSERT_TRUE(strip);
         EXPECT_NEAR(strip->screenWidth(), c.width, 1e-9) << c.notchWidth;
@@ -152,7 +152,7 @@ TEST(ContentView, AOneWayCardMakingRoomForAChatLeavesQuickly) {
     scene.viewModel.applyChat(chatRequest("q"), [](const QString&) {});
     EXPECT_TRUE(QTest::qWaitFor([&] { return notification.isNull(); }, 260)) << "0.15 s, not 0.35 s";
 
-    scene.viewModel.submitChatAnswer("", {});
+    scene.viewModel.chat()->submitChatAnswer("", {});
     QPointer<QWidget> chat = scene.view.currentCard();
     QTest::qWait(250);
     EXPECT_FALSE(chat.isNull()) << "an answered chat slides away over 0.35 s";

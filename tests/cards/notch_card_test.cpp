@@ -56,7 +56,7 @@ TEST_F(NotchCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
     EXPECT_TRUE(std::is_sorted(frameIndexes.begin(), frameIndexes.end()));
     EXPECT_DOUBLE_EQ(card->imageOpacity(), 1.0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_EQ(card->shownText(), "Zuv : Hello");
     EXPECT_EQ(card->visibleChars(), 11);
     EXPECT_DOUBLE_EQ(card->cardWidth(), 660);
@@ -93,7 +93,7 @@ TEST(NotchCardText, ALineBreakStartsANewLineAndTypesAsOneCharacter) {
         scene.viewModel.apply(overlayRequest(c.name, c.message), 5, 0.5);
         NotchCard* card = scene.waitForCard<NotchCard>();
         ASSERT_TRUE(card);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
         EXPECT_EQ(card->visibleChars(), c.characters);
         EXPECT_EQ(card->shownText(), cardFullText(c.name, c.message));
         EXPECT_EQ(card->shownLines(), c.lines);
@@ -104,7 +104,7 @@ TEST_F(NotchCardTest, TheStartupCardPutsEachSentenceOnItsOwnLine) {
     scene.viewModel.showStartupCard(scene.settings);
     NotchCard* card = scene.waitForCard<NotchCard>();
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_EQ(card->shownLines(), QStringList({"Zuv : Systems online.", "Awaiting orders."}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(NotchCardTest, EmptyCardCompletesRightAfterTheReveal) {
     QElapsedTimer clock;
     clock.start();
     NotchCard* card = show(overlayRequest("", ""));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_GE(clock.elapsed(), 1200 - 20);
     EXPECT_EQ(card->visibleChars(), 0);
 }
@@ -121,7 +121,7 @@ TEST_F(NotchCardTest, ImageDataAloneShowsNoImageArea) {
     OverlayAPIRequest request = overlayRequest("", "x");
     request.imageBase64 = QString::fromLatin1(QByteArray("not an image").toBase64());
     NotchCard* card = show(request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_TRUE(card->pixelFrames().isEmpty());
     EXPECT_FALSE(card->showImage());
 }
@@ -151,24 +151,24 @@ TEST_F(NotchCardTest, ImageDataIsDecodedOffTheMainThread) {
 
 TEST_F(NotchCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
     NotchCard* card = show(overlayRequest("Zuv", "placeholder text"));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hel"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hel"; }, 3000));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hello there"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hello there"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hello there"; }, 3000));
     QTest::qWait(100);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "still streaming";
-    scene.viewModel.setStreamingOverlayMessage(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 1000));
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled()) << "still streaming";
+    scene.viewModel.notification()->setStreamingOverlayMessage(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 1000));
     EXPECT_EQ(card->shownText(), "Zuv : placeholder text") << "the card's own message, typed to its end";
 }
 
 // The stream of a cycle that ended keeps its text on its card, typed out.
 TEST_F(NotchCardTest, AFinishedStreamIsTypedToItsEnd) {
     NotchCard* card = show(overlayRequest("Zuv", ""));
-    scene.viewModel.setStreamingOverlayMessage(QString("The stream broke but here I am."));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("The stream broke but here I am."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->visibleChars() > 8; }, 3000));
-    scene.viewModel.finishStreamingMessage(card->card().id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 5000));
+    scene.viewModel.notification()->finishStreamingMessage(card->card().id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 5000));
     EXPECT_EQ(card->shownText(), "Zuv : The stream broke but here I am.");
 }
 
@@ -179,7 +179,7 @@ TEST_F(NotchCardTest, AnotherCardsStreamNeverShows) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return older->shownText() == "Zuv : Mine"; }, 3000));
     const QPointer<NotchCard> leaving = older;
     scene.viewModel.apply(overlayRequest("Bea", ""), 5, 0.5);
-    scene.viewModel.setStreamingOverlayMessage(QString("Not yours"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Not yours"));
     for (QElapsedTimer clock; leaving && (clock.isValid() || (clock.start(), true)) && clock.elapsed() < 1000;
          QTest::qWait(10))
         EXPECT_EQ(leaving->shownText(), "Zuv : Mine");
@@ -187,11 +187,11 @@ TEST_F(NotchCardTest, AnotherCardsStreamNeverShows) {
 
 TEST_F(NotchCardTest, AStalledStreamEndsAfterAboutHalfASecond) {
     NotchCard* card = show(overlayRequest("", "x"));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hi"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 2000));
     EXPECT_GE(clock.elapsed(), 480 - 30);
 }
 
@@ -199,33 +199,33 @@ TEST_F(NotchCardTest, AStalledStreamEndsAfterAboutHalfASecond) {
 // text, not from the first time typing caught up.
 TEST_F(NotchCardTest, AStreamThatGrowsAgainIsWaitedForAfresh) {
     NotchCard* card = show(overlayRequest("", "x"));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hi"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
     QTest::qWait(300);
-    scene.viewModel.setStreamingOverlayMessage(QString("Hi there"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hi there"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi there"; }, 3000));
     QTest::qWait(250);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "an earlier wait gave up";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 2000));
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled()) << "an earlier wait gave up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 2000));
     EXPECT_EQ(card->shownText(), "Hi there");
 }
 
 TEST_F(NotchCardTest, EmptyStreamWaitsForText) {
     show(overlayRequest("", ""));
-    scene.viewModel.setStreamingOverlayMessage(QString());
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString());
     QTest::qWait(2000);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled());
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled());
 }
 
 TEST_F(NotchCardTest, DismissCollapsesAndStopsTheSequence) {
-    QSignalSpy completions(&scene.viewModel, &NotchOverlayViewModel::isExpandedChanged);
+    QSignalSpy completions(scene.viewModel.notification(), &NotificationCardModel::isExpandedChanged);
     NotchCard* card = show(overlayRequest("Zuv", "Bye"));
     QPointer<NotchCard> watched = card;
     QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
-    EXPECT_FALSE(scene.viewModel.isExpanded());
+    EXPECT_FALSE(scene.viewModel.notification()->isExpanded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000)) << "slides away and goes";
     QTest::qWait(1500);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "a removed card never completes";
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled()) << "a removed card never completes";
 }
 
 TEST_F(NotchCardTest, ANewCardStartsOverInPlace) {
@@ -243,7 +243,7 @@ TEST_F(NotchCardTest, ANewCardStartsOverInPlace) {
 TEST_F(NotchCardTest, SmallModeScalesTheWholeCard) {
     scene.settings.setSmallMode(true);
     NotchCard* card = show(overlayRequest("Zuv", "Hi"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 4000));
     EXPECT_DOUBLE_EQ(card->screenWidth(), 660 * 0.515);
     EXPECT_EQ(card->width(), 340);
     EXPECT_DOUBLE_EQ(card->scale(), 0.515);

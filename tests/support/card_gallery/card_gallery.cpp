@@ -139,9 +139,10 @@ std::vector<Scene> scenes() {
     list.push_back({"notification_streaming", false,
                     [](auto& vm, auto&) {
                         vm.apply(notification("", false), 0, 0.5);
-                        vm.setStreamingOverlayMessage(QString("Still building: 3 of 7 steps done,"));
+                        vm.notification()->setStreamingOverlayMessage(QString("Still building: 3 of 7 steps done,"));
                         QTimer::singleShot(400, &vm, [&vm] {
-                            vm.setStreamingOverlayMessage(QString("Still building: 3 of 7 steps done, tests next."));
+                            vm.notification()->setStreamingOverlayMessage(
+                                QString("Still building: 3 of 7 steps done, tests next."));
                         });
                     },
                     typed(50)});
@@ -168,9 +169,9 @@ std::vector<Scene> scenes() {
     list.push_back({"chat_image_free_text", false,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({}, true), [](const QString&) {});
-                        vm.setChatDraftText("At eight, please");
-                        vm.setChatDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8)),
-                                               GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
+                        vm.chat()->setChatDraftText("At eight, please");
+                        vm.chat()->setChatDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8)),
+                                                       GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
                     },
                     answering()});
     list.push_back({"chat_line_breaks", false,
@@ -225,8 +226,8 @@ std::vector<Scene> scenes() {
     list.push_back({"compose_empty", false, [](auto& vm, auto&) { vm.openCompose(nullptr, "Zuv"); }, settled()});
     list.push_back({"compose_text_and_images", false,
                     [](auto& vm, auto&) {
-                        vm.setComposeDraftText("Remind me at five");
-                        vm.setComposeDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
+                        vm.compose()->setComposeDraftText("Remind me at five");
+                        vm.compose()->setComposeDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
                         vm.openCompose(nullptr, "Zuv");
                     },
                     settled()});
@@ -235,13 +236,13 @@ std::vector<Scene> scenes() {
     list.push_back({"minimized_strip", false,
                     [](auto& vm, auto&) {
                         vm.openCompose(nullptr, "Zuv");
-                        vm.toggleMinimize();
+                        vm.minimizedStrip()->toggleMinimize();
                     },
                     settled()});
     list.push_back({"minimized_strip_small_mode", true,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({"Yes"}, false), [](const QString&) {});
-                        vm.toggleMinimize();
+                        vm.minimizedStrip()->toggleMinimize();
                     },
                     settled()});
     return list;
