@@ -4,8 +4,8 @@
 #include "cards/chat_notch_card.h"
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
-#include "cards/notch_card.h"
 #include "cards/notch_dropdown_shape.h"
+#include "cards/notification_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 
@@ -175,7 +175,7 @@ QWidget* ContentView::makeCard(CardKind kind) {
                                      settings_, viewModel_, s, this);
             break;
         case CardKind::Notification:
-            card = new NotchCard(*viewModel_->notification()->currentCard(), settings_, viewModel_, s, this);
+            card = new NotificationCard(*viewModel_->notification()->currentCard(), settings_, viewModel_, s, this);
             break;
         case CardKind::None:
             break;

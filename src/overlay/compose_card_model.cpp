@@ -27,7 +27,7 @@ void ComposeCardModel::clearComposeDraft() {
     setComposeDraftImages({});
 }
 
-void ComposeCardModel::setMessageRouter(MessageRouter router) {
+void ComposeCardModel::setMessageRouter(ComposedMessageHandler router) {
     messageRouter_ = std::move(router);
 }
 

@@ -25,7 +25,7 @@ class ComposeCardModel : public AnimatedOverlayState {
                    composeDraftImagesChanged)
 
 public:
-    using MessageRouter = std::function<void(const QString&, const QList<QByteArray>&)>;
+    using ComposedMessageHandler = std::function<void(const QString&, const QList<QByteArray>&)>;
 
     ComposeCardModel(MinimizedStripModel* strip, QObject* parent);
 
@@ -42,7 +42,7 @@ public:
     void setComposeDraftImages(const QList<QByteArray>& images);
 
     // Receives every composed message; set once by the app at launch.
-    void setMessageRouter(MessageRouter router);
+    void setMessageRouter(ComposedMessageHandler router);
 
     // A receiver for the next composed message. The id lets a listener that
     // went away withdraw.
@@ -80,7 +80,7 @@ private:
     QString composeCharacterName_;
     QList<ComposeHandler> composeHandlers_;
     quint64 nextComposeHandlerId_ = 0;
-    MessageRouter messageRouter_;
+    ComposedMessageHandler messageRouter_;
     QString composeDraftText_;
     QList<QByteArray> composeDraftImages_;
 };

@@ -9,7 +9,7 @@
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
 #include "cards/content_view.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "characters/history_store.h"
 #include "llm/character_llm_config.h"
 #include "panel/notch_panel_controller.h"
@@ -424,7 +424,7 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     delegate->apiCallbacks()->onOverlay(OverlayAPIRequest{{.message = QStringLiteral("Build done")}});
 
     ContentView* cards = delegate->panelController()->contentView();
-    const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
+    const auto notifyCard = [&] { return qobject_cast<NotificationCard*>(cards->currentCard()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
     NotificationCardModel* overlay = delegate->viewModel()->notification();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled(); }, 5000)) << "the card finished its text";

@@ -3,7 +3,7 @@
 #include "cards/chat_notch_card.h"
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "games/game_view_model.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST(ContentView, ReportsTheInteractiveCardsHeightOnScreen) {
 
     scene.viewModel.chat()->submitChatAnswer("", {});
     scene.viewModel.apply(overlayRequest("A", "b"), 0, 0.5);
-    ASSERT_TRUE(scene.waitForCard<NotchCard>());
+    ASSERT_TRUE(scene.waitForCard<NotificationCard>());
     EXPECT_EQ(scene.viewModel.interactiveCardHeight(), 0) << "a notification card reports nothing";
 }
 
@@ -146,7 +146,7 @@ TEST(ContentView, TheCardOnShowFollowsOffsetCornersAndScale) {
 TEST(ContentView, AOneWayCardMakingRoomForAChatLeavesQuickly) {
     CardScene scene;
     scene.viewModel.apply(overlayRequest("A", "b"), 0, 0.5);
-    QPointer<NotchCard> notification = scene.waitForCard<NotchCard>();
+    QPointer<NotificationCard> notification = scene.waitForCard<NotificationCard>();
     ASSERT_TRUE(notification);
     QTest::qWait(500);
     scene.viewModel.applyChat(chatRequest("q"), [](const QString&) {});

@@ -5,7 +5,7 @@
 #include "cards/card_text.h"
 #include "cards/chat_notch_card.h"
 #include "cards/content_view.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "cards/revealing_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/pixel_font.h"

@@ -1,4 +1,4 @@
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 
 #include "cards/card_button.h"
 #include "cards/card_palette.h"
@@ -15,8 +15,8 @@ namespace {
 constexpr int streamIdleMs = 480;
 }  // namespace
 
-NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
-                     QWidget* parent)
+NotificationCard::NotificationCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
+                                   double scale, QWidget* parent)
     : RevealingCard(card, settings, viewModel, scale, parent) {
     dismiss_ = new CardButton(
         scale,
@@ -49,15 +49,15 @@ NotchCard::NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOv
 }
 
 // Only a stream started for this very card; another card's never shows here.
-std::optional<QString> NotchCard::streamedMessage() const {
+std::optional<QString> NotificationCard::streamedMessage() const {
     return viewModel_->notification()->streamingOverlayMessage(card_.id);
 }
 
-QString NotchCard::typedMessage() const {
+QString NotificationCard::typedMessage() const {
     return streamedMessage().value_or(card_.message);
 }
 
-void NotchCard::beginTyping() {
+void NotificationCard::beginTyping() {
     if (streamedMessage())
         typeStreaming(0);
     else
@@ -67,7 +67,7 @@ void NotchCard::beginTyping() {
 // S2 to S5: type what has streamed in so far, then wait for the stream to
 // grow or end; end once it has ended and the card's own message is typed
 // out, or once it has not grown for a while.
-void NotchCard::typeStreaming(int typed) {
+void NotificationCard::typeStreaming(int typed) {
     const int count = GraphemeText(cardFullText(card_.name, typedMessage())).count();
     if (typed < count) {
         setVisibleChars(typed + 1);
@@ -92,21 +92,21 @@ void NotchCard::typeStreaming(int typed) {
 
 // The stream changed: typing that waited for it goes on from where it was,
 // on the card's own timers, so a card on its way out stays still.
-void NotchCard::resumeStreaming() {
+void NotificationCard::resumeStreaming() {
     if (!caughtUpAt_)
         return;
     const int typed = *std::exchange(caughtUpAt_, std::nullopt);
     after(0, [this, typed] { typeStreaming(typed); });
 }
 
-void NotchCard::sequenceFinished() {
+void NotificationCard::sequenceFinished() {
     viewModel_->notification()->sequenceDidComplete();
 }
 
-QList<double> NotchCard::bottomElements(double) {
+QList<double> NotificationCard::bottomElements(double) {
     return {QFontMetricsF(PixelFont::font(dismissFontSize())).height() + 16};
 }
 
-void NotchCard::placeBottom(double top, double contentWidth) {
+void NotificationCard::placeBottom(double top, double contentWidth) {
     dismiss_->setLayoutGeometry(QRectF(24, top, contentWidth, bottomElements(contentWidth).first()));
 }

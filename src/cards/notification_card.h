@@ -9,11 +9,11 @@ class CardButton;
 // The one-way notification card. Its text may still be streaming in from a
 // model while it types; once the text is complete it tells the overlay
 // state, which times the card's stay from there.
-class NotchCard : public RevealingCard {
+class NotificationCard : public RevealingCard {
     Q_OBJECT
 public:
-    NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
-              QWidget* parent);
+    NotificationCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+                     QWidget* parent);
 
     CardButton* dismissButton() const { return dismiss_; }
 
