@@ -47,8 +47,8 @@ void triggerToCard(benchmark::State& state) {
 
     QElapsedTimer sinceTrigger;
     std::optional<qint64> shownAt;
-    QObject::connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, &viewModel, [&] {
-        if (viewModel.currentCard() && !shownAt)
+    QObject::connect(viewModel.notification(), &NotificationCardModel::currentCardChanged, &viewModel, [&] {
+        if (viewModel.notification()->currentCard() && !shownAt)
             shownAt = sinceTrigger.nsecsElapsed();
     });
     const QList<QByteArray> noImages;

@@ -53,7 +53,7 @@ void applyOverWaitingChatAndListener(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         viewModel.applyChat(chat, [](const QString&) {});
-        viewModel.addComposeHandler([](const QString&) {});
+        viewModel.compose()->addComposeHandler([](const QString&) {});
         state.ResumeTiming();
         viewModel.apply(request, 6.0, 0.5);
     }

@@ -3,7 +3,7 @@
 // thousand proposed answers costs to build and keeps after it is cleared.
 #include "cards/chat_notch_card.h"
 #include "cards/content_view.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/pixel_font.h"
 #include "state/overlay_settings.h"
@@ -34,10 +34,10 @@ struct Scene {
         view->show();
     }
 
-    NotchCard* show(const OverlayAPIRequest& request) {
+    NotificationCard* show(const OverlayAPIRequest& request) {
         viewModel.apply(request, 0, 0.5);
-        (void)QTest::qWaitFor([&] { return qobject_cast<NotchCard*>(view->currentCard()) != nullptr; }, 2000);
-        return qobject_cast<NotchCard*>(view->currentCard());
+        (void)QTest::qWaitFor([&] { return qobject_cast<NotificationCard*>(view->currentCard()) != nullptr; }, 2000);
+        return qobject_cast<NotificationCard*>(view->currentCard());
     }
 };
 
@@ -61,7 +61,7 @@ void BM_TypewriterFrame(benchmark::State& state) {
     OverlayAPIRequest request;
     request.name = "Zuv";
     request.message = QString("The build finished in four minutes. ").repeated(5);
-    NotchCard* card = scene.show(request);
+    NotificationCard* card = scene.show(request);
     (void)QTest::qWaitFor([&] { return card->visibleChars() > 150; }, 5000);
     QImage target(card->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -79,7 +79,7 @@ void BM_PixelRevealFrame(benchmark::State& state) {
     request.name = "Zuv";
     request.message = "Look";
     request.imageBase64 = landscapeBase64();
-    NotchCard* card = scene.show(request);
+    NotificationCard* card = scene.show(request);
     (void)QTest::qWaitFor([&] { return card->showImage() && card->pixelFrameIndex() >= 2; }, 5000);
     QImage target(card->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

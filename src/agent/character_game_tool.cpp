@@ -67,7 +67,7 @@ QCoro::Task<CharacterGameTool::PlayedGame> CharacterGameTool::play(GameStart sta
     gameViewModel_->completionHandler = [finished](const GameResult& result) { finished.fulfil(result.description()); };
     gameViewModel_->start(start);
     viewModel_->startGame(gameViewModel_);
-    const quint64 generation = viewModel_->gameGeneration();
+    const quint64 generation = viewModel_->game()->gameGeneration();
     panel_->showPanel();
     panel_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
 
@@ -75,8 +75,8 @@ QCoro::Task<CharacterGameTool::PlayedGame> CharacterGameTool::play(GameStart sta
     PlayedGame played{result};
     // A game started since (within the moments between this game's end and
     // its result) keeps its card.
-    if (viewModel_->gameGeneration() == generation) {
-        viewModel_->endGame();
+    if (viewModel_->game()->gameGeneration() == generation) {
+        viewModel_->game()->endGame();
         played.cardHidden = true;
     }
     co_return played;

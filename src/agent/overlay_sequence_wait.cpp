@@ -11,7 +11,7 @@ QCoro::Task<> waitForOverlaySequence(NotchOverlayViewModel* viewModel) {
     const OneShot<bool> finished;
     callLater([viewModel = QPointer<NotchOverlayViewModel>(viewModel), finished] {
         if (viewModel)
-            viewModel->setOverlaySequenceContinuation([finished] { finished.fulfil(true); });
+            viewModel->notification()->setOverlaySequenceContinuation([finished] { finished.fulfil(true); });
     });
     QTimer timeout;
     timeout.setSingleShot(true);

@@ -65,7 +65,7 @@ QCoro::Task<AgentToolResult> SendChatTool::execute(JSONObject arguments) {
     if (!message || !face)
         co_return AgentToolResult{QStringLiteral("Error: missing required parameters 'message' and 'face'."), true};
 
-    viewModel_->setStreamingOverlayMessage(std::nullopt);
+    viewModel_->notification()->setStreamingOverlayMessage(std::nullopt);
     HistoryStore::shared()->recordCharacterMessage(character_->name(), character_->accentHex(), *message, *face);
     const ChatAPIRequest request{characterCardFields(*character_, *message, character_->getFaceBase64(*face)),
                                  proposedAnswers(arguments)};
@@ -73,10 +73,10 @@ QCoro::Task<AgentToolResult> SendChatTool::execute(JSONObject arguments) {
     if (!answer.isEmpty())
         HistoryStore::shared()->recordUserMessage(answer);
 
-    const QList<QByteArray> images = viewModel_->lastChatImages();
+    const QList<QByteArray> images = viewModel_->chat()->lastChatImages();
     if (!images.isEmpty()) {
         imageInjector_->setPendingImages(images);
-        viewModel_->setLastChatImages({});
+        viewModel_->chat()->setLastChatImages({});
         if (answer.isEmpty())
             co_return AgentToolResult{QStringLiteral("User sent image(s) without text. ") + imagesNote};
         co_return AgentToolResult{QStringLiteral("User answered: ") + answer + QStringLiteral(" — ") + imagesNote};

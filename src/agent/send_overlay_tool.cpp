@@ -48,19 +48,19 @@ void SendOverlayTool::show(const OverlayAPIRequest& request) {
 void SendOverlayTool::showEarly(const QString& callId, const QString& face, const QString& messageSoFar) {
     show(request(QString(), face));
     // After the card: the stream belongs to the card on show.
-    viewModel_->setStreamingOverlayMessage(messageSoFar);
+    viewModel_->notification()->setStreamingOverlayMessage(messageSoFar);
     earlyCallId_ = callId;
-    earlyCardId_ = viewModel_->currentCard()->id;
+    earlyCardId_ = viewModel_->notification()->currentCard()->id;
 }
 
 void SendOverlayTool::endEarlyCard() {
-    viewModel_->finishStreamingMessage(earlyCardId_);
+    viewModel_->notification()->finishStreamingMessage(earlyCardId_);
 }
 
 bool SendOverlayTool::isEarlyCardOnShow() const {
-    if (!earlyCallId_ || !viewModel_->isExpanded())
+    if (!earlyCallId_ || !viewModel_->notification()->isExpanded())
         return false;
-    const std::optional<OverlayCard> current = viewModel_->currentCard();
+    const std::optional<OverlayCard> current = viewModel_->notification()->currentCard();
     return current && current->id == earlyCardId_;
 }
 
@@ -75,16 +75,16 @@ QCoro::Task<AgentToolResult> SendOverlayTool::execute(JSONObject arguments) {
     // its own: then the message gets a card of its own too.
     const bool ownCardOpen = executingCallId_ && executingCallId_ == earlyCallId_ && isEarlyCardOnShow();
     if (ownCardOpen) {
-        viewModel_->setStreamingOverlayMessage(*message);
+        viewModel_->notification()->setStreamingOverlayMessage(*message);
     } else {
-        viewModel_->setStreamingOverlayMessage(std::nullopt);
+        viewModel_->notification()->setStreamingOverlayMessage(std::nullopt);
         show(request(*message, *face));
     }
     co_await waitForOverlaySequence(viewModel_);
     if (ownCardOpen)
         endEarlyCard();
     else
-        viewModel_->setStreamingOverlayMessage(std::nullopt);
+        viewModel_->notification()->setStreamingOverlayMessage(std::nullopt);
     co_await sleepFor(pauseAfterCard);
     co_return AgentToolResult{QStringLiteral("Message sent successfully.")};
 }

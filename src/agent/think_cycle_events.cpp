@@ -81,7 +81,7 @@ void ThinkCycleEvents::toolCallStarted(const LLMStreamEvent::ToolCallStart& star
     if (start.name != sendOverlayName && start.name != sendChatName)
         return;
     cardShown_ = false;
-    viewModel_->setStreamingOverlayMessage(std::nullopt);
+    viewModel_->notification()->setStreamingOverlayMessage(std::nullopt);
 }
 
 void ThinkCycleEvents::toolCallDelta(const LLMStreamEvent::ToolCallDelta& delta) {
@@ -108,6 +108,6 @@ void ThinkCycleEvents::toolCallDelta(const LLMStreamEvent::ToolCallDelta& delta)
     // Text streams only into the card this call opened, never into a card
     // that has replaced it.
     if (cardShown_ && parsed.newText && sendOverlay_->isEarlyCardOnShow())
-        viewModel_->setStreamingOverlayMessage(viewModel_->streamingOverlayMessage().value_or(QString()) +
-                                               *parsed.newText);
+        viewModel_->notification()->setStreamingOverlayMessage(
+            viewModel_->notification()->streamingOverlayMessage().value_or(QString()) + *parsed.newText);
 }

@@ -110,7 +110,7 @@ void APICallbacks::onOverlay(const OverlayAPIRequest& request) {
 }
 
 void APICallbacks::onCollapse() {
-    viewModel_->collapse();
+    viewModel_->notification()->collapse();
     // A chat still waiting for its answer stays clickable.
     if (!interaction_->isSomethingActive())
         interaction_->disable();
@@ -150,7 +150,7 @@ void APICallbacks::onChat(const ChatAPIRequest& request, APIReply reply) {
 void APICallbacks::onListen(APIReply reply) {
     QPointer<APICallbacks> self(this);
     const quint64 pollId = reply.pollId();
-    const quint64 handlerId = viewModel_->addComposeHandler([self, reply, pollId](const QString& text) {
+    const quint64 handlerId = viewModel_->compose()->addComposeHandler([self, reply, pollId](const QString& text) {
         if (self) {
             self->pollWork_.remove(pollId);
             self->interaction_->disable();
@@ -221,9 +221,9 @@ void APICallbacks::onWithdraw(quint64 pollId) {
     const PollWork started = *work;
     pollWork_.erase(work);
     if (const auto* listen = std::get_if<ListenPoll>(&started))
-        viewModel_->removeComposeHandler(listen->handlerId);
+        viewModel_->compose()->removeComposeHandler(listen->handlerId);
     else if (const auto* chat = std::get_if<ChatPoll>(&started))
-        viewModel_->withdrawChat(chat->chatId);
+        viewModel_->chat()->withdrawChat(chat->chatId);
     else
         games_->withdraw(pollId);
 }

@@ -145,7 +145,7 @@ void AppDelegate::updateDockIconVisibility() {
 
 void AppDelegate::finishLaunch() {
     QPointer<MessageRouter> router(messageRouter_.get());
-    viewModel_.setMessageRouter([router](const QString& text, const QList<QByteArray>& images) {
+    viewModel_.compose()->setMessageRouter([router](const QString& text, const QList<QByteArray>& images) {
         if (router)
             router->routeUserMessage(text, images);
     });

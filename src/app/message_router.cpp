@@ -3,6 +3,7 @@
 #include "agent/agent_brain.h"
 #include "characters/character_store.h"
 #include "characters/history_store.h"
+#include "llm/talk_endpoint_client.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/panel_interaction.h"
 #include "state/log_store.h"
@@ -44,8 +45,8 @@ std::shared_ptr<Character> MessageRouter::composeCharacter() const {
 }
 
 void MessageRouter::openCompose() {
-    if (viewModel_->isComposeActive()) {
-        viewModel_->cancelCompose();
+    if (viewModel_->compose()->isComposeActive()) {
+        viewModel_->compose()->cancelCompose();
         interaction_->disable();
         return;
     }
@@ -62,7 +63,7 @@ void MessageRouter::routeUserMessage(const QString& text, const QList<QByteArray
     // to the talk endpoint.
     const std::shared_ptr<AgentBrain> brain = agents_->agentBrain();
     if (!brain) {
-        NotchOverlayViewModel::postToTalk(text, images, settings_->talkEndpointURL());
+        TalkEndpointClient::post(text, images, settings_->talkEndpointURL());
         return;
     }
     if (const std::shared_ptr<Character> character = composeCharacter())

@@ -45,8 +45,8 @@ ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& propose
     input_->field()->setAccessibleName("Type your answer");
     input_->field()->setAccessibleDescription("Press Return to submit. Paste an image with Ctrl+V.");
     input_->okButton()->setAccessibleName("Submit answer");
-    input_->setText(viewModel_->chatDraftText());
-    input_->setImages(viewModel_->chatDraftImages());
+    input_->setText(viewModel_->chat()->chatDraftText());
+    input_->setImages(viewModel_->chat()->chatDraftImages());
     input_->setVisible(false);
     connect(input_, &CardInputRow::submitRequested, this, [this] { submitAnswer(input_->text()); });
 
@@ -62,7 +62,8 @@ ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& propose
         this);
     dismiss_->setAccessibleName("Dismiss");
     dismiss_->setAccessibleDescription("Double-tap to close this chat");
-    connect(dismiss_, &CardButton::clicked, viewModel_, [this] { viewModel_->submitChatAnswer(QString(), {}); });
+    connect(dismiss_, &CardButton::clicked, viewModel_,
+            [this] { viewModel_->chat()->submitChatAnswer(QString(), {}); });
     dismiss_->raise();
     connect(input_, &CardInputRow::contentChanged, this, [this] {
         saveDraft();
@@ -75,8 +76,8 @@ ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& propose
 }
 
 void ChatNotchCard::saveDraft() {
-    viewModel_->setChatDraftText(input_->text());
-    viewModel_->setChatDraftImages(input_->images());
+    viewModel_->chat()->setChatDraftText(input_->text());
+    viewModel_->chat()->setChatDraftImages(input_->images());
 }
 
 void ChatNotchCard::submitAnswer(const QString& text) {
@@ -84,7 +85,7 @@ void ChatNotchCard::submitAnswer(const QString& text) {
     if (trimmed.isEmpty() && input_->images().isEmpty())
         return;
     const QList<QByteArray> images = input_->takeImages();
-    viewModel_->submitChatAnswer(trimmed, images);
+    viewModel_->chat()->submitChatAnswer(trimmed, images);
 }
 
 void ChatNotchCard::willLeave() {

@@ -35,15 +35,15 @@ ComposeNotchCard::ComposeNotchCard(OverlaySettings* settings, NotchOverlayViewMo
         characterName_.isEmpty() ? "Press Return to send. Paste an image with Ctrl+V."
                                  : "Message " + characterName_ + ". Press Return to send. Paste images with Ctrl+V.");
     input_->okButton()->setAccessibleName("Send message");
-    input_->setText(viewModel_->composeDraftText());
-    input_->setImages(viewModel_->composeDraftImages());
+    input_->setText(viewModel_->compose()->composeDraftText());
+    input_->setImages(viewModel_->compose()->composeDraftImages());
     connect(input_, &CardInputRow::submitRequested, this, &ComposeNotchCard::submit);
 
     minimize_ = makeMinimizeButton(scale, settings_, viewModel_, this);
 
     connect(input_, &CardInputRow::contentChanged, this, [this] {
-        viewModel_->setComposeDraftText(input_->text());
-        viewModel_->setComposeDraftImages(input_->images());
+        viewModel_->compose()->setComposeDraftText(input_->text());
+        viewModel_->compose()->setComposeDraftImages(input_->images());
         relayout();
         update();
     });
@@ -73,7 +73,7 @@ void ComposeNotchCard::submit() {
         return;
     const QString text = input_->trimmedText();
     const QList<QByteArray> images = input_->takeImages();
-    viewModel_->submitCompose(text, images);
+    viewModel_->compose()->submitCompose(text, images);
 }
 
 void ComposeNotchCard::relayout() {

@@ -4,53 +4,47 @@
 #include "cards/chat_notch_card.h"
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
-#include "cards/notch_card.h"
 #include "cards/notch_dropdown_shape.h"
+#include "cards/notification_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 
 #include <QEvent>
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
 
-namespace {
-
-void connectEveryChange(QObject* source, QObject* receiver, const char* slot) {
-    const QMetaMethod method = receiver->metaObject()->method(receiver->metaObject()->indexOfMethod(slot));
-    const QMetaObject* meta = source->metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        if (property.hasNotifySignal())
-            QObject::connect(source, property.notifySignal(), receiver, method);
-    }
-}
-
-}  // namespace
-
 ContentView::ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), settings_(settings) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connectEveryChange(viewModel_, this, "scheduleSync()");
-    connectEveryChange(settings_, this, "scheduleSync()");
-    const std::pair<void (NotchOverlayViewModel::*)(), CardKind> kinds[] = {
-        {&NotchOverlayViewModel::isMinimizedChanged, CardKind::MinimizedStrip},
-        {&NotchOverlayViewModel::isComposeActiveChanged, CardKind::Compose},
-        {&NotchOverlayViewModel::isGameActiveChanged, CardKind::Game},
-        {&NotchOverlayViewModel::gameViewModelChanged, CardKind::Game},
-        {&NotchOverlayViewModel::isChatActiveChanged, CardKind::Chat},
-        {&NotchOverlayViewModel::chatCardChanged, CardKind::Chat},
-        {&NotchOverlayViewModel::isExpandedChanged, CardKind::Notification},
-        {&NotchOverlayViewModel::currentCardChanged, CardKind::Notification},
-    };
-    for (const auto& [signal, kind] : kinds)
-        signalKinds_.insert(QMetaMethod::fromSignal(signal).methodIndex(), kind);
+    follow(viewModel_->minimizedStrip(), &MinimizedStripModel::isMinimizedChanged, CardKind::MinimizedStrip);
+    follow(viewModel_->compose(), &ComposeCardModel::isComposeActiveChanged, CardKind::Compose);
+    follow(viewModel_->game(), &GameCardModel::isGameActiveChanged, CardKind::Game);
+    follow(viewModel_->game(), &GameCardModel::gameViewModelChanged, CardKind::Game);
+    follow(viewModel_->chat(), &ChatCardModel::isChatActiveChanged, CardKind::Chat);
+    follow(viewModel_->chat(), &ChatCardModel::chatCardChanged, CardKind::Chat);
+    follow(viewModel_->notification(), &NotificationCardModel::isExpandedChanged, CardKind::Notification);
+    follow(viewModel_->notification(), &NotificationCardModel::currentCardChanged, CardKind::Notification);
+    // The compose card on show takes a new name in place.
+    connect(viewModel_->compose(), &ComposeCardModel::composeCharacterNameChanged, this, &ContentView::scheduleSync);
+    // A new scale rebuilds the card; the offset and the corners move and
+    // reshape what is painted. Cards follow the other settings themselves.
+    for (auto signal : {&OverlaySettings::smallModeChanged, &OverlaySettings::horizontalOffsetChanged,
+                        &OverlaySettings::cornerRadiusChanged})
+        connect(settings_, signal, this, &ContentView::scheduleSync);
     sync();
 }
 
 ContentView::~ContentView() = default;
+
+// The overlay state tells the curve of a change only while notifying it.
+template <typename Model>
+void ContentView::follow(Model* model, void (Model::*changed)(), CardKind kind) {
+    connect(model, changed, this, [this, model, kind] {
+        pendingAnimations_.insert(int(kind), model->currentAnimation());
+        scheduleSync();
+    });
+}
 
 void ContentView::setGameCardFactory(GameCardFactory factory) {
     gameCardFactory_ = std::move(factory);
@@ -67,15 +61,15 @@ double ContentView::scale() const {
 }
 
 ContentView::CardKind ContentView::select(const NotchOverlayViewModel& viewModel) {
-    if (viewModel.isMinimized())
+    if (viewModel.minimizedStrip()->isMinimized())
         return CardKind::MinimizedStrip;
-    if (viewModel.isComposeActive())
+    if (viewModel.compose()->isComposeActive())
         return CardKind::Compose;
-    if (viewModel.isGameActive() && viewModel.gameViewModel())
+    if (viewModel.game()->isGameActive() && viewModel.game()->gameViewModel())
         return CardKind::Game;
-    if (viewModel.isChatActive() && viewModel.chatCard())
+    if (viewModel.chat()->isChatActive() && viewModel.chat()->chatCard())
         return CardKind::Chat;
-    if (viewModel.isExpanded() && viewModel.currentCard())
+    if (viewModel.notification()->isExpanded() && viewModel.notification()->currentCard())
         return CardKind::Notification;
     return CardKind::None;
 }
@@ -86,12 +80,6 @@ bool ContentView::isInteractive(CardKind kind) const {
 }
 
 void ContentView::scheduleSync() {
-    // The overlay state tells the curve of a change only while notifying it.
-    if (sender() == viewModel_) {
-        const auto kind = signalKinds_.constFind(senderSignalIndex());
-        if (kind != signalKinds_.constEnd())
-            pendingAnimations_.insert(int(*kind), viewModel_->currentAnimation());
-    }
     if (syncPending_)
         return;
     syncPending_ = true;
@@ -110,10 +98,10 @@ void ContentView::sync() {
     const CardKind kind = select(*viewModel_);
     QUuid identity;
     if (kind == CardKind::Notification)
-        identity = viewModel_->currentCard()->id;
+        identity = viewModel_->notification()->currentCard()->id;
     if (kind == CardKind::Chat)
-        identity = viewModel_->chatCard()->id;
-    const void* game = kind == CardKind::Game ? static_cast<const void*>(viewModel_->gameViewModel()) : nullptr;
+        identity = viewModel_->chat()->chatCard()->id;
+    const void* game = kind == CardKind::Game ? static_cast<const void*>(viewModel_->game()->gameViewModel()) : nullptr;
     const double newScale = scale();
     // A card goes the way its own change was animated, else the way of the
     // change that covered or uncovered it; the card that comes the same.
@@ -127,7 +115,7 @@ void ContentView::sync() {
                            newScale == current_.scale && (current_.widget || kind == CardKind::None);
     if (unchanged) {
         if (auto* compose = qobject_cast<ComposeNotchCard*>(current_.widget.data()))
-            compose->setCharacterName(viewModel_->composeCharacterName());
+            compose->setCharacterName(viewModel_->compose()->composeCharacterName());
         place();
         reportHeight();
         return;
@@ -171,23 +159,23 @@ QWidget* ContentView::makeCard(CardKind kind) {
             card = new MinimizedNotchStrip(settings_, viewModel_, s, this);
             break;
         case CardKind::Compose:
-            card = new ComposeNotchCard(settings_, viewModel_, s, viewModel_->composeCharacterName(), this);
+            card = new ComposeNotchCard(settings_, viewModel_, s, viewModel_->compose()->composeCharacterName(), this);
             break;
         case CardKind::Game:
             if (!gameCardFactory_)
                 return nullptr;
-            card = gameCardFactory_(viewModel_->gameViewModel(), settings_, s, this);
+            card = gameCardFactory_(viewModel_->game()->gameViewModel(), settings_, s, this);
             if (card) {
                 card->adjustSize();
                 card->installEventFilter(this);
             }
             break;
         case CardKind::Chat:
-            card = new ChatNotchCard(*viewModel_->chatCard(), viewModel_->chatProposedAnswers(), settings_, viewModel_,
-                                     s, this);
+            card = new ChatNotchCard(*viewModel_->chat()->chatCard(), viewModel_->chat()->chatProposedAnswers(),
+                                     settings_, viewModel_, s, this);
             break;
         case CardKind::Notification:
-            card = new NotchCard(*viewModel_->currentCard(), settings_, viewModel_, s, this);
+            card = new NotificationCard(*viewModel_->notification()->currentCard(), settings_, viewModel_, s, this);
             break;
         case CardKind::None:
             break;

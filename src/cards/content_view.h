@@ -54,9 +54,6 @@ signals:
     // Another card came on screen (or none), after the overlay state changed.
     void currentCardChanged(ContentView::CardKind kind);
 
-private slots:
-    void scheduleSync();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +70,10 @@ private:
         QPointer<QVariantAnimation> animation;
     };
 
+    // Card `kind` may come or go when `model` emits `changed`.
+    template <typename Model>
+    void follow(Model* model, void (Model::*changed)(), CardKind kind);
+    void scheduleSync();
     void sync();
     QWidget* makeCard(CardKind kind);
     void slide(Slot& slot, double from, double to, const OverlayAnimation& animation, bool leaving);
@@ -90,9 +91,8 @@ private:
     GameCardFactory gameCardFactory_;
     bool shadowsVisible_ = false;
     bool syncPending_ = false;
-    // Which card each state signal concerns, and the animation the overlay
-    // state gave the latest change of each, since the last sync.
-    QHash<int, CardKind> signalKinds_;
+    // The animation the overlay state gave the latest change of each card
+    // kind since the last sync.
     QHash<int, OverlayAnimation> pendingAnimations_;
     Slot current_;
     QList<Slot> leaving_;

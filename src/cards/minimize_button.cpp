@@ -16,6 +16,7 @@ CardButton* makeMinimizeButton(double scale, OverlaySettings* settings, NotchOve
         parent);
     button->setAccessibleName("Minimize");
     button->setAccessibleDescription("Double-tap to hide this card behind the notch");
-    QObject::connect(button, &CardButton::clicked, viewModel, [viewModel] { viewModel->toggleMinimize(); });
+    QObject::connect(button, &CardButton::clicked, viewModel,
+                     [viewModel] { viewModel->minimizedStrip()->toggleMinimize(); });
     return button;
 }

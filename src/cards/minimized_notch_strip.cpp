@@ -27,7 +27,7 @@ MinimizedNotchStrip::MinimizedNotchStrip(OverlaySettings* settings, NotchOverlay
         this);
     expand_->setAccessibleName("Expand");
     expand_->setAccessibleDescription("Double-tap to show the hidden card");
-    connect(expand_, &CardButton::clicked, viewModel_, [this] { viewModel_->toggleMinimize(); });
+    connect(expand_, &CardButton::clicked, viewModel_, [this] { viewModel_->minimizedStrip()->toggleMinimize(); });
     relayout();
 }
 

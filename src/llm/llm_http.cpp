@@ -23,13 +23,6 @@ bool isLoopbackHost(const QString& host) {
 }
 
 // Set up outside the coroutine so no lambda lives in a coroutine frame.
-void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit) {
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    timer->start(limit);
-}
-
 // Connection, time-out and proxy failures, as opposed to an HTTP status the
 // server chose; a reply cut off by the time limit counts as a failure even
 // when its status line had arrived. A redirect that was not followed is the
@@ -87,6 +80,13 @@ QNetworkRequest LLMHttp::request(const QUrl& url, const Headers& headers, const 
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     return request;
+}
+
+void LLMHttp::abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit) {
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    timer->start(limit);
 }
 
 QNetworkAccessManager* LLMHttp::networkAccessManager() {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 Q_DECLARE_LOGGING_CATEGORY(lcLLMWire)
 
@@ -56,6 +57,10 @@ public:
     // or when `token` is cancelled (then it reads as a transport failure).
     static QCoro::Task<Reply> exchange(QNetworkRequest request, QByteArray method, QByteArray body,
                                        std::chrono::milliseconds limit, CancelToken token);
+
+    // Ends a transfer that is still running after `limit`, however steadily
+    // its bytes trickle in; the reply then reads as cancelled.
+    static void abortAfter(QNetworkReply* reply, std::chrono::milliseconds limit);
 
     // The process-wide access manager of the model clients (main thread).
     static QNetworkAccessManager* networkAccessManager();

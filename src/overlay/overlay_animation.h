@@ -1,8 +1,9 @@
 #pragma once
 
 // How the card views should animate the state change they are being told
-// about. The view model sets it for the length of each change notification,
-// so a view reads NotchOverlayViewModel::currentAnimation() in its slot.
+// about. The overlay state sets it for the length of each change
+// notification, so a view reads AnimatedOverlayState::currentAnimation() in
+// its slot.
 struct OverlayAnimation {
     enum class Curve { none, easeOut, easeIn, spring };
 

@@ -22,7 +22,7 @@ void GamePresenter::present(const GameStart& start, std::function<void(const Gam
             return;
         if (self->pollId_ == pollId)
             self->pollId_.reset();
-        self->viewModel_->endGame();
+        self->viewModel_->game()->endGame();
         self->interaction_->disable();
     };
     pollId_ = pollId;

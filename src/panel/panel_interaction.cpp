@@ -44,14 +44,14 @@ void PanelInteraction::disable() {
 }
 
 bool PanelInteraction::isSomethingActive() const {
-    return viewModel_->isComposeActive() || viewModel_->isChatActive() || viewModel_->isGameActive() ||
-           ConversationEngine::isAnyConversationRunning();
+    return viewModel_->compose()->isComposeActive() || viewModel_->chat()->isChatActive() ||
+           viewModel_->game()->isGameActive() || ConversationEngine::isAnyConversationRunning();
 }
 
 bool PanelInteraction::reapply() {
     if (!panelController_)
         return false;
-    if (viewModel_->isMinimized()) {
+    if (viewModel_->minimizedStrip()->isMinimized()) {
         panelController_->enableMinimizedInteraction(settings_->notchVisualWidth(), settings_->smallMode(),
                                                      viewModel_->interactiveCardHeight());
         return true;
@@ -78,21 +78,22 @@ void PanelInteraction::displayConfigurationChanged() {
 }
 
 void PanelInteraction::observeViewModel() {
-    lastMinimized_ = viewModel_->isMinimized();
+    lastMinimized_ = viewModel_->minimizedStrip()->isMinimized();
     lastCardHeight_ = viewModel_->interactiveCardHeight();
     auto composeOrChatChanged = [this] {
         if (!isSomethingActive())
             disable();
     };
-    connect(viewModel_, &NotchOverlayViewModel::isComposeActiveChanged, this, composeOrChatChanged);
-    connect(viewModel_, &NotchOverlayViewModel::isChatActiveChanged, this, composeOrChatChanged);
-    connect(viewModel_, &NotchOverlayViewModel::isMinimizedChanged, this, &PanelInteraction::minimizedChanged);
+    connect(viewModel_->compose(), &ComposeCardModel::isComposeActiveChanged, this, composeOrChatChanged);
+    connect(viewModel_->chat(), &ChatCardModel::isChatActiveChanged, this, composeOrChatChanged);
+    connect(viewModel_->minimizedStrip(), &MinimizedStripModel::isMinimizedChanged, this,
+            &PanelInteraction::minimizedChanged);
     connect(viewModel_, &NotchOverlayViewModel::interactiveCardHeightChanged, this,
             &PanelInteraction::cardHeightChanged);
 }
 
 void PanelInteraction::minimizedChanged() {
-    const bool minimized = viewModel_->isMinimized();
+    const bool minimized = viewModel_->minimizedStrip()->isMinimized();
     if (minimized == lastMinimized_ || !panelController_) {
         lastMinimized_ = minimized;
         return;
@@ -112,7 +113,7 @@ void PanelInteraction::cardHeightChanged() {
     lastCardHeight_ = height;
     if (height <= kMinimumCardHeight || !panelController_)
         return;
-    if (viewModel_->isMinimized())
+    if (viewModel_->minimizedStrip()->isMinimized())
         panelController_->enableMinimizedInteraction(settings_->notchVisualWidth(), settings_->smallMode(), height);
     else if (isSomethingActive())
         panelController_->enableInteraction(settings_->smallMode(), height);

@@ -115,7 +115,7 @@ QCoro::Task<> ConversationEngine::runConversation(std::shared_ptr<Conversation> 
     logForUser(LogEntry::Level::info, QStringLiteral("🎭 Starting conversation: ") + conversation->names +
                                           QStringLiteral(" — ") + conversation->context);
     panel_->enableInteraction(settings_->smallMode(), viewModel_->interactiveCardHeight());
-    viewModel_->setConversationDismissHandler([weak = weak_from_this()] {
+    viewModel_->notification()->setConversationDismissHandler([weak = weak_from_this()] {
         if (const std::shared_ptr<ConversationEngine> engine = weak.lock())
             engine->cancel();
     });
@@ -199,7 +199,7 @@ QCoro::Task<ConversationEngine::TurnOutcome> ConversationEngine::runTurn(std::sh
 void ConversationEngine::finish(const Conversation& conversation) {
     conversationRunning = false;
     cancelSource_.reset();
-    viewModel_->setConversationDismissHandler(nullptr);
+    viewModel_->notification()->setConversationDismissHandler(nullptr);
     panel_->disableInteraction();
     qCInfo(lcConversation, "Conversation ended between %s.", qPrintable(conversation.names));
     logForUser(LogEntry::Level::info, QStringLiteral("🎭 Conversation ended: ") + conversation.names);
@@ -212,8 +212,8 @@ void ConversationEngine::cancel() {
     cancelSource_.reset();
     // Taken off first: with the handler installed, collapse() would run it
     // instead of hiding the card.
-    viewModel_->setConversationDismissHandler(nullptr);
-    viewModel_->collapse();
+    viewModel_->notification()->setConversationDismissHandler(nullptr);
+    viewModel_->notification()->collapse();
     panel_->disableInteraction();
     qCInfo(lcConversation, "Conversation cancelled by user.");
     logForUser(LogEntry::Level::info, QStringLiteral("🛑 Conversation cancelled by user"));

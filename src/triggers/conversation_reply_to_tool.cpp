@@ -32,8 +32,8 @@ QCoro::Task<AgentToolResult> ConversationReplyToTool::execute(JSONObject argumen
     if (!message || !face)
         co_return AgentToolResult{QStringLiteral("Error: missing required parameters 'message' and 'face'."), true};
     // Never collapse(): that would end the conversation.
-    if (speaker().viewModel->isExpanded())
-        speaker().viewModel->collapseCard();
+    if (speaker().viewModel->notification()->isExpanded())
+        speaker().viewModel->notification()->collapseCard();
     co_await sleepFor(pauseBeforeCard, speaker().cancel);
     const bool said = co_await say(*message, face);
     co_return said ? AgentToolResult{QStringLiteral("Message sent.")} : dismissed();

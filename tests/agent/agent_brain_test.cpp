@@ -125,10 +125,10 @@ TEST_F(ThinkCycle, ComposedMessageBecomesACardAndIsStored) {
                                                    "delete_memory", "start_game"}));
     EXPECT_EQ(request(1)["messages"].back()["content"], "Message sent successfully.");
 
-    ASSERT_TRUE(viewModel.currentCard().has_value());
-    EXPECT_EQ(viewModel.currentCard()->name, QStringLiteral("Zuv"));
-    EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Hello there, friend!"));
-    EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
+    ASSERT_TRUE(viewModel.notification()->currentCard().has_value());
+    EXPECT_EQ(viewModel.notification()->currentCard()->name, QStringLiteral("Zuv"));
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QStringLiteral("Hello there, friend!"));
+    EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(), std::nullopt);
     const HistoryEntry& said = HistoryStore::shared()->entries().last();
     EXPECT_EQ(said.message, QStringLiteral("Hello there, friend!"));
 
@@ -174,16 +174,16 @@ TEST_P(EarlyCard, OpensBeforeTheToolRunsAndIsFinishedByIt) {
     QSet<QUuid> cards;
     QStringList streamed;
     std::optional<qsizetype> historyWhenShown;
-    QObject::connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, &viewModel, [&] {
-        if (!viewModel.currentCard())
+    QObject::connect(viewModel.notification(), &NotificationCardModel::currentCardChanged, &viewModel, [&] {
+        if (!viewModel.notification()->currentCard())
             return;
-        cards.insert(viewModel.currentCard()->id);
+        cards.insert(viewModel.notification()->currentCard()->id);
         if (!historyWhenShown)
             historyWhenShown = HistoryStore::shared()->entries().size();
     });
-    QObject::connect(&viewModel, &NotchOverlayViewModel::streamingOverlayMessageChanged, &viewModel, [&] {
-        if (viewModel.streamingOverlayMessage())
-            streamed.append(*viewModel.streamingOverlayMessage());
+    QObject::connect(viewModel.notification(), &NotificationCardModel::streamingOverlayMessageChanged, &viewModel, [&] {
+        if (viewModel.notification()->streamingOverlayMessage())
+            streamed.append(*viewModel.notification()->streamingOverlayMessage());
     });
 
     EXPECT_EQ(think(), ThinkOutcome::finished);
@@ -192,8 +192,9 @@ TEST_P(EarlyCard, OpensBeforeTheToolRunsAndIsFinishedByIt) {
     ASSERT_FALSE(streamed.isEmpty());
     for (const QString& text : streamed)
         EXPECT_TRUE(message.startsWith(text)) << "streamed text is always a prefix: " << text.toStdString();
-    EXPECT_EQ(viewModel.currentCard()->message, message) << "the whole text is the card's own once streaming ends";
-    EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, message)
+        << "the whole text is the card's own once streaming ends";
+    EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(), std::nullopt);
     EXPECT_TRUE(logged(QStringLiteral("⚡ Streaming: face 'sad' detected → card shown early")));
     EXPECT_TRUE(logged(QStringLiteral("📡 Streaming complete for Zuv (cardPreShown=true)")));
 }
@@ -213,15 +214,15 @@ TEST_F(ThinkCycle, CutStreamFallsBackToAPlainCallAndItsOwnCard) {
         openAIWhole({{{QStringLiteral("c2"), QStringLiteral("send_overlay"), overlayArguments("happy", message)}}}));
     server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
     QSet<QUuid> cards;
-    QObject::connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, &viewModel, [&] {
-        if (viewModel.currentCard())
-            cards.insert(viewModel.currentCard()->id);
+    QObject::connect(viewModel.notification(), &NotificationCardModel::currentCardChanged, &viewModel, [&] {
+        if (viewModel.notification()->currentCard())
+            cards.insert(viewModel.notification()->currentCard()->id);
     });
 
     EXPECT_EQ(think(), ThinkOutcome::finished);
     EXPECT_EQ(server.requests().size(), 3);
     EXPECT_EQ(cards.size(), 2) << "the plain call's send_overlay did not stream: it shows a card of its own";
-    EXPECT_EQ(viewModel.currentCard()->message, message);
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, message);
     EXPECT_EQ(storedSession().size(), 3);
 }
 
@@ -249,19 +250,20 @@ TEST_P(LeftoverStream, EndsWithTheCycleAndTheNextCardShowsItsOwnText) {
     for (const FakeModelServer::Reply& reply : GetParam().replies)
         server.enqueue(reply);
     QSet<QUuid> cards;
-    QObject::connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, &viewModel, [&] {
-        if (viewModel.currentCard())
-            cards.insert(viewModel.currentCard()->id);
+    QObject::connect(viewModel.notification(), &NotificationCardModel::currentCardChanged, &viewModel, [&] {
+        if (viewModel.notification()->currentCard())
+            cards.insert(viewModel.notification()->currentCard()->id);
     });
 
     EXPECT_EQ(think(), GetParam().outcome);
     EXPECT_TRUE(logged(QStringLiteral("⚡ Streaming: face 'happy' detected → card shown early")));
     EXPECT_EQ(cards.size(), 1);
-    EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
-    EXPECT_EQ(viewModel.currentCard()->message, GetParam().cardText);
+    EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(), std::nullopt);
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, GetParam().cardText);
 
     viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("Build done")}}, 1, 0.5);
-    EXPECT_EQ(viewModel.streamingOverlayMessage(viewModel.currentCard()->id), std::nullopt);
+    EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(viewModel.notification()->currentCard()->id),
+              std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,9 +313,9 @@ TEST_F(ThinkCycle, TextOnlyReplyOfSixCharactersShowsTheDefaultFace) {
         viewModel.clear();
         server.enqueue(openAIStream({{}, QString::fromUtf8(c.text)}));
         EXPECT_EQ(think(), ThinkOutcome::finished);
-        EXPECT_EQ(viewModel.currentCard().has_value(), c.card);
+        EXPECT_EQ(viewModel.notification()->currentCard().has_value(), c.card);
     }
-    EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Hello!"));
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QStringLiteral("Hello!"));
     EXPECT_EQ(HistoryStore::shared()->entries().last().faceName, character->resolvedDefaultFace());
     EXPECT_EQ(storedSession().size(), 2) << "the shown text is not stored, the triggers are";
 }
@@ -438,13 +440,13 @@ TEST_F(ThinkCycle, SecondCycleIsSkippedWhileTheFirstWaitsForTheUser) {
         openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_chat"), overlayArguments("happy", "Well?")}}}));
     server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
     auto first = brain->think(character, composed, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.isChatActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.chat()->isChatActive(); }, 3000));
 
     const auto otherBrain = std::make_shared<AgentBrain>(&providers, &viewModel, &panel, &settings);
     EXPECT_EQ(QCoro::waitFor(otherBrain->think(character, QStringLiteral("random"), {})), ThinkOutcome::busy);
     EXPECT_TRUE(logged(QStringLiteral("Skipping think — another interaction is in progress")));
 
-    viewModel.submitChatAnswer(QStringLiteral("fine"), {});
+    viewModel.chat()->submitChatAnswer(QStringLiteral("fine"), {});
     EXPECT_EQ(QCoro::waitFor(std::move(first)), ThinkOutcome::finished);
     EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 1000));
     EXPECT_EQ(server.requests().size(), 2);

@@ -51,11 +51,12 @@ inline JSONObject arguments(std::initializer_list<std::pair<const char*, JSONVal
 inline void answerNextChat(NotchOverlayViewModel& viewModel, const QString& answer,
                            const QList<QByteArray>& images = {}) {
     QObject::connect(
-        &viewModel, &NotchOverlayViewModel::isChatActiveChanged, &viewModel,
+        viewModel.chat(), &ChatCardModel::isChatActiveChanged, &viewModel,
         [&viewModel, answer, images] {
-            if (viewModel.isChatActive())
-                QTimer::singleShot(10, &viewModel,
-                                   [&viewModel, answer, images] { viewModel.submitChatAnswer(answer, images); });
+            if (viewModel.chat()->isChatActive())
+                QTimer::singleShot(10, &viewModel, [&viewModel, answer, images] {
+                    viewModel.chat()->submitChatAnswer(answer, images);
+                });
         },
         Qt::SingleShotConnection);
 }
@@ -79,12 +80,12 @@ public:
         settle_.setSingleShot(true);
         settle_.setInterval(settleMs);
         connect(&settle_, &QTimer::timeout, this, [this] {
-            if (viewModel_.isExpanded() && viewModel_.currentCard())
-                viewModel_.sequenceDidComplete();
+            if (viewModel_.notification()->isExpanded() && viewModel_.notification()->currentCard())
+                viewModel_.notification()->sequenceDidComplete();
         });
-        for (auto signal : {&NotchOverlayViewModel::currentCardChanged, &NotchOverlayViewModel::isExpandedChanged,
-                            &NotchOverlayViewModel::streamingOverlayMessageChanged})
-            connect(&viewModel_, signal, this, [this] { settle_.start(); });
+        for (auto signal : {&NotificationCardModel::currentCardChanged, &NotificationCardModel::isExpandedChanged,
+                            &NotificationCardModel::streamingOverlayMessageChanged})
+            connect(viewModel_.notification(), signal, this, [this] { settle_.start(); });
     }
 
 private:

@@ -57,7 +57,8 @@ TEST_F(CardTools, ArgumentsOfTheWrongTypeAreRefusedBeforeAnythingShows) {
         EXPECT_EQ(run(*c.tool, c.args), (AgentToolResult{c.text, true, false}));
     }
     EXPECT_EQ(HistoryStore::shared()->entries().size(), history);
-    EXPECT_FALSE(viewModel.currentCard() || viewModel.isChatActive() || viewModel.isGameActive());
+    EXPECT_FALSE(viewModel.notification()->currentCard() || viewModel.chat()->isChatActive() ||
+                 viewModel.game()->isGameActive());
 
     StartGameTool noGames{&viewModel, &panel, &settings, character, nullptr};
     EXPECT_EQ(run(noGames, arguments({{"game", JSONValue("snake")}, {"face", JSONValue("happy")}})),
@@ -75,14 +76,14 @@ TEST_F(CardTools, TheGameToolDescribesTheWidgetAtTheTopOfTheScreen) {
 // A card somebody else opened is not this call's: the message gets its own.
 TEST_F(CardTools, OverlayShowsItsOwnCardOverAnOpenOneAndWaitsForItsText) {
     viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("From a script")}}, 6, 0.5);
-    const QUuid scriptCard = viewModel.currentCard()->id;
+    const QUuid scriptCard = viewModel.notification()->currentCard()->id;
     CardReader reader(viewModel);
     const AgentToolResult result =
         run(overlay, arguments({{"message", JSONValue("Mine")}, {"face", JSONValue("HAPPY")}}));
     EXPECT_EQ(result, (AgentToolResult{QStringLiteral("Message sent successfully.")}));
-    EXPECT_NE(viewModel.currentCard()->id, scriptCard);
-    EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Mine"));
-    EXPECT_TRUE(viewModel.currentCard()->imageData.has_value()) << "faces are looked up in lower case";
+    EXPECT_NE(viewModel.notification()->currentCard()->id, scriptCard);
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QStringLiteral("Mine"));
+    EXPECT_TRUE(viewModel.notification()->currentCard()->imageData.has_value()) << "faces are looked up in lower case";
     EXPECT_EQ(panel.shown, 1);
     EXPECT_EQ(HistoryStore::shared()->entries().last().faceName, QStringLiteral("HAPPY"));
 }
@@ -91,22 +92,22 @@ TEST_F(CardTools, OverlayShowsItsOwnCardOverAnOpenOneAndWaitsForItsText) {
 TEST_F(CardTools, EarlyCardIsFinishedOnlyByItsOwnCall) {
     CardReader reader(viewModel);
     overlay.showEarly(QStringLiteral("call-1"), QStringLiteral("happy"), QStringLiteral("Hel"));
-    const QUuid early = viewModel.currentCard()->id;
-    EXPECT_EQ(viewModel.currentCard()->message, QString());
-    EXPECT_EQ(viewModel.streamingOverlayMessage(), QStringLiteral("Hel"));
+    const QUuid early = viewModel.notification()->currentCard()->id;
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QString());
+    EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(), QStringLiteral("Hel"));
 
     overlay.setExecutingCall(QStringLiteral("call-2"));
     run(overlay, arguments({{"message", JSONValue("Other")}, {"face", JSONValue("happy")}}));
-    EXPECT_NE(viewModel.currentCard()->id, early);
-    EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Other"));
+    EXPECT_NE(viewModel.notification()->currentCard()->id, early);
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QStringLiteral("Other"));
 
     overlay.showEarly(QStringLiteral("call-3"), QStringLiteral("happy"), QString());
-    const QUuid own = viewModel.currentCard()->id;
+    const QUuid own = viewModel.notification()->currentCard()->id;
     overlay.setExecutingCall(QStringLiteral("call-3"));
     run(overlay, arguments({{"message", JSONValue("Hello")}, {"face", JSONValue("happy")}}));
-    EXPECT_EQ(viewModel.currentCard()->id, own);
-    EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Hello"));
-    EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
+    EXPECT_EQ(viewModel.notification()->currentCard()->id, own);
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QStringLiteral("Hello"));
+    EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(), std::nullopt);
 }
 
 TEST_F(CardTools, ChatReturnsTheAnswerAndKeepsPastedImagesForTheNextCall) {
@@ -141,7 +142,7 @@ TEST_F(CardTools, ChatReturnsTheAnswerAndKeepsPastedImagesForTheNextCall) {
         answerNextChat(viewModel, c.answer, QList<QByteArray>(c.images, pngBytes()));
         EXPECT_EQ(run(chat, arguments({{"message", JSONValue("Well?")}, {"face", JSONValue("happy")}})), c.result);
         EXPECT_EQ(injector->pendingImages().size(), c.images);
-        EXPECT_TRUE(viewModel.lastChatImages().isEmpty());
+        EXPECT_TRUE(viewModel.chat()->lastChatImages().isEmpty());
         EXPECT_FALSE(panel.interactive) << "click-through again once answered";
     }
 }
@@ -158,11 +159,12 @@ TEST_F(CardTools, ChatOffersOnlyTheStringAnswersOfAnArray) {
     for (const Case& c : cases) {
         QStringList offered;
         QObject::connect(
-            &viewModel, &NotchOverlayViewModel::isChatActiveChanged, &viewModel,
+            viewModel.chat(), &ChatCardModel::isChatActiveChanged, &viewModel,
             [&] {
-                offered = viewModel.chatProposedAnswers();
+                offered = viewModel.chat()->chatProposedAnswers();
                 EXPECT_TRUE(panel.interactive) << "the card takes clicks while it waits";
-                QTimer::singleShot(0, &viewModel, [this] { viewModel.submitChatAnswer(QStringLiteral("x"), {}); });
+                QTimer::singleShot(0, &viewModel,
+                                   [this] { viewModel.chat()->submitChatAnswer(QStringLiteral("x"), {}); });
             },
             Qt::SingleShotConnection);
         run(chat,
@@ -195,10 +197,10 @@ TEST_F(CardTools, CardWaitStartsAfterTheCurrentStepAndGivesUpAfterTenSeconds) {
         done = true;
     };
     auto waiting = wait();
-    viewModel.sequenceDidComplete();
+    viewModel.notification()->sequenceDidComplete();
     QTest::qWait(50);
     EXPECT_FALSE(done);
-    viewModel.collapse();
+    viewModel.notification()->collapse();
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 1000));
 
     done = false;
@@ -211,8 +213,8 @@ TEST_F(CardTools, CardWaitStartsAfterTheCurrentStepAndGivesUpAfterTenSeconds) {
 
 TEST_F(CardTools, GameResultCarriesTheDifficultyFixedAtTheStart) {
     settings.setTicTacToeDifficulty(TicTacToeDifficulty::easy);
-    QObject::connect(&viewModel, &NotchOverlayViewModel::isGameActiveChanged, &viewModel, [&] {
-        if (!viewModel.isGameActive())
+    QObject::connect(viewModel.game(), &GameCardModel::isGameActiveChanged, &viewModel, [&] {
+        if (!viewModel.game()->isGameActive())
             return;
         settings.setTicTacToeDifficulty(TicTacToeDifficulty::hard);
         QTimer::singleShot(10, &games, [this] {
@@ -226,7 +228,7 @@ TEST_F(CardTools, GameResultCarriesTheDifficultyFixedAtTheStart) {
               QStringLiteral("Tic-tac-toe ended in a draw. You are playing at EASY difficulty — the user has "
                              "intentionally gimped your tic-tac-toe skill. You make frequent mistakes. You're bitter "
                              "about this."));
-    EXPECT_FALSE(viewModel.isGameActive());
+    EXPECT_FALSE(viewModel.game()->isGameActive());
     EXPECT_FALSE(panel.interactive);
 
     EXPECT_EQ(run(game, arguments({{"game", JSONValue("snake")}, {"face", JSONValue("happy")}})).content,
@@ -237,7 +239,7 @@ TEST_F(CardTools, HangmanModeIsTheAgentsOnlyWhenNamedExactly) {
     for (const auto& [mode, agentGuesses] : {std::pair{"agent_guesses", true}, std::pair{"AGENT_GUESSES", false}}) {
         bool awaitingWord = false;
         QObject::connect(
-            &viewModel, &NotchOverlayViewModel::isGameActiveChanged, &viewModel,
+            viewModel.game(), &GameCardModel::isGameActiveChanged, &viewModel,
             [&] {
                 awaitingWord = games.hangmanAwaitingWord();
                 QTimer::singleShot(0, &games, [this] { games.dismiss(); });
@@ -255,7 +257,7 @@ TEST_F(CardTools, HangmanModeIsTheAgentsOnlyWhenNamedExactly) {
 TEST_F(CardTools, LateResultNeverHidesANewerGame) {
     bool newerResult = false;
     QObject::connect(
-        &viewModel, &NotchOverlayViewModel::isGameActiveChanged, &viewModel,
+        viewModel.game(), &GameCardModel::isGameActiveChanged, &viewModel,
         [this] { games.snakeChangeDirection(SnakeDirection::up); }, Qt::SingleShotConnection);
     auto playing = game.execute(arguments({{"game", JSONValue("snake")}, {"face", JSONValue("happy")}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return games.snake().isGameOver; }, 3000));
@@ -268,7 +270,7 @@ TEST_F(CardTools, LateResultNeverHidesANewerGame) {
     panel.enableInteraction(false, 0);
 
     EXPECT_EQ(waitOrThrow(std::move(playing)).content, QStringLiteral("Snake game over. Score: %1.").arg(score));
-    EXPECT_TRUE(viewModel.isGameActive()) << "the newer game stays on screen";
+    EXPECT_TRUE(viewModel.game()->isGameActive()) << "the newer game stays on screen";
     EXPECT_TRUE(panel.interactive);
     EXPECT_FALSE(newerResult);
 }

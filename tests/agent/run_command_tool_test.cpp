@@ -48,14 +48,14 @@ protected:
     AgentToolResult call(const JSONObject& arguments, std::optional<QString> answer = std::nullopt) {
         card.reset();
         answers.clear();
-        const auto connection = QObject::connect(&viewModel, &NotchOverlayViewModel::isChatActiveChanged, [&] {
-            if (!viewModel.isChatActive() || !viewModel.chatCard())
+        const auto connection = QObject::connect(viewModel.chat(), &ChatCardModel::isChatActiveChanged, [&] {
+            if (!viewModel.chat()->isChatActive() || !viewModel.chat()->chatCard())
                 return;
-            card = viewModel.chatCard()->message;
-            answers = viewModel.chatProposedAnswers();
+            card = viewModel.chat()->chatCard()->message;
+            answers = viewModel.chat()->chatProposedAnswers();
             wasInteractive = panel.interactive;
             QTimer::singleShot(0, &viewModel,
-                               [this, answer] { viewModel.submitChatAnswer(answer.value_or(QString()), {}); });
+                               [this, answer] { viewModel.chat()->submitChatAnswer(answer.value_or(QString()), {}); });
         });
         const AgentToolResult result = QCoro::waitFor(tool->execute(arguments));
         QObject::disconnect(connection);

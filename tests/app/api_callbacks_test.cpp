@@ -63,7 +63,7 @@ protected:
 
     void overlay(const QByteArray& body) {
         Request(server.port(), "POST", "/overlay", body).reply();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.currentCard().has_value(); }, waitLimit));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.notification()->currentCard().has_value(); }, waitLimit));
     }
 
     OverlaySettings settings;
@@ -93,7 +93,7 @@ TEST_F(APICallbacksTest, ACharacterFillsOnlyWhatTheRequestLeavesOut) {
         SCOPED_TRACE(c.body);
         viewModel.clear();
         overlay(c.body);
-        const OverlayCard card = *viewModel.currentCard();
+        const OverlayCard card = *viewModel.notification()->currentCard();
         EXPECT_EQ(card.name, QString::fromUtf8(c.name));
         EXPECT_EQ(card.nameColor, QColor(c.nameColor ? QString::fromUtf8(c.nameColor) : zuv->accentHex()));
         EXPECT_EQ(card.imageData.has_value(), c.hasImage);
@@ -106,7 +106,7 @@ TEST_F(APICallbacksTest, AFaceInOtherLetterCaseIsShownEveryTime) {
     for (int i = 0; i < 3; ++i) {
         viewModel.clear();
         overlay(R"({"message":"hi","character":"Zuv","face":")" + face.toUpper().toUtf8() + "\"}");
-        EXPECT_EQ(viewModel.currentCard()->imageData, zuv->faces().begin()->second);
+        EXPECT_EQ(viewModel.notification()->currentCard()->imageData, zuv->faces().begin()->second);
     }
 }
 
@@ -134,10 +134,10 @@ TEST_F(APICallbacksTest, GamesStartWithTheRequestsPlayerAndAccent) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return game.activeGame().has_value(); }, waitLimit));
         EXPECT_EQ(game.characterName(), QString::fromUtf8(c.player));
         EXPECT_EQ(game.characterAccentHex(), c.accent ? QString::fromUtf8(c.accent) : zuv->accentHex());
-        EXPECT_TRUE(viewModel.isGameActive());
+        EXPECT_TRUE(viewModel.game()->isGameActive());
         game.dismiss();
         EXPECT_EQ(request.reply().value("status", ""), "completed");
-        EXPECT_FALSE(viewModel.isGameActive());
+        EXPECT_FALSE(viewModel.game()->isGameActive());
     }
 }
 
@@ -163,48 +163,48 @@ TEST_F(APICallbacksTest, ANewGameAnswersTheEarlierStarterAndOutlivesItsPoll) {
 
 TEST_F(APICallbacksTest, AnAbandonedPollTakesItsWorkWithIt) {
     Request chat(server.port(), "POST", "/chat", R"({"message":"Deploy?"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.isChatActive(); }, waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.chat()->isChatActive(); }, waitLimit));
     chat.abandon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.isChatActive(); }, waitLimit));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.chat()->isChatActive(); }, waitLimit));
 
     Request listen(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 1; }, waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
     listen.abandon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 0; }, waitLimit));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 0; }, waitLimit));
 }
 
 TEST_F(APICallbacksTest, ListenersShareTheNextComposedText) {
     Request first(server.port(), "GET", "/listen");
     Request second(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 2; }, waitLimit));
-    EXPECT_FALSE(viewModel.isComposeActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 2; }, waitLimit));
+    EXPECT_FALSE(viewModel.compose()->isComposeActive());
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
-    viewModel.submitCompose(QStringLiteral("hello"), {});
+    viewModel.compose()->submitCompose(QStringLiteral("hello"), {});
     EXPECT_EQ(first.reply().value("message", ""), "hello");
     EXPECT_EQ(second.reply().value("message", ""), "hello");
 }
 
 TEST_F(APICallbacksTest, OnlyAComposeCardThatIsReplacedAnswersListenersEmpty) {
     Request listen(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 1; }, waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
     // No compose card is open: cards and a clear leave the listener waiting.
     overlay(R"({"message":"Build done"})");
     Request(server.port(), "POST", "/clear").reply();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.currentCard().has_value(); }, waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.notification()->currentCard().has_value(); }, waitLimit));
     overlay(R"({"message":"Tests passed"})");
-    EXPECT_EQ(viewModel.composeHandlerCount(), 1);
+    EXPECT_EQ(viewModel.compose()->composeHandlerCount(), 1);
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
-    viewModel.submitCompose(QStringLiteral("typed"), {});
+    viewModel.compose()->submitCompose(QStringLiteral("typed"), {});
     EXPECT_EQ(listen.reply().value("message", ""), "typed");
 
     Request replaced(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.composeHandlerCount() == 1; }, waitLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
     overlay(R"({"message":"Deploy started"})");
     const nlohmann::json reply = replaced.reply();
     EXPECT_EQ(reply.value("status", ""), "received");
     EXPECT_EQ(reply.value("message", "absent"), "");
-    EXPECT_FALSE(viewModel.isComposeActive());
+    EXPECT_FALSE(viewModel.compose()->isComposeActive());
 }
 
 }  // namespace

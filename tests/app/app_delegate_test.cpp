@@ -8,7 +8,7 @@
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
 #include "cards/content_view.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "characters/history_store.h"
 #include "llm/character_llm_config.h"
 #include "panel/notch_panel_controller.h"
@@ -110,7 +110,8 @@ TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
     delegate.applicationDidFinishLaunching();
     ASSERT_NE(delegate.onboardingWindow(), nullptr);
     QTest::qWait(500);
-    EXPECT_FALSE(delegate.viewModel()->currentCard().has_value()) << "no startup card before onboarding ends";
+    EXPECT_FALSE(delegate.viewModel()->notification()->currentCard().has_value())
+        << "no startup card before onboarding ends";
 
     QWidget* window = delegate.onboardingWindow();
     click(window, QStringLiteral("Get Started →"));
@@ -125,7 +126,7 @@ TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
     click(window, QStringLiteral("Let's go! →"));
     EXPECT_TRUE(delegate.settings()->hasCompletedOnboarding());
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000));
     KeychainHelper::remove(account);
 }
 
@@ -138,10 +139,10 @@ TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
     // What the window manager does on Alt+F4.
     delegate.onboardingWindow()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->currentCard().has_value(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000))
         << "the startup card follows";
     delegate.messageRouter()->openCompose();
-    delegate.viewModel()->submitCompose(QStringLiteral("hello after onboarding"), {});
+    delegate.viewModel()->compose()->submitCompose(QStringLiteral("hello after onboarding"), {});
     ASSERT_FALSE(HistoryStore::shared()->entries().isEmpty());
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("hello after onboarding"));
     EXPECT_FALSE(delegate.settings()->hasCompletedOnboarding());
@@ -217,7 +218,7 @@ TEST_P(StartupCard, ShowsOnlyWhenEnabledAndNobodyGreets) {
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     QTest::qWait(800);
-    EXPECT_EQ(delegate.viewModel()->currentCard().has_value(), GetParam().expectCard);
+    EXPECT_EQ(delegate.viewModel()->notification()->currentCard().has_value(), GetParam().expectCard);
     EXPECT_EQ(!delegate.agentRuntime()->enabledCharacters().isEmpty(), GetParam().expectEnabled);
 }
 
@@ -265,12 +266,12 @@ TEST_F(Delegate, ComposeTogglesAndAnswersListenersWithEmptyText) {
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     QStringList received;
-    delegate.viewModel()->addComposeHandler([&](const QString& text) { received.append(text); });
+    delegate.viewModel()->compose()->addComposeHandler([&](const QString& text) { received.append(text); });
     delegate.messageRouter()->openCompose();
-    EXPECT_TRUE(delegate.viewModel()->isComposeActive());
-    EXPECT_EQ(delegate.viewModel()->composeCharacterName(), QStringLiteral("Zuv"));
+    EXPECT_TRUE(delegate.viewModel()->compose()->isComposeActive());
+    EXPECT_EQ(delegate.viewModel()->compose()->composeCharacterName(), QStringLiteral("Zuv"));
     delegate.messageRouter()->openCompose();
-    EXPECT_FALSE(delegate.viewModel()->isComposeActive());
+    EXPECT_FALSE(delegate.viewModel()->compose()->isComposeActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 1000));
     EXPECT_EQ(received, QStringList{QString()});
 }
@@ -344,17 +345,17 @@ TEST_F(ThinkingDelegate, AgentsStartWithABrainEvenWhenNobodyIsEnabled) {
 TEST_F(ThinkingDelegate, ComposedMessageReachesTheThinkCycleOrWarnsWhenBusy) {
     launch();
     server.enqueue(textReply("Hello from the model"));
-    delegate->viewModel()->submitCompose(QStringLiteral("how are you?"), {});
+    delegate->viewModel()->compose()->submitCompose(QStringLiteral("how are you?"), {});
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     const auto sent = server.requests().first().json()["messages"];
     EXPECT_EQ(sent.back()["content"],
               "[SYSTEM TRIGGER: master wants to talk to you directly: how are you?]\n\nDecide what to do.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->viewModel()->currentCard().has_value(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->viewModel()->notification()->currentCard().has_value(); }, 5000))
         << "the text-only reply is shown";
     EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
 
     ASSERT_TRUE(InteractionLock::shared().tryAcquire());
-    delegate->viewModel()->submitCompose(QStringLiteral("are you there?"), {});
+    delegate->viewModel()->compose()->submitCompose(QStringLiteral("are you there?"), {});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return logged(QStringLiteral("Message not delivered to %1: busy").arg(character->name())); }, 2000));
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("are you there?"));
@@ -424,9 +425,9 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     delegate->apiCallbacks()->onOverlay(OverlayAPIRequest{{.message = QStringLiteral("Build done")}});
 
     ContentView* cards = delegate->panelController()->contentView();
-    const auto notifyCard = [&] { return qobject_cast<NotchCard*>(cards->currentCard()); };
+    const auto notifyCard = [&] { return qobject_cast<NotificationCard*>(cards->currentCard()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
-    NotchOverlayViewModel* overlay = delegate->viewModel();
+    NotificationCardModel* overlay = delegate->viewModel()->notification();
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled(); }, 5000)) << "the card finished its text";
     ASSERT_TRUE(notifyCard());
     EXPECT_EQ(notifyCard()->card().message, QStringLiteral("Build done"));

@@ -52,10 +52,11 @@ protected:
         for (const std::shared_ptr<Character>& character : {ada, zuv})
             thinkOnTheFakeService(*character, provider->id());
         delegate->applicationDidFinishLaunching();
-        QObject::connect(delegate->viewModel(), &NotchOverlayViewModel::currentCardChanged, delegate.get(), [this] {
-            if (const std::optional<OverlayCard> card = delegate->viewModel()->currentCard())
-                cards.append({card->name, card->message});
-        });
+        QObject::connect(
+            delegate->viewModel()->notification(), &NotificationCardModel::currentCardChanged, delegate.get(), [this] {
+                if (const std::optional<OverlayCard> card = delegate->viewModel()->notification()->currentCard())
+                    cards.append({card->name, card->message});
+            });
         state =
             std::make_unique<CharacterEditorState>(zuv, delegate->characterStore(), delegate->providerStore(), [] {});
         section = std::make_unique<TestCharacterSection>(*state, delegate->characterTestTriggers());

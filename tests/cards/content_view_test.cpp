@@ -3,7 +3,7 @@
 #include "cards/chat_notch_card.h"
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "games/game_view_model.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST_P(CardSelection, FirstRowThatHoldsDecides) {
     if (c.compose)
         scene.viewModel.openCompose(nullptr, "Zuv");
     if (c.minimized)
-        scene.viewModel.toggleMinimize();
+        scene.viewModel.minimizedStrip()->toggleMinimize();
     EXPECT_EQ(ContentView::select(scene.viewModel), c.shown) << c.name;
     QTest::qWait(20);
     EXPECT_EQ(scene.view.currentKind(), c.shown) << c.name;
@@ -62,7 +62,7 @@ TEST(ContentView, GameFlagWithoutItsModelFallsThroughToTheChat) {
         scene.viewModel.startGame(&game);
     }
     scene.viewModel.openCompose(nullptr, "");
-    scene.viewModel.submitCompose("x", {});
+    scene.viewModel.compose()->submitCompose("x", {});
     scene.viewModel.applyChat(chatRequest("q"), [](const QString&) {});
     EXPECT_EQ(ContentView::select(scene.viewModel), Kind::Chat);
 }
@@ -79,9 +79,9 @@ TEST(ContentView, ReportsTheInteractiveCardsHeightOnScreen) {
     EXPECT_DOUBLE_EQ(scene.viewModel.interactiveCardHeight(), chat->layoutSize().height() * 0.515)
         << "follows the card as it grows";
 
-    scene.viewModel.submitChatAnswer("", {});
+    scene.viewModel.chat()->submitChatAnswer("", {});
     scene.viewModel.apply(overlayRequest("A", "b"), 0, 0.5);
-    ASSERT_TRUE(scene.waitForCard<NotchCard>());
+    ASSERT_TRUE(scene.waitForCard<NotificationCard>());
     EXPECT_EQ(scene.viewModel.interactiveCardHeight(), 0) << "a notification card reports nothing";
 }
 
@@ -97,7 +97,7 @@ TEST(ContentView, StripSizeOnScreen) {
         scene.settings.setSmallMode(c.small);
         scene.settings.setNotchVisualWidth(c.notchWidth);
         scene.viewModel.openCompose(nullptr, "");
-        scene.viewModel.toggleMinimize();
+        scene.viewModel.minimizedStrip()->toggleMinimize();
         auto* strip = scene.waitForCard<MinimizedNotchStrip>();
         ASSERT_TRUE(strip);
         EXPECT_NEAR(strip->screenWidth(), c.width, 1e-9) << c.notchWidth;
@@ -121,16 +121,38 @@ TEST(ContentView, CardsHangFromTheTopCentreShiftedByTheOffset) {
     EXPECT_FALSE(scene.view.visibleRegion().contains(QPoint(100, 5)));
 }
 
+// The settings the root view itself reads: the offset moves the card, the
+// corner radius reshapes what is painted, small mode rebuilds the card.
+TEST(ContentView, TheCardOnShowFollowsOffsetCornersAndScale) {
+    CardScene scene;
+    scene.viewModel.openCompose(nullptr, "");
+    auto* compose = scene.waitForCard<ComposeNotchCard>();
+    ASSERT_TRUE(compose);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compose->y() == 0; }, 2000));
+
+    scene.settings.setHorizontalOffset(40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return compose->x() == 500 - 180 + 40; }, 1000));
+
+    const QRegion rounded = scene.view.visibleRegion();
+    scene.settings.setCornerRadius(scene.settings.cornerRadius() + 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.view.visibleRegion() != rounded; }, 1000));
+
+    QPointer<ComposeNotchCard> fullSize = compose;
+    scene.settings.setSmallMode(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card<ComposeNotchCard>() != fullSize.data(); }, 1000));
+    EXPECT_DOUBLE_EQ(scene.card<ComposeNotchCard>()->scale(), 0.515);
+}
+
 TEST(ContentView, AOneWayCardMakingRoomForAChatLeavesQuickly) {
     CardScene scene;
     scene.viewModel.apply(overlayRequest("A", "b"), 0, 0.5);
-    QPointer<NotchCard> notification = scene.waitForCard<NotchCard>();
+    QPointer<NotificationCard> notification = scene.waitForCard<NotificationCard>();
     ASSERT_TRUE(notification);
     QTest::qWait(500);
     scene.viewModel.applyChat(chatRequest("q"), [](const QString&) {});
     EXPECT_TRUE(QTest::qWaitFor([&] { return notification.isNull(); }, 260)) << "0.15 s, not 0.35 s";
 
-    scene.viewModel.submitChatAnswer("", {});
+    scene.viewModel.chat()->submitChatAnswer("", {});
     QPointer<QWidget> chat = scene.view.currentCard();
     QTest::qWait(250);
     EXPECT_FALSE(chat.isNull()) << "an answered chat slides away over 0.35 s";

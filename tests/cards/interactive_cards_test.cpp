@@ -35,7 +35,7 @@ struct ChatCardTest : ::testing::Test {
         scene.viewModel.applyChat(chatRequest(message, answers), [this](const QString& text) {
             answer.called = true;
             answer.text = text;
-            answer.images = scene.viewModel.lastChatImages();
+            answer.images = scene.viewModel.chat()->lastChatImages();
         });
         ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
         EXPECT_TRUE(card);
@@ -212,7 +212,7 @@ TEST_F(ChatCardTest, NothingToSendIsIgnored) {
     QTest::keyClick(card->inputRow()->field(), Qt::Key_Return);
     EXPECT_FALSE(card->inputRow()->okButton()->isEnabled());
     EXPECT_FALSE(answer.called);
-    EXPECT_TRUE(scene.viewModel.isChatActive());
+    EXPECT_TRUE(scene.viewModel.chat()->isChatActive());
 }
 
 TEST_F(ChatCardTest, ReturnSendsTrimmedTextAndAnImageOnlyAnswerIsEmpty) {
@@ -311,7 +311,8 @@ struct ComposeCardTest : ::testing::Test {
 
 TEST_F(ComposeCardTest, SendsTrimmedTextKeepingInnerSpaces) {
     QList<QByteArray> routed;
-    scene.viewModel.setMessageRouter([&](const QString&, const QList<QByteArray>& images) { routed = images; });
+    scene.viewModel.compose()->setMessageRouter(
+        [&](const QString&, const QList<QByteArray>& images) { routed = images; });
     ComposeNotchCard* card = open();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->headerText(), "talking to Zuv");

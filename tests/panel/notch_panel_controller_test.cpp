@@ -122,7 +122,7 @@ TEST_F(PanelTest, WindowShowsOnlyWhileACardIsDrawn) {
     viewModel.openCompose(nullptr, "Zuv");
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.window()->isVisible(); }, 1000));
     EXPECT_FALSE(panel.window()->visibleRegion().isEmpty());
-    viewModel.cancelCompose();
+    viewModel.compose()->cancelCompose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.window()->isVisible(); }, 1000));
 }
 

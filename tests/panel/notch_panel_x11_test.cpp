@@ -92,7 +92,7 @@ TEST_F(PanelX11Test, TakesTheKeyboardWhileInteractiveAndHandsItBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return inputFocus() == window->winId(); }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 2000));
     QTest::keyClicks(QApplication::focusWidget(), "hi");
-    EXPECT_EQ(viewModel.composeDraftText(), "hi") << "typing reaches the compose card";
+    EXPECT_EQ(viewModel.compose()->composeDraftText(), "hi") << "typing reaches the compose card";
 
     panel.disableInteraction();
     EXPECT_TRUE(QTest::qWaitFor([&] { return inputFocus() == other.winId(); }, 2000));

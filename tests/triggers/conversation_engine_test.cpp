@@ -50,10 +50,10 @@ public:
             if (!LogStore::shared()->entries().isEmpty())
                 add(LogStore::shared()->entries().last().message);
         });
-        connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, this, [this, &viewModel] {
-            if (viewModel.currentCard() && !viewModel.currentCard()->message.isEmpty())
-                add(QStringLiteral("card ") + viewModel.currentCard()->name + QStringLiteral(": ") +
-                    viewModel.currentCard()->message);
+        connect(viewModel.notification(), &NotificationCardModel::currentCardChanged, this, [this, &viewModel] {
+            if (viewModel.notification()->currentCard() && !viewModel.notification()->currentCard()->message.isEmpty())
+                add(QStringLiteral("card ") + viewModel.notification()->currentCard()->name + QStringLiteral(": ") +
+                    viewModel.notification()->currentCard()->message);
         });
     }
 
@@ -98,7 +98,7 @@ protected:
     void TearDown() override {
         // A conversation left over by a failure must not outlive the fixture.
         if (ConversationEngine::isAnyConversationRunning())
-            viewModel.collapse();
+            viewModel.notification()->collapse();
         EXPECT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
         KeychainHelper::setStore(nullptr);
     }
@@ -144,9 +144,9 @@ TEST_F(Conversations, SpeakersTakeTurnsWithPausesBetween) {
     settings.setDatasetLogging(true);
     const qsizetype usageBefore = UsageTracker::shared()->records().size();
     QList<double> positions;
-    QObject::connect(&viewModel, &NotchOverlayViewModel::currentCardChanged, &viewModel, [&] {
-        if (viewModel.currentCard() && !viewModel.currentCard()->message.isEmpty())
-            positions.append(viewModel.currentCard()->imagePosition);
+    QObject::connect(viewModel.notification(), &NotificationCardModel::currentCardChanged, &viewModel, [&] {
+        if (viewModel.notification()->currentCard() && !viewModel.notification()->currentCard()->message.isEmpty())
+            positions.append(viewModel.notification()->currentCard()->imagePosition);
     });
     const char* said[] = {"Nice waves.", "Too wet.", "Chicken!", "Fine, fine."};
     for (const char* line : said) {
@@ -156,7 +156,7 @@ TEST_F(Conversations, SpeakersTakeTurnsWithPausesBetween) {
     engine->startConversation({ada, bo}, QStringLiteral("At the beach."), 4, 1.0);
     EXPECT_TRUE(engine->isConversationActive());
     EXPECT_TRUE(panel.interactive);
-    EXPECT_TRUE(viewModel.hasConversationDismissHandler());
+    EXPECT_TRUE(viewModel.notification()->hasConversationDismissHandler());
     ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 40000));
 
     ASSERT_EQ(server.requests().size(), 8);
@@ -193,8 +193,8 @@ TEST_F(Conversations, SpeakersTakeTurnsWithPausesBetween) {
     EXPECT_EQ(timeline.lines().last(), QStringLiteral("🎭 Conversation ended: Ada, Bo"));
     EXPECT_FALSE(engine->isConversationActive());
     EXPECT_FALSE(panel.interactive);
-    EXPECT_FALSE(viewModel.hasConversationDismissHandler());
-    EXPECT_TRUE(viewModel.isExpanded()) << "the last card closes on its own time";
+    EXPECT_FALSE(viewModel.notification()->hasConversationDismissHandler());
+    EXPECT_TRUE(viewModel.notification()->isExpanded()) << "the last card closes on its own time";
 
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("Fine, fine."));
     const QList<UsageRecord>& usage = UsageTracker::shared()->records();
@@ -244,7 +244,7 @@ TEST_P(TurnOrder, SpeakersFollowTheListAndTheTurnLimit) {
     EXPECT_TRUE(timeline.has(QStringLiteral("🎭 Starting conversation: ") + names + QStringLiteral(" — At the beach.")));
     EXPECT_EQ(timeline.lines().last(), QStringLiteral("🎭 Conversation ended: ") + names);
     EXPECT_FALSE(panel.interactive);
-    EXPECT_FALSE(viewModel.currentCard().has_value()) << "a reply of two letters makes no card";
+    EXPECT_FALSE(viewModel.notification()->currentCard().has_value()) << "a reply of two letters makes no card";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,9 +285,9 @@ TEST_F(Conversations, EndConversationEndsAfterItsTurn) {
     ASSERT_TRUE(converse({ada, bo}, 6, 30, 60000));
 
     ASSERT_EQ(server.requests().size(), 3);
-    ASSERT_TRUE(viewModel.currentCard().has_value());
-    EXPECT_EQ(viewModel.currentCard()->message, QStringLiteral("Bye, Ada."));
-    EXPECT_FALSE(viewModel.currentCard()->imageData.has_value()) << "no face given, no image";
+    ASSERT_TRUE(viewModel.notification()->currentCard().has_value());
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, QStringLiteral("Bye, Ada."));
+    EXPECT_FALSE(viewModel.notification()->currentCard()->imageData.has_value()) << "no face given, no image";
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("Bye, Ada."));
     EXPECT_LT(timeline.at(QStringLiteral("🎭 Conversation ended: Ada, Bo")) -
                   timeline.at(QStringLiteral("card Bo: Bye, Ada.")),
@@ -308,12 +308,12 @@ TEST_P(FallbackCard, TextOnlyReplyIsShownWhenLongEnough) {
     server.enqueue(openAIStream(text(GetParam().said)));
     ASSERT_TRUE(converse({ada, bo}, 1, 0));
     if (!GetParam().card) {
-        EXPECT_FALSE(viewModel.currentCard().has_value());
+        EXPECT_FALSE(viewModel.notification()->currentCard().has_value());
         return;
     }
-    ASSERT_TRUE(viewModel.currentCard().has_value());
-    EXPECT_EQ(viewModel.currentCard()->message, *GetParam().card);
-    EXPECT_TRUE(viewModel.currentCard()->imageData.has_value()) << "Ada's one face is her default";
+    ASSERT_TRUE(viewModel.notification()->currentCard().has_value());
+    EXPECT_EQ(viewModel.notification()->currentCard()->message, *GetParam().card);
+    EXPECT_TRUE(viewModel.notification()->currentCard()->imageData.has_value()) << "Ada's one face is her default";
     EXPECT_TRUE(timeline.has(QStringLiteral("📢 Fallback overlay for Ada")));
 }
 
@@ -331,8 +331,8 @@ TEST_F(Conversations, DismissalDuringThePauseEndsAtOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.has(QStringLiteral("card Ada: Look, a crab.")); }, 10000));
     ASSERT_TRUE(server.waitForRequests(2, 10000));
     QTest::qWait(300);
-    viewModel.collapse();
-    EXPECT_FALSE(viewModel.isExpanded());
+    viewModel.notification()->collapse();
+    EXPECT_FALSE(viewModel.notification()->isExpanded());
     EXPECT_FALSE(panel.interactive);
     EXPECT_TRUE(engine->isConversationActive()) << "running until the run has ended";
     ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 5000));
@@ -357,11 +357,11 @@ TEST_F(Conversations, DismissalDuringAModelCallDropsTheCall) {
     restarted->startConversation({bo, cy}, QStringLiteral("Elsewhere."), 2, 0);
     EXPECT_TRUE(timeline.has(QStringLiteral("Skipping — a conversation is already active")));
 
-    viewModel.collapse();
+    viewModel.notification()->collapse();
     ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() == 1; }, 5000));
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_FALSE(viewModel.currentCard().has_value());
+    EXPECT_FALSE(viewModel.notification()->currentCard().has_value());
     for (const QString& line : timeline.lines())
         EXPECT_FALSE(line.startsWith(QStringLiteral("AgentLoop error"))) << line.toStdString();
     EXPECT_EQ(timeline.lines().last(), QStringLiteral("🎭 Conversation ended: Ada, Bo"));
@@ -400,23 +400,24 @@ TEST_F(ConversationTools, ReplyShowsTheCardAfterTheOpenOneAndRecordsIt) {
     const AgentToolResult refused = run(replyTo, arguments({{"message", JSONValue(3)}, {"face", JSONValue("calm")}}));
     EXPECT_EQ(refused,
               (AgentToolResult{QStringLiteral("Error: missing required parameters 'message' and 'face'."), true}));
-    EXPECT_FALSE(viewModel.currentCard().has_value());
+    EXPECT_FALSE(viewModel.notification()->currentCard().has_value());
 
-    viewModel.setConversationDismissHandler([] { ADD_FAILURE() << "a tool never ends the conversation"; });
+    viewModel.notification()->setConversationDismissHandler(
+        [] { ADD_FAILURE() << "a tool never ends the conversation"; });
     EXPECT_EQ(run(replyTo, arguments({{"message", JSONValue("First.")}, {"face", JSONValue("calm")}})).content,
               QStringLiteral("Message sent."));
-    EXPECT_TRUE(viewModel.currentCard()->imageData.has_value());
-    EXPECT_EQ(viewModel.currentCard()->imagePosition, 2.0 / 3);
+    EXPECT_TRUE(viewModel.notification()->currentCard()->imageData.has_value());
+    EXPECT_EQ(viewModel.notification()->currentCard()->imagePosition, 2.0 / 3);
     EXPECT_EQ(run(replyTo, arguments({{"message", JSONValue("Second.")}, {"face", JSONValue("grumpy")}})).content,
               QStringLiteral("Message sent."));
-    EXPECT_FALSE(viewModel.currentCard()->imageData.has_value()) << "Bo has no grumpy face";
+    EXPECT_FALSE(viewModel.notification()->currentCard()->imageData.has_value()) << "Bo has no grumpy face";
     EXPECT_LT(timeline.at(QStringLiteral("card Bo: First.")), timeline.at(QStringLiteral("card Bo: Second.")) - 400)
         << "the open card closes, then a moment passes";
     EXPECT_EQ(transcript->entries(), (QList<ConversationTranscriptEntry>{
                                          {QStringLiteral("Bo"), QStringLiteral("First."), QStringLiteral("calm")},
                                          {QStringLiteral("Bo"), QStringLiteral("Second."), QStringLiteral("grumpy")}}));
     EXPECT_EQ(HistoryStore::shared()->entries().last().faceName, QStringLiteral("grumpy"));
-    EXPECT_TRUE(viewModel.hasConversationDismissHandler());
+    EXPECT_TRUE(viewModel.notification()->hasConversationDismissHandler());
 }
 
 TEST_F(ConversationTools, EndWithoutAMessageShowsNothing) {
@@ -425,7 +426,7 @@ TEST_F(ConversationTools, EndWithoutAMessageShowsNothing) {
     EXPECT_EQ(run(end, {}), ended);
     EXPECT_EQ(run(end, arguments({{"message", JSONValue("")}, {"face", JSONValue("calm")}})), ended);
     EXPECT_EQ(run(end, arguments({{"message", JSONValue(7)}})), ended);
-    EXPECT_FALSE(viewModel.currentCard().has_value());
+    EXPECT_FALSE(viewModel.notification()->currentCard().has_value());
     EXPECT_TRUE(transcript->entries().isEmpty());
 
     EXPECT_EQ(run(end, arguments({{"message", JSONValue("  ")}})), ended);
@@ -440,7 +441,7 @@ TEST_F(ConversationTools, NothingIsShownOnceTheConversationWasDismissed) {
     const AgentToolResult result =
         run(replyTo, arguments({{"message", JSONValue("Too late.")}, {"face", JSONValue("calm")}}));
     EXPECT_TRUE(result.terminate);
-    EXPECT_FALSE(viewModel.currentCard().has_value());
+    EXPECT_FALSE(viewModel.notification()->currentCard().has_value());
     EXPECT_TRUE(transcript->entries().isEmpty());
 }
 
@@ -456,7 +457,7 @@ TEST_F(ConversationTools, GameChecksItsArgumentsAndKeepsThePanelClickable) {
 
     bool awaitingWord = true;
     QObject::connect(
-        &viewModel, &NotchOverlayViewModel::isGameActiveChanged, &viewModel,
+        viewModel.game(), &GameCardModel::isGameActiveChanged, &viewModel,
         [&] {
             awaitingWord = games.hangmanAwaitingWord();
             QTimer::singleShot(10, &games, [this] { games.dismiss(); });
@@ -468,7 +469,7 @@ TEST_F(ConversationTools, GameChecksItsArgumentsAndKeepsThePanelClickable) {
     EXPECT_FALSE(awaitingWord) << "only agent_guesses lets the character guess";
     EXPECT_FALSE(played.isError);
     EXPECT_FALSE(played.content.contains(QStringLiteral("difficulty")));
-    EXPECT_FALSE(viewModel.isGameActive());
+    EXPECT_FALSE(viewModel.game()->isGameActive());
     EXPECT_TRUE(panel.interactive) << "the conversation goes on";
 }
 

@@ -5,7 +5,7 @@
 #include "cards/card_text.h"
 #include "cards/chat_notch_card.h"
 #include "cards/content_view.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 #include "cards/revealing_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/pixel_font.h"
@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,6 +135,17 @@ std::vector<Scene> scenes() {
                         vm.apply(request, 0, 0.5);
                     },
                     typed(20)});
+    // Typed while an agent streams the text in, in two pieces.
+    list.push_back({"notification_streaming", false,
+                    [](auto& vm, auto&) {
+                        vm.apply(notification("", false), 0, 0.5);
+                        vm.notification()->setStreamingOverlayMessage(QString("Still building: 3 of 7 steps done,"));
+                        QTimer::singleShot(400, &vm, [&vm] {
+                            vm.notification()->setStreamingOverlayMessage(
+                                QString("Still building: 3 of 7 steps done, tests next."));
+                        });
+                    },
+                    typed(50)});
     list.push_back(
         {"notification_startup", false, [](auto& vm, auto& settings) { vm.showStartupCard(settings); }, typedAll()});
     list.push_back({"notification_line_breaks", false,
@@ -157,9 +169,9 @@ std::vector<Scene> scenes() {
     list.push_back({"chat_image_free_text", false,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({}, true), [](const QString&) {});
-                        vm.setChatDraftText("At eight, please");
-                        vm.setChatDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8)),
-                                               GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
+                        vm.chat()->setChatDraftText("At eight, please");
+                        vm.chat()->setChatDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8)),
+                                                       GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
                     },
                     answering()});
     list.push_back({"chat_line_breaks", false,
@@ -214,8 +226,8 @@ std::vector<Scene> scenes() {
     list.push_back({"compose_empty", false, [](auto& vm, auto&) { vm.openCompose(nullptr, "Zuv"); }, settled()});
     list.push_back({"compose_text_and_images", false,
                     [](auto& vm, auto&) {
-                        vm.setComposeDraftText("Remind me at five");
-                        vm.setComposeDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
+                        vm.compose()->setComposeDraftText("Remind me at five");
+                        vm.compose()->setComposeDraftImages({GalleryFixtures::png(GalleryFixtures::landscape(8, 8))});
                         vm.openCompose(nullptr, "Zuv");
                     },
                     settled()});
@@ -224,13 +236,13 @@ std::vector<Scene> scenes() {
     list.push_back({"minimized_strip", false,
                     [](auto& vm, auto&) {
                         vm.openCompose(nullptr, "Zuv");
-                        vm.toggleMinimize();
+                        vm.minimizedStrip()->toggleMinimize();
                     },
                     settled()});
     list.push_back({"minimized_strip_small_mode", true,
                     [](auto& vm, auto&) {
                         vm.applyChat(chat({"Yes"}, false), [](const QString&) {});
-                        vm.toggleMinimize();
+                        vm.minimizedStrip()->toggleMinimize();
                     },
                     settled()});
     return list;
@@ -283,7 +295,7 @@ int main(int argc, char** argv) {
         pending.push_back(&scene);
     QElapsedTimer clock;
     clock.start();
-    while (!pending.empty() && clock.elapsed() < 10000) {
+    while (!pending.empty() && clock.elapsed() < 30000) {
         QTest::qWait(2);
         std::erase_if(pending, [&](Scene* scene) {
             if (!scene->ready(*scene->view))

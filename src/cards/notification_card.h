@@ -9,11 +9,11 @@ class CardButton;
 // The one-way notification card. Its text may still be streaming in from a
 // model while it types; once the text is complete it tells the overlay
 // state, which times the card's stay from there.
-class NotchCard : public RevealingCard {
+class NotificationCard : public RevealingCard {
     Q_OBJECT
 public:
-    NotchCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
-              QWidget* parent);
+    NotificationCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+                     QWidget* parent);
 
     CardButton* dismissButton() const { return dismiss_; }
 
@@ -26,8 +26,13 @@ protected:
 
 private:
     std::optional<QString> streamedMessage() const;
-    void typeStreaming(int typed, int lastLength, int idlePolls);
+    void typeStreaming(int typed);
+    void resumeStreaming();
     double dismissFontSize() const { return sized(9, 13.5); }
 
     CardButton* dismiss_;
+    // Set while typing has caught up with a live stream: how much is typed.
+    std::optional<int> caughtUpAt_;
+    // Counts the waits, so the give-up of a wait that is over does nothing.
+    int streamWaits_ = 0;
 };

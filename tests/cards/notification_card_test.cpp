@@ -2,7 +2,7 @@
 
 #include "cards/card_button.h"
 #include "cards/card_text.h"
-#include "cards/notch_card.h"
+#include "cards/notification_card.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -21,20 +21,20 @@ QString pngBase64(int w, int h) {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-struct NotchCardTest : ::testing::Test {
+struct NotificationCardTest : ::testing::Test {
     CardScene scene;
 
-    NotchCard* show(const OverlayAPIRequest& request, double appearance = 5) {
+    NotificationCard* show(const OverlayAPIRequest& request, double appearance = 5) {
         scene.viewModel.apply(request, appearance, 0.5);
-        return scene.waitForCard<NotchCard>();
+        return scene.waitForCard<NotificationCard>();
     }
 };
 
-TEST_F(NotchCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
+TEST_F(NotificationCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
     scene.settings.setTextSpeed(5);
     OverlayAPIRequest request = overlayRequest("Zuv", "Hello");
     request.imageBase64 = pngBase64(40, 20);
-    NotchCard* card = show(request);
+    NotificationCard* card = show(request);
     ASSERT_TRUE(card);
     EXPECT_DOUBLE_EQ(card->cardWidth(), 185);
     EXPECT_EQ(card->visibleChars(), 0);
@@ -56,15 +56,15 @@ TEST_F(NotchCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
     EXPECT_TRUE(std::is_sorted(frameIndexes.begin(), frameIndexes.end()));
     EXPECT_DOUBLE_EQ(card->imageOpacity(), 1.0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_EQ(card->shownText(), "Zuv : Hello");
     EXPECT_EQ(card->visibleChars(), 11);
     EXPECT_DOUBLE_EQ(card->cardWidth(), 660);
 }
 
-TEST_F(NotchCardTest, TypesOneCharacterAtATimeAtTheTextSpeed) {
+TEST_F(NotificationCardTest, TypesOneCharacterAtATimeAtTheTextSpeed) {
     scene.settings.setTextSpeed(40.9);
-    NotchCard* card = show(overlayRequest("", "abcdefghij"));
+    NotificationCard* card = show(overlayRequest("", "abcdefghij"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->visibleChars() == 1; }, 3000));
     QElapsedTimer clock;
     clock.start();
@@ -75,7 +75,7 @@ TEST_F(NotchCardTest, TypesOneCharacterAtATimeAtTheTextSpeed) {
     EXPECT_EQ(card->shownText(), "abcdefghij");
 }
 
-TEST(NotchCardText, ALineBreakStartsANewLineAndTypesAsOneCharacter) {
+TEST(NotificationCardText, ALineBreakStartsANewLineAndTypesAsOneCharacter) {
     const struct {
         QString name;
         QString message;
@@ -91,37 +91,37 @@ TEST(NotchCardText, ALineBreakStartsANewLineAndTypesAsOneCharacter) {
         SCOPED_TRACE(c.message.toStdString());
         CardScene scene;
         scene.viewModel.apply(overlayRequest(c.name, c.message), 5, 0.5);
-        NotchCard* card = scene.waitForCard<NotchCard>();
+        NotificationCard* card = scene.waitForCard<NotificationCard>();
         ASSERT_TRUE(card);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
         EXPECT_EQ(card->visibleChars(), c.characters);
         EXPECT_EQ(card->shownText(), cardFullText(c.name, c.message));
         EXPECT_EQ(card->shownLines(), c.lines);
     }
 }
 
-TEST_F(NotchCardTest, TheStartupCardPutsEachSentenceOnItsOwnLine) {
+TEST_F(NotificationCardTest, TheStartupCardPutsEachSentenceOnItsOwnLine) {
     scene.viewModel.showStartupCard(scene.settings);
-    NotchCard* card = scene.waitForCard<NotchCard>();
+    NotificationCard* card = scene.waitForCard<NotificationCard>();
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_EQ(card->shownLines(), QStringList({"Zuv : Systems online.", "Awaiting orders."}));
 }
 
-TEST_F(NotchCardTest, EmptyCardCompletesRightAfterTheReveal) {
+TEST_F(NotificationCardTest, EmptyCardCompletesRightAfterTheReveal) {
     QElapsedTimer clock;
     clock.start();
-    NotchCard* card = show(overlayRequest("", ""));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    NotificationCard* card = show(overlayRequest("", ""));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_GE(clock.elapsed(), 1200 - 20);
     EXPECT_EQ(card->visibleChars(), 0);
 }
 
-TEST_F(NotchCardTest, ImageDataAloneShowsNoImageArea) {
+TEST_F(NotificationCardTest, ImageDataAloneShowsNoImageArea) {
     OverlayAPIRequest request = overlayRequest("", "x");
     request.imageBase64 = QString::fromLatin1(QByteArray("not an image").toBase64());
-    NotchCard* card = show(request);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 3000));
+    NotificationCard* card = show(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_TRUE(card->pixelFrames().isEmpty());
     EXPECT_FALSE(card->showImage());
 }
@@ -129,7 +129,7 @@ TEST_F(NotchCardTest, ImageDataAloneShowsNoImageArea) {
 // A PNG of 5,700 pixels square is a few kilobytes and takes a third of a
 // second to decode: the worker decodes it while the main thread goes on, and
 // the card reveals it once it is there, no larger than a card shows it.
-TEST_F(NotchCardTest, ImageDataIsDecodedOffTheMainThread) {
+TEST_F(NotificationCardTest, ImageDataIsDecodedOffTheMainThread) {
     OverlayAPIRequest request = overlayRequest("Zuv", "Big");
     request.imageBase64 = pngBase64(5700, 5700);
     scene.viewModel.apply(request, 5, 0.5);
@@ -137,98 +137,114 @@ TEST_F(NotchCardTest, ImageDataIsDecodedOffTheMainThread) {
     QMetaObject::invokeMethod(
         &scene.view,
         [&] {
-            auto* card = scene.card<NotchCard>();
+            auto* card = scene.card<NotificationCard>();
             decodedWhenTheLoopCameBack = card && !card->isDecodingImage() && !card->pixelFrames().isEmpty();
         },
         Qt::QueuedConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return decodedWhenTheLoopCameBack.has_value(); }, 5000));
     EXPECT_FALSE(*decodedWhenTheLoopCameBack);
-    NotchCard* card = scene.card<NotchCard>();
+    NotificationCard* card = scene.card<NotificationCard>();
     ASSERT_TRUE(card);
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->showImage(); }, 30000));
     EXPECT_EQ(card->pixelFrames().last().size(), QSize(360, 360));
 }
 
-TEST_F(NotchCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
-    NotchCard* card = show(overlayRequest("Zuv", "placeholder text"));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hel"));
+TEST_F(NotificationCardTest, StreamedTextIsTypedAsItGrowsAndEndsWhenCleared) {
+    NotificationCard* card = show(overlayRequest("Zuv", "placeholder text"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hel"; }, 3000));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hello there"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hello there"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Zuv : Hello there"; }, 3000));
     QTest::qWait(100);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "still streaming";
-    scene.viewModel.setStreamingOverlayMessage(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 1000));
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled()) << "still streaming";
+    scene.viewModel.notification()->setStreamingOverlayMessage(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 1000));
     EXPECT_EQ(card->shownText(), "Zuv : placeholder text") << "the card's own message, typed to its end";
 }
 
 // The stream of a cycle that ended keeps its text on its card, typed out.
-TEST_F(NotchCardTest, AFinishedStreamIsTypedToItsEnd) {
-    NotchCard* card = show(overlayRequest("Zuv", ""));
-    scene.viewModel.setStreamingOverlayMessage(QString("The stream broke but here I am."));
+TEST_F(NotificationCardTest, AFinishedStreamIsTypedToItsEnd) {
+    NotificationCard* card = show(overlayRequest("Zuv", ""));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("The stream broke but here I am."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->visibleChars() > 8; }, 3000));
-    scene.viewModel.finishStreamingMessage(card->card().id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 5000));
+    scene.viewModel.notification()->finishStreamingMessage(card->card().id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 5000));
     EXPECT_EQ(card->shownText(), "Zuv : The stream broke but here I am.");
 }
 
 // A card never shows a stream that was started for another one, even while
 // it is still on screen as the newer card drops in.
-TEST_F(NotchCardTest, AnotherCardsStreamNeverShows) {
-    NotchCard* older = show(overlayRequest("Zuv", "Mine"));
+TEST_F(NotificationCardTest, AnotherCardsStreamNeverShows) {
+    NotificationCard* older = show(overlayRequest("Zuv", "Mine"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return older->shownText() == "Zuv : Mine"; }, 3000));
-    const QPointer<NotchCard> leaving = older;
+    const QPointer<NotificationCard> leaving = older;
     scene.viewModel.apply(overlayRequest("Bea", ""), 5, 0.5);
-    scene.viewModel.setStreamingOverlayMessage(QString("Not yours"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Not yours"));
     for (QElapsedTimer clock; leaving && (clock.isValid() || (clock.start(), true)) && clock.elapsed() < 1000;
          QTest::qWait(10))
         EXPECT_EQ(leaving->shownText(), "Zuv : Mine");
 }
 
-TEST_F(NotchCardTest, StalledStreamEndsAfterSeventeenIdlePolls) {
-    NotchCard* card = show(overlayRequest("", "x"));
-    scene.viewModel.setStreamingOverlayMessage(QString("Hi"));
+TEST_F(NotificationCardTest, AStalledStreamEndsAfterAboutHalfASecond) {
+    NotificationCard* card = show(overlayRequest("", "x"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hi"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 2000));
-    EXPECT_GE(clock.elapsed(), 17 * 30 - 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 2000));
+    EXPECT_GE(clock.elapsed(), 480 - 30);
 }
 
-TEST_F(NotchCardTest, EmptyStreamWaitsForText) {
+// Growing again starts the wait over: the stall is counted from the newest
+// text, not from the first time typing caught up.
+TEST_F(NotificationCardTest, AStreamThatGrowsAgainIsWaitedForAfresh) {
+    NotificationCard* card = show(overlayRequest("", "x"));
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hi"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi"; }, 3000));
+    QTest::qWait(300);
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString("Hi there"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == "Hi there"; }, 3000));
+    QTest::qWait(250);
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled()) << "an earlier wait gave up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 2000));
+    EXPECT_EQ(card->shownText(), "Hi there");
+}
+
+TEST_F(NotificationCardTest, EmptyStreamWaitsForText) {
     show(overlayRequest("", ""));
-    scene.viewModel.setStreamingOverlayMessage(QString());
+    scene.viewModel.notification()->setStreamingOverlayMessage(QString());
     QTest::qWait(2000);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled());
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled());
 }
 
-TEST_F(NotchCardTest, DismissCollapsesAndStopsTheSequence) {
-    QSignalSpy completions(&scene.viewModel, &NotchOverlayViewModel::isExpandedChanged);
-    NotchCard* card = show(overlayRequest("Zuv", "Bye"));
-    QPointer<NotchCard> watched = card;
+TEST_F(NotificationCardTest, DismissCollapsesAndStopsTheSequence) {
+    QSignalSpy completions(scene.viewModel.notification(), &NotificationCardModel::isExpandedChanged);
+    NotificationCard* card = show(overlayRequest("Zuv", "Bye"));
+    QPointer<NotificationCard> watched = card;
     QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
-    EXPECT_FALSE(scene.viewModel.isExpanded());
+    EXPECT_FALSE(scene.viewModel.notification()->isExpanded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 2000)) << "slides away and goes";
     QTest::qWait(1500);
-    EXPECT_FALSE(scene.viewModel.isCollapseScheduled()) << "a removed card never completes";
+    EXPECT_FALSE(scene.viewModel.notification()->isCollapseScheduled()) << "a removed card never completes";
 }
 
-TEST_F(NotchCardTest, ANewCardStartsOverInPlace) {
-    NotchCard* first = show(overlayRequest("A", "first"));
+TEST_F(NotificationCardTest, ANewCardStartsOverInPlace) {
+    NotificationCard* first = show(overlayRequest("A", "first"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->visibleChars() > 0; }, 3000));
-    QPointer<NotchCard> old = first;
+    QPointer<NotificationCard> old = first;
     scene.viewModel.apply(overlayRequest("B", "second"), 5, 0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card<NotchCard>() && scene.card<NotchCard>() != first; }, 1000));
-    NotchCard* second = scene.card<NotchCard>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return scene.card<NotificationCard>() && scene.card<NotificationCard>() != first; }, 1000));
+    NotificationCard* second = scene.card<NotificationCard>();
     EXPECT_EQ(second->visibleChars(), 0);
     EXPECT_EQ(second->pos().y(), 0) << "swapped in place, no slide";
     EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 500));
 }
 
-TEST_F(NotchCardTest, SmallModeScalesTheWholeCard) {
+TEST_F(NotificationCardTest, SmallModeScalesTheWholeCard) {
     scene.settings.setSmallMode(true);
-    NotchCard* card = show(overlayRequest("Zuv", "Hi"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.isCollapseScheduled(); }, 4000));
+    NotificationCard* card = show(overlayRequest("Zuv", "Hi"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 4000));
     EXPECT_DOUBLE_EQ(card->screenWidth(), 660 * 0.515);
     EXPECT_EQ(card->width(), 340);
     EXPECT_DOUBLE_EQ(card->scale(), 0.515);

@@ -1,4 +1,4 @@
-#include "overlay/notch_overlay_view_model.h"
+#include "llm/talk_endpoint_client.h"
 
 #include "state/log_store.h"
 
@@ -100,7 +100,7 @@ qsizetype composeEntries() {
     return count;
 }
 
-TEST(PostToTalkTest, SendsTheMessageAndOnlyPresentImages) {
+TEST(TalkEndpointClientTest, SendsTheMessageAndOnlyPresentImages) {
     const struct {
         QList<QByteArray> images;
         nlohmann::json expected;
@@ -110,7 +110,7 @@ TEST(PostToTalkTest, SendsTheMessageAndOnlyPresentImages) {
     };
     for (const auto& c : cases) {
         TalkEndpoint endpoint;
-        NotchOverlayViewModel::postToTalk("hi there", c.images, endpoint.url());
+        TalkEndpointClient::post("hi there", c.images, endpoint.url());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !endpoint.bodies.isEmpty(); }, 5000));
         EXPECT_TRUE(endpoint.heads.first().startsWith("POST /talk HTTP/1.1"));
         EXPECT_TRUE(endpoint.heads.first().toLower().contains("content-type: application/json"));
@@ -118,37 +118,36 @@ TEST(PostToTalkTest, SendsTheMessageAndOnlyPresentImages) {
     }
 }
 
-TEST(PostToTalkTest, RefusedEndpointsSendAndLogNothing) {
+TEST(TalkEndpointClientTest, RefusedEndpointsSendAndLogNothing) {
     TalkEndpoint endpoint;
     const qsizetype before = composeEntries();
     const QString port = QString::number(QUrl(endpoint.url()).port());
     const QStringList refused = {"", "not a url at all", "ftp://127.0.0.1:" + port + "/talk", "file:///tmp/talk",
                                  "127.0.0.1:" + port};
     for (const QString& bad : refused)
-        NotchOverlayViewModel::postToTalk("hi", {}, bad);
+        TalkEndpointClient::post("hi", {}, bad);
     QTest::qWait(300);
     EXPECT_TRUE(endpoint.heads.isEmpty());
     EXPECT_EQ(composeEntries(), before);
 }
 
-TEST(PostToTalkTest, AnyHttpStatusIsSuccess) {
+TEST(TalkEndpointClientTest, AnyHttpStatusIsSuccess) {
     TalkEndpoint endpoint(500);
     const qsizetype before = composeEntries();
-    NotchOverlayViewModel::postToTalk("hi", {}, endpoint.url());
+    TalkEndpointClient::post("hi", {}, endpoint.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !endpoint.bodies.isEmpty(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(composeEntries(), before);
 }
 
-TEST(PostToTalkTest, ATransportFailureIsLoggedWithoutSecrets) {
+TEST(TalkEndpointClientTest, ATransportFailureIsLoggedWithoutSecrets) {
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);
     const quint16 port = closed.serverPort();
     closed.close();
     const qsizetype before = composeEntries();
 
-    NotchOverlayViewModel::postToTalk("hi", {},
-                                      QStringLiteral("http://me:secret@127.0.0.1:%1/talk?token=abc").arg(port));
+    TalkEndpointClient::post("hi", {}, QStringLiteral("http://me:secret@127.0.0.1:%1/talk?token=abc").arg(port));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return composeEntries() > before; }, 5000));
     const LogEntry entry = LogStore::shared()->entries().last();
@@ -159,13 +158,13 @@ TEST(PostToTalkTest, ATransportFailureIsLoggedWithoutSecrets) {
     EXPECT_FALSE(entry.message.contains("abc"));
 }
 
-TEST(PostToTalkTest, ATransferThatNeverEndsIsCutOffByTheWholeLimitAndLogged) {
+TEST(TalkEndpointClientTest, ATransferThatNeverEndsIsCutOffByTheWholeLimitAndLogged) {
     TricklingEndpoint endpoint;
     const qsizetype before = composeEntries();
     QElapsedTimer clock;
     clock.start();
 
-    NotchOverlayViewModel::postToTalk("hi", {}, endpoint.url(), {.inactivity = 2000ms, .whole = 300ms});
+    TalkEndpointClient::post("hi", {}, endpoint.url(), {.inactivity = 2000ms, .whole = 300ms});
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint.cutOff; }, 3000)) << "still trickling";
     EXPECT_GE(clock.elapsed(), 250) << "not before the limit, give or take a coarse timer";

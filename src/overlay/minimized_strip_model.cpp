@@ -1,0 +1,10 @@
+#include "overlay/minimized_strip_model.h"
+
+void MinimizedStripModel::toggleMinimize() {
+    withAnimation(OverlayAnimation::minimize(),
+                  [&] { assign(isMinimized_, !isMinimized_, &MinimizedStripModel::isMinimizedChanged); });
+}
+
+void MinimizedStripModel::restore() {
+    assign(isMinimized_, false, &MinimizedStripModel::isMinimizedChanged);
+}
