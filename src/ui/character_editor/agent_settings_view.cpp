@@ -4,6 +4,7 @@
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/character_row_view.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 #include "ui/settings/settings_section.h"
 
@@ -176,7 +177,7 @@ void AgentSettingsView::openNewCharacterAlert() {
     column->addWidget(field);
     QLabel* problem = SettingsForm::label({}, SettingsForm::font(11, QFont::Medium));
     problem->setObjectName(QStringLiteral("problem"));
-    SettingsForm::setTextColor(problem, SettingsForm::systemRed);
+    SettingsForm::setTextColor(problem, SystemColor::redDark);
     problem->hide();
     column->addWidget(problem);
     auto* buttons = new QDialogButtonBox;

@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "state/color.h"
 #include "triggers/character_trigger_config.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 #include "ui/settings/toggle_switch.h"
 
@@ -27,7 +28,7 @@ protected:
 
 CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::function<void()> onSelect,
                                    std::function<void()> onAgentsChanged, QWidget* parent)
-    : RoundedPanel(QColor(0, 0, 0, 26), 8, parent),
+    : RoundedPanel(Palette::rowFill, 8, parent),
       character_(std::move(character)),
       onAgentsChanged_(std::move(onAgentsChanged)) {
     auto* row = new QHBoxLayout(this);
@@ -78,7 +79,7 @@ CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::fu
 void CharacterRowView::setSelected(bool selected) {
     QColor accent = Color::fromHex(Color::defaultAccentHex);
     accent.setAlphaF(0.1);
-    setFill(selected ? accent : QColor(0, 0, 0, 26));
+    setFill(selected ? accent : Palette::rowFill);
     chevron_->setText(selected ? QStringLiteral("▲") : QStringLiteral("▼"));
 }
 

@@ -4,6 +4,7 @@
 #include "ui/character_editor/interval_pair.h"
 #include "ui/character_editor/participant_list.h"
 #include "ui/character_editor/slider_block.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QLabel>
@@ -31,7 +32,7 @@ ConversationCard::ConversationCard(CharacterTriggerConfig& config, CharacterStor
     QVBoxLayout* content = EditorCardParts::cardColumn(this, 10);
     content->addWidget(EditorCardParts::cardHeader(
         EditorCardParts::badge("system-users", QStyle::SP_FileDialogInfoView, QStringLiteral("Conversation"),
-                               QColor(175, 82, 222)),
+                               SystemColor::purple),
         "deleteConversation", QStringLiteral("Delete conversation"), [this] { emit removeRequested(id_); }));
     auto* participants = new ParticipantList(store, conversation.participantNames);
     connect(participants, &ParticipantList::changed, this, [this](const QStringList& names) {

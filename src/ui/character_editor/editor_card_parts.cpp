@@ -1,6 +1,8 @@
 #include "ui/character_editor/editor_card_parts.h"
 
+#include "state/color.h"
 #include "ui/character_editor/editor_glyphs.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/rounded_panel.h"
 #include "ui/settings/settings_form.h"
 
@@ -11,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
 
 // Symbols of the theme come in grey; painting over their shape keeps the
 // outline and takes the colour.
@@ -61,7 +58,7 @@ void discard(QWidget* widget) {
 }
 
 QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QString& text, const QColor& color) {
-    auto* capsule = new RoundedPanel(withAlpha(color, 0.2), 9);
+    auto* capsule = new RoundedPanel(Color::withOpacity(color, 0.2), 9);
     capsule->setObjectName(QStringLiteral("badge"));
     capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(capsule);
@@ -77,8 +74,9 @@ QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QStr
 }
 
 QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip) {
-    return flatButton(tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(SettingsForm::systemRed, 0.7)),
-                      size, toolTip);
+    return flatButton(
+        tinted(SettingsForm::icon(iconName, fallback), size, Color::withOpacity(SystemColor::redDark, 0.7)), size,
+        toolTip);
 }
 
 QPushButton* flatButton(const QIcon& icon, int size, const QString& toolTip) {
@@ -100,7 +98,7 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
     row->addWidget(badge);
     row->addStretch();
     QPushButton* remove =
-        flatButton(EditorGlyphs::trash(withAlpha(SettingsForm::systemRed, 0.7), 11), 11, deleteToolTip);
+        flatButton(EditorGlyphs::trash(Color::withOpacity(SystemColor::redDark, 0.7), 11), 11, deleteToolTip);
     remove->setObjectName(QLatin1String(deleteName));
     QObject::connect(remove, &QPushButton::clicked, remove, std::move(onDelete));
     row->addWidget(remove);
@@ -122,7 +120,7 @@ QPushButton* prominentButton(const QString& text) {
 QLabel* refusalLabel() {
     QLabel* label = SettingsForm::label(QString(), SettingsForm::font(11));
     label->setObjectName(QStringLiteral("refusal"));
-    SettingsForm::setTextColor(label, SettingsForm::systemRed);
+    SettingsForm::setTextColor(label, SystemColor::redDark);
     return label;
 }
 

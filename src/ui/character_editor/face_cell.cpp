@@ -1,6 +1,7 @@
 #include "ui/character_editor/face_cell.h"
 
 #include "ui/character_editor/face_thumbnail.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QPainter>
@@ -37,7 +38,7 @@ QIcon drawnIcon(int side, const std::function<void(QPainter&)>& draw) {
 // A red disc with a white cross.
 QIcon deleteIcon() {
     return drawnIcon(deleteSide, [](QPainter& painter) {
-        painter.setBrush(SettingsForm::systemRed);
+        painter.setBrush(SystemColor::redDark);
         painter.drawEllipse(QRectF(0, 0, deleteSide, deleteSide));
         painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
         const qreal inset = deleteSide * 0.32;

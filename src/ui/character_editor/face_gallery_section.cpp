@@ -6,6 +6,7 @@
 #include "core/console_line.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/face_cell.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QFileDialog>
@@ -63,7 +64,7 @@ FaceGallerySection::FaceGallerySection(CharacterEditorState& state, QWidget* par
 
     message_ = SettingsForm::label({}, SettingsForm::font(11));
     message_->setObjectName(QStringLiteral("faceMessage"));
-    SettingsForm::setTextColor(message_, SettingsForm::systemRed);
+    SettingsForm::setTextColor(message_, SystemColor::redDark);
     message_->hide();
     column->addWidget(message_);
 

@@ -7,6 +7,7 @@
 #include "ui/character_editor/choice_menu.h"
 #include "ui/character_editor/model_chip_strip.h"
 #include "ui/character_editor/section_block.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ QWidget* LLMModelSection::modelBlock() {
     fetchErrorLabel_ = SettingsForm::label({}, SettingsForm::font(11));
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchError"));
     fetchErrorLabel_->setWordWrap(false);
-    SettingsForm::setTextColor(fetchErrorLabel_, SettingsForm::systemRed);
+    SettingsForm::setTextColor(fetchErrorLabel_, SystemColor::redDark);
 
     chips_ = new ModelChipStrip;
     chips_->setObjectName(QStringLiteral("modelChips"));

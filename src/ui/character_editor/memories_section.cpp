@@ -4,6 +4,7 @@
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/memory_edit_field.h"
 #include "ui/character_editor/memory_row.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QApplication>
@@ -20,8 +21,6 @@
 namespace {
 
 using SettingsForm::Tone;
-
-const QColor kOrange(0xFF, 0x9F, 0x0A);
 
 // The position of `text` in `lines` closest to `around`; -1 when absent.
 // Lines of equal text are interchangeable for an edit, so the closest is as
@@ -48,7 +47,7 @@ MemoriesSection::MemoriesSection(CharacterEditorState& state, QWidget* parent) :
     column->addWidget(inputRow());
     message_ = SettingsForm::label({}, SettingsForm::font(11));
     message_->setObjectName(QStringLiteral("memoryMessage"));
-    SettingsForm::setTextColor(message_, kOrange);
+    SettingsForm::setTextColor(message_, SystemColor::orangeDark);
     message_->hide();
     column->addWidget(message_);
     column->addWidget(SettingsForm::divider(0.5));

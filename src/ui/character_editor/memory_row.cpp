@@ -3,6 +3,7 @@
 #include "ui/character_editor/clamped_label.h"
 #include "ui/character_editor/editor_glyphs.h"
 #include "ui/character_editor/memory_edit_field.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@ namespace {
 
 using SettingsForm::Tone;
 
-const QColor kGreen(0x34, 0xC7, 0x59);
 constexpr int kNumberWidth = 24;
 constexpr int kMaximumTextLines = 3;
 QToolButton* plainButton(const QIcon& icon, int size, const QString& toolTip) {
@@ -60,7 +60,7 @@ void MemoryRow::showText(const QString& text) {
     textView_->setToolTip(QStringLiteral("Click to edit"));
     textView_->setCursor(Qt::PointingHandCursor);
     connect(textView_, &ClampedLabel::clicked, this, [this] { emit editRequested(index_); });
-    QColor red = SettingsForm::systemRed;
+    QColor red = SystemColor::redDark;
     red.setAlphaF(0.7);
     QToolButton* remove =
         plainButton(EditorGlyphs::trash(red, 11), 11, QStringLiteral("Delete memory #%1").arg(index_ + 1));
@@ -75,7 +75,7 @@ void MemoryRow::showEditor(const QString& editText) {
     connect(editField_, &MemoryEditField::textChanged, this,
             [this] { emit editTextChanged(editField_->toPlainText()); });
     connect(editField_, &MemoryEditField::submitted, this, &MemoryRow::saveRequested);
-    QToolButton* save = plainButton(EditorGlyphs::checkDisc(kGreen, 13), 13, QStringLiteral("Save"));
+    QToolButton* save = plainButton(EditorGlyphs::checkDisc(SystemColor::green, 13), 13, QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveMemory"));
     connect(save, &QToolButton::clicked, this, &MemoryRow::saveRequested);
     QToolButton* cancel = plainButton(EditorGlyphs::crossDisc(SettingsForm::toned(this, Tone::secondary), 13), 13,

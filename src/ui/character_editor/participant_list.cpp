@@ -1,7 +1,9 @@
 #include "ui/character_editor/participant_list.h"
 
 #include "characters/character_store.h"
+#include "state/color.h"
 #include "ui/character_editor/editor_card_parts.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/rounded_panel.h"
 #include "ui/settings/settings_form.h"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr int kEnoughParticipants = 2;
 
 QWidget* namePill(const QString& name) {
-    auto* pill = new RoundedPanel(QColor(0, 122, 255, 38), 4);
+    auto* pill = new RoundedPanel(Color::withOpacity(SystemColor::blue, 0.15), 4);
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(8, 2, 8, 2);
     QLabel* text = SettingsForm::label(name, SettingsForm::monospaceFont(12));

@@ -2,6 +2,7 @@
 
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/trigger_config_write.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ void ScheduleRow::mark(const QString& time) {
     const QString reason = TriggerConfigWrite::timeRefusal(time);
     marked_ = !reason.isEmpty();
     SettingsForm::setPlainToolTip(time_, reason);
-    const QString red = SettingsForm::systemRed.name();
+    const QString red = SystemColor::redDark.name();
     time_->setStyleSheet(marked_ ? QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px;"
                                                   " padding: 1px 2px; }")
                                        .arg(red)

@@ -4,6 +4,7 @@
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/interval_pair.h"
 #include "ui/character_editor/schedule_row.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QPushButton>
@@ -44,9 +45,9 @@ ScheduleEntry* TriggerRuleCard::scheduleEntry(const QUuid& entryId) {
 QWidget* TriggerRuleCard::badge(TriggerConfig::TriggerType type) {
     if (type == TriggerConfig::TriggerType::random)
         return EditorCardParts::badge("media-playlist-shuffle", QStyle::SP_BrowserReload, QStringLiteral("Random"),
-                                      QColor(255, 149, 0));
+                                      SystemColor::orange);
     return EditorCardParts::badge("alarm-symbolic", QStyle::SP_FileDialogDetailedView, QStringLiteral("Scheduled"),
-                                  QColor(0, 122, 255));
+                                  SystemColor::blue);
 }
 
 QWidget* TriggerRuleCard::randomControls(const TriggerConfig& rule) {

@@ -2,6 +2,7 @@
 
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/segmented_picker.h"
 #include "ui/settings/settings_form.h"
 #include "ui/settings/settings_section.h"
@@ -23,9 +24,6 @@ using SettingsForm::helpLabel;
 using SettingsForm::titleLabel;
 
 namespace {
-
-const QColor kFound(0x34, 0xC7, 0x59);
-const QColor kMissing(0xFF, 0x9F, 0x0A);
 
 // A control at the trailing edge of a row, after its label.
 QWidget* trailingRow(QLabel* label, QWidget* control) {
@@ -135,7 +133,7 @@ QWidget* AgentSettingsTab::cliWarning() {
                                                       "you understand, and trust only commands that are safe to run "
                                                       "with any arguments: trusted commands run without asking."),
                                        SettingsForm::font(11, QFont::Medium));
-    SettingsForm::setTextColor(text, kMissing);
+    SettingsForm::setTextColor(text, SystemColor::orangeDark);
     layout->addWidget(text, 1);
     return row;
 }
@@ -230,8 +228,8 @@ QWidget* AgentSettingsTab::openButton(const char* themeIcon, const QString& text
 
 void AgentSettingsTab::showContextStatus() {
     const bool found = QFileInfo::exists(DataDirectory::filePath(QStringLiteral("context.md")));
-    contextDot_->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 4px;").arg((found ? kFound : kMissing).name()));
+    contextDot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                                   .arg((found ? SystemColor::green : SystemColor::orangeDark).name()));
     contextText_->setText(found ? QStringLiteral("context.md found")
                                 : QStringLiteral("context.md not found — create it to personalize"));
 }

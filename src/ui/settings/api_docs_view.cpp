@@ -1,7 +1,9 @@
 #include "ui/settings/api_docs_view.h"
 
 #include "api/local_overlay_api_server.h"
+#include "state/color.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/rounded_panel.h"
 #include "ui/settings/settings_form.h"
 #include "ui/settings/settings_section.h"
@@ -20,25 +22,17 @@ namespace {
 
 constexpr int kCopiedMs = 2000;
 
-const QColor kGreen(0x34, 0xC7, 0x59);
-const QColor kBlue(0x0A, 0x84, 0xFF);
-
 QString rgba(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QColor methodColor(const QString& method, const QWidget* widget) {
     if (method == QLatin1String("GET"))
-        return kGreen;
+        return SystemColor::green;
     if (method == QLatin1String("POST"))
-        return kBlue;
+        return SystemColor::blueDark;
     if (method == QLatin1String("DELETE"))
-        return SettingsForm::systemRed;
+        return SystemColor::redDark;
     return toned(widget, Tone::primary);
 }
 
@@ -48,7 +42,7 @@ QLabel* methodBadge(const QString& method) {
     badge->setFont(monospaceFont(11, QFont::Bold));
     const QColor color = methodColor(method, badge);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 3px 8px; }")
-                             .arg(rgba(color), rgba(withAlpha(color, 0.15))));
+                             .arg(rgba(color), rgba(Color::withOpacity(color, 0.15))));
     return badge;
 }
 
@@ -316,7 +310,7 @@ QWidget* APIDocsView::header() {
 
 QWidget* APIDocsView::apiEndpoint(const QString& method, const QString& path, const QString& description,
                                   const QString& requestBody, const QString& responseExample, const QString& notes) {
-    auto* card = new RoundedPanel(withAlpha(toned(this, Tone::quaternary), 0.05), 10);
+    auto* card = new RoundedPanel(Color::withOpacity(toned(this, Tone::primary), 0.05), 10);
     card->setObjectName(QStringLiteral("endpoint ") + method + QLatin1Char(' ') + path);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
@@ -422,8 +416,8 @@ void APIDocsView::setCopied(bool copied) {
     copyButton_->setText(copied ? QStringLiteral("Copied!") : QStringLiteral("Copy"));
     copyButton_->setIcon(copied ? icon("object-select", QStyle::SP_DialogApplyButton)
                                 : icon("edit-copy", QStyle::SP_FileDialogDetailedView));
-    const QColor text = copied ? kGreen : toned(this, Tone::secondary);
-    const QColor fill = copied ? withAlpha(kGreen, 0.15) : QColor(255, 255, 255, 15);
+    const QColor text = copied ? SystemColor::green : toned(this, Tone::secondary);
+    const QColor fill = copied ? Color::withOpacity(SystemColor::green, 0.15) : QColor(255, 255, 255, 15);
     copyButton_->setStyleSheet(
         QStringLiteral(
             "QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 5px 10px; }")

@@ -1,5 +1,6 @@
 #include "ui/settings/companion_install_section.h"
 
+#include "ui/kit/palette.h"
 #include "ui/settings/rounded_panel.h"
 #include "ui/settings/settings_form.h"
 
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kRed(0xE5, 0x48, 0x4D);
 
 QString shownPath(const QString& path) {
     const QString home = QDir::homePath();
@@ -234,8 +233,9 @@ void CompanionInstallSection::setStatus(CLIInstallStatus status) {
     const StatusLook shown = look();
     icon_->setPixmap(SettingsForm::icon(shown.icon, shown.fallback).pixmap(13, 13));
     statusText_->setText(shown.text);
-    SettingsForm::setTextColor(
-        statusText_, status_.kind == Kind::error ? kRed : SettingsForm::toned(this, SettingsForm::Tone::secondary));
+    SettingsForm::setTextColor(statusText_, status_.kind == Kind::error
+                                                ? Palette::alertRed
+                                                : SettingsForm::toned(this, SettingsForm::Tone::secondary));
     const bool showsCommand = status_.kind == Kind::needsTerminal || allUsersFailure_;
     allUsersFailureText_->setText(
         allUsersFailure_ ? tr("Installing for all users failed: %1. Run the command below in a terminal instead.")

@@ -1,6 +1,7 @@
 #include "ui/settings/plain_http_warning.h"
 
 #include "llm/llm_http.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 
 #include <QUrl>
@@ -9,7 +10,7 @@ PlainHttpWarning::PlainHttpWarning(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFont(SettingsForm::font(11, QFont::Medium));
-    SettingsForm::setTextColor(this, QColor(0xE5, 0x8A, 0x00));
+    SettingsForm::setTextColor(this, Palette::warningOrange);
     setText(tr("⚠ Plain http to another machine: what is sent here can be read on the network."));
     hide();
 }

@@ -4,6 +4,8 @@
 #include "llm/llm_provider.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
+#include "state/color.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/api_key_writer.h"
 #include "ui/settings/segmented_picker.h"
 #include "ui/settings/settings_form.h"
@@ -23,10 +25,6 @@ using SettingsForm::Tone;
 using Type = LLMProvider::ProviderType;
 
 namespace {
-
-const QColor kGreen(0x34, 0xC7, 0x59);
-const QColor kOrange(0xFF, 0x9F, 0x0A);
-const QColor kAccent(0x7F, 0xD6, 0xFF);
 
 const QList<Type> kTypes = {Type::anthropic, Type::azureAnthropic, Type::openAICompatible};
 
@@ -53,11 +51,6 @@ TypeLook look(Type type) {
     return {};
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // A filled circle with a check mark when a key is stored, else an
 // exclamation mark.
 QPixmap keyStatusPixmap(bool hasKey, qreal scale) {
@@ -68,7 +61,7 @@ QPixmap keyStatusPixmap(bool hasKey, qreal scale) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(hasKey ? kGreen : kOrange);
+    painter.setBrush(hasKey ? SystemColor::green : SystemColor::orangeDark);
     painter.drawEllipse(QRectF(0, 0, size, size));
     painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (hasKey) {
@@ -93,7 +86,7 @@ protected:
 
 ProviderRow::ProviderRow(LLMProvider* provider, ProviderStore* store, ApiKeyWriter* keyWriter,
                          std::function<void()> onAgentsChanged, QWidget* parent)
-    : RoundedPanel(QColor(0, 0, 0, 26), 8, parent),
+    : RoundedPanel(Palette::rowFill, 8, parent),
       provider_(provider),
       store_(store),
       keyWriter_(keyWriter),
@@ -195,7 +188,7 @@ QWidget* ProviderRow::expandedContent() {
         QStringLiteral("Plain http to another machine: the API key travels unencrypted. Use https."),
         SettingsForm::font(10, QFont::Medium));
     baseURLWarning_->setObjectName(QStringLiteral("baseURLWarning"));
-    SettingsForm::setTextColor(baseURLWarning_, kOrange);
+    SettingsForm::setTextColor(baseURLWarning_, SystemColor::orangeDark);
     baseURLColumn->addWidget(baseURLWarning_);
     column->addWidget(labelled(QStringLiteral("Base URL"), baseURL));
 
@@ -234,7 +227,7 @@ QWidget* ProviderRow::expandedContent() {
     fetchErrorLabel_ = SettingsForm::label({}, SettingsForm::font(10));
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchError"));
     fetchErrorLabel_->setWordWrap(false);
-    SettingsForm::setTextColor(fetchErrorLabel_, SettingsForm::systemRed);
+    SettingsForm::setTextColor(fetchErrorLabel_, SystemColor::redDark);
     fetchRow->addWidget(fetchErrorLabel_, 1);
     fetchRow->addStretch();
     auto* remove = new QPushButton(SettingsForm::icon("user-trash", QStyle::SP_TrashIcon), QString());
@@ -291,7 +284,7 @@ void ProviderRow::setExpanded(bool expanded) {
     expanded_ = expanded;
     editor_->setVisible(expanded);
     chevron_->setText(expanded ? QStringLiteral("▲") : QStringLiteral("▼"));
-    setFill(expanded ? withAlpha(kAccent, 0.1) : QColor(0, 0, 0, 26));
+    setFill(expanded ? Color::withOpacity(Palette::accent(), 0.1) : Palette::rowFill);
 }
 
 void ProviderRow::showProvider() {
@@ -320,8 +313,7 @@ void ProviderRow::showKeyStatus() {
     keyStatus_->setToolTip(hasKey_ ? QStringLiteral("A key is stored") : QStringLiteral("No key stored"));
     const bool failed = !keyFailure_.isEmpty();
     keyCaption_->setText(failed ? keyFailure_ : QStringLiteral("Stored in your desktop keyring (Secret Service)."));
-    SettingsForm::setTextColor(keyCaption_,
-                               failed ? SettingsForm::systemRed : SettingsForm::toned(this, Tone::tertiary));
+    SettingsForm::setTextColor(keyCaption_, failed ? SystemColor::redDark : SettingsForm::toned(this, Tone::tertiary));
 }
 
 void ProviderRow::showFetchState() {

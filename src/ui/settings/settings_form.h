@@ -17,9 +17,6 @@ class QWidget;
 // help texts, dividers and small buttons. Every label shows plain text.
 namespace SettingsForm {
 
-// The red of refusals, error lines, invalid fields and delete buttons.
-inline const QColor systemRed{0xFF, 0x45, 0x3A};
-
 // How strongly text stands out, as label colour opacity.
 enum class Tone { primary, secondary, tertiary, quaternary };
 

@@ -1,6 +1,8 @@
 #include "ui/viewers/log_entry_row.h"
 
+#include "state/color.h"
 #include "state/log_store.h"
+#include "ui/kit/palette.h"
 #include "ui/settings/settings_form.h"
 #include "ui/viewers/log_list_model.h"
 #include "ui/viewers/viewer_glyphs.h"
@@ -22,8 +24,6 @@ constexpr int kMessageLines = 3;
 constexpr qsizetype kMaxMeasured = 4 * LogStore::capacity;
 constexpr int kMessageLeft =
     kHorizontalInset + kTimeWidth + kSpacing + kMarkWidth + kSpacing + kCategoryWidth + kSpacing;
-
-const QColor kYellow(255, 204, 0);
 
 double messageWidth(int rowWidth) {
     return qMax(40, rowWidth - kMessageLeft - kHorizontalInset);
@@ -49,15 +49,15 @@ ViewerGlyphs::Glyph mark(LogEntry::Level level) {
 
 QColor markColor(LogEntry::Level level, const QColor& text) {
     if (level == LogEntry::Level::debug)
-        return ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity);
+        return Color::withOpacity(text, ViewerStyle::secondaryOpacity);
     return LogEntryRow::messageColor(level, text);
 }
 
 QColor background(LogEntry::Level level) {
     if (level == LogEntry::Level::error)
-        return ViewerStyle::withOpacity(SettingsForm::systemRed, 0.06);
+        return Color::withOpacity(SystemColor::redDark, 0.06);
     if (level == LogEntry::Level::warning)
-        return ViewerStyle::withOpacity(kYellow, 0.04);
+        return Color::withOpacity(SystemColor::yellow, 0.04);
     return Qt::transparent;
 }
 
@@ -75,13 +75,13 @@ LogEntryRow::LogEntryRow(const LogListModel* model, QObject* parent) : QStyledIt
 QColor LogEntryRow::messageColor(LogEntry::Level level, const QColor& text) {
     switch (level) {
         case LogEntry::Level::debug:
-            return ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity * 0.7);
+            return Color::withOpacity(text, ViewerStyle::secondaryOpacity * 0.7);
         case LogEntry::Level::info:
             return text;
         case LogEntry::Level::warning:
-            return kYellow;
+            return SystemColor::yellow;
         case LogEntry::Level::error:
-            return SettingsForm::systemRed;
+            return SystemColor::redDark;
     }
     return text;
 }
@@ -110,12 +110,12 @@ void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->save();
     painter->fillRect(row, background(entry.level));
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(row, ViewerStyle::withOpacity(option.palette.color(QPalette::Highlight), 0.25));
+        painter->fillRect(row, Color::withOpacity(option.palette.color(QPalette::Highlight), 0.25));
     const double top = row.top() + kVerticalInset;
     const QFont timeFont = ViewerStyle::monospaceFont(10);
     const double lineHeight = QFontMetricsF(timeFont).height();
 
-    painter->setPen(ViewerStyle::withOpacity(text, ViewerStyle::tertiaryOpacity));
+    painter->setPen(Color::withOpacity(text, ViewerStyle::tertiaryOpacity));
     painter->setFont(timeFont);
     double x = row.left() + kHorizontalInset;
     painter->drawText(QRectF(x, top, kTimeWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, entry.timeText());
@@ -129,7 +129,7 @@ void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
 
     const QFont categoryFont = ViewerStyle::monospaceFont(10, QFont::DemiBold);
     painter->setFont(categoryFont);
-    painter->setPen(ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity));
+    painter->setPen(Color::withOpacity(text, ViewerStyle::secondaryOpacity));
     const QString category = QFontMetricsF(categoryFont).elidedText(entry.category, Qt::ElideRight, kCategoryWidth);
     painter->drawText(QRectF(x, top, kCategoryWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, category);
     x += kCategoryWidth + kSpacing;

@@ -1,6 +1,8 @@
 #include "ui/viewers/usage_view.h"
 
 #include "core/clock_timer.h"
+#include "state/color.h"
+#include "ui/kit/palette.h"
 #include "ui/viewers/daily_usage_chart.h"
 #include "ui/viewers/price_field.h"
 #include "ui/viewers/stat_card.h"
@@ -21,12 +23,6 @@ namespace {
 
 constexpr int kDays = 30;
 constexpr int kHorizontalPadding = 16;
-
-const QColor kCyan(50, 173, 230);
-const QColor kBlue(0, 122, 255);
-const QColor kGreen(52, 199, 89);
-const QColor kOrange(255, 149, 0);
-const QColor kRed(255, 59, 48);
 
 QLabel* oneLine(const QString& text, const QFont& font, double opacity, int width, QWidget* parent) {
     auto* created =
@@ -189,10 +185,10 @@ QWidget* UsageView::summaryCards() {
     auto* row = new QHBoxLayout(cards);
     row->setSpacing(12);
     row->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<QString, QColor>> kinds = {{QStringLiteral("Total Tokens"), kCyan},
-                                                     {QStringLiteral("Input"), kBlue},
-                                                     {QStringLiteral("Output"), kGreen},
-                                                     {QStringLiteral("Est. Cost"), kOrange}};
+    const QList<std::pair<QString, QColor>> kinds = {{QStringLiteral("Total Tokens"), SystemColor::cyan},
+                                                     {QStringLiteral("Input"), SystemColor::blue},
+                                                     {QStringLiteral("Output"), SystemColor::green},
+                                                     {QStringLiteral("Est. Cost"), SystemColor::orange}};
     for (const auto& [title, color] : kinds) {
         auto* card = new StatCard(title, color, cards);
         cards_.append(card);
@@ -249,10 +245,10 @@ QWidget* UsageView::legendAndClear() {
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setFont(ViewerStyle::systemFont(11));
-    ViewerStyle::setTextColor(clear, ViewerStyle::withOpacity(kRed, 0.8));
+    ViewerStyle::setTextColor(clear, Color::withOpacity(SystemColor::red, 0.8));
     clear->setPalette([&] {
         QPalette palette = clear->palette();
-        palette.setColor(QPalette::ButtonText, ViewerStyle::withOpacity(kRed, 0.8));
+        palette.setColor(QPalette::ButtonText, Color::withOpacity(SystemColor::red, 0.8));
         return palette;
     }());
     // At once and without asking; the prices stay.
@@ -364,7 +360,7 @@ void UsageView::showModels() {
                 oneLine(QString::asprintf("$%.3f", model.estimatedCost), ViewerStyle::monospaceFont(9), 1.0, 60, line);
             cost->setObjectName(QStringLiteral("cost"));
             cost->setAlignment(Qt::AlignRight);
-            ViewerStyle::setTextColor(cost, kOrange);
+            ViewerStyle::setTextColor(cost, SystemColor::orange);
             figures->addWidget(cost);
         }
         row->addLayout(figures);

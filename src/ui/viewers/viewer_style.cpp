@@ -1,4 +1,5 @@
 #include "ui/viewers/viewer_style.h"
+#include "state/color.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -51,13 +52,8 @@ double lineStep(const QFont& font, const Wrapping& wrapping) {
 
 }  // namespace
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 QColor text(const QWidget* widget, double opacity) {
-    return withOpacity(widget->palette().color(QPalette::WindowText), opacity);
+    return Color::withOpacity(widget->palette().color(QPalette::WindowText), opacity);
 }
 
 QFont systemFont(double size, QFont::Weight weight) {
@@ -89,7 +85,7 @@ QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* p
     if (parent)
         setTextColor(created, ViewerStyle::text(parent, opacity));
     else
-        setTextColor(created, withOpacity(created->palette().color(QPalette::WindowText), opacity));
+        setTextColor(created, Color::withOpacity(created->palette().color(QPalette::WindowText), opacity));
     return created;
 }
 

@@ -22,7 +22,6 @@ inline constexpr double quaternaryOpacity = 0.25;
 
 // The window text colour of `widget` at an opacity.
 QColor text(const QWidget* widget, double opacity = 1.0);
-QColor withOpacity(QColor color, double opacity);
 
 QFont systemFont(double size, QFont::Weight weight = QFont::Normal);
 QFont monospaceFont(double size, QFont::Weight weight = QFont::Normal);
