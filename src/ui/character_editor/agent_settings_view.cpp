@@ -4,8 +4,9 @@
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/character_row_view.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/settings_section.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr int kEditorFadeMs = 200;
 QPushButton* footerButton(const QString& text, const QString& toolTip, const QString& objectName) {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
-    button->setFont(SettingsForm::font(12, QFont::DemiBold));
+    button->setFont(TextKit::font(12, QFont::DemiBold));
     button->setFixedSize(30, 26);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
@@ -66,8 +67,8 @@ QWidget* AgentSettingsView::charactersCard() {
     auto* card = new SettingsSection(QStringLiteral("CHARACTERS"));
     QVBoxLayout* items = card->content();
     items->setSpacing(10);
-    empty_ = SettingsForm::label(QStringLiteral("No characters yet. Click + to create one."), SettingsForm::font(12),
-                                 Tone::secondary);
+    empty_ =
+        TextKit::label(QStringLiteral("No characters yet. Click + to create one."), TextKit::font(12), Tone::secondary);
     empty_->setObjectName(QStringLiteral("noCharacters"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, 8, 0, 8);
@@ -75,7 +76,7 @@ QWidget* AgentSettingsView::charactersCard() {
     list_ = new QVBoxLayout;
     list_->setSpacing(10);
     items->addLayout(list_);
-    items->addWidget(SettingsForm::divider(0.5));
+    items->addWidget(FormParts::divider(0.5));
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
@@ -88,7 +89,7 @@ QWidget* AgentSettingsView::charactersCard() {
     connect(deleteButton_, &QPushButton::clicked, this, &AgentSettingsView::openDeleteConfirmation);
     footer->addWidget(deleteButton_);
     footer->addStretch();
-    count_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    count_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
     count_->setObjectName(QStringLiteral("characterCount"));
     count_->setWordWrap(false);
     footer->addWidget(count_);
@@ -149,7 +150,7 @@ void AgentSettingsView::showEditor() {
     connect(&state, &CharacterEditorState::enabledChanged, this, [this, character] { reloadRowOf(character); });
     connect(&state, &CharacterEditorState::triggerConfigSaved, this, [this, character] { reloadRowOf(character); });
     column()->insertWidget(1, editor_);
-    SettingsForm::fadeIn(editor_, kEditorFadeMs);
+    FormParts::fadeIn(editor_, kEditorFadeMs);
 }
 
 void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
@@ -168,16 +169,15 @@ void AgentSettingsView::openNewCharacterAlert() {
     alert->setWindowTitle(QStringLiteral("New Character"));
     auto* column = new QVBoxLayout(alert);
     column->setSpacing(10);
-    column->addWidget(
-        SettingsForm::label(QStringLiteral("Enter a name for the new character."), SettingsForm::font(13)));
+    column->addWidget(TextKit::label(QStringLiteral("Enter a name for the new character."), TextKit::font(13)));
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("name"));
     field->setPlaceholderText(QStringLiteral("Character name"));
     field->setMinimumWidth(260);
     column->addWidget(field);
-    QLabel* problem = SettingsForm::label({}, SettingsForm::font(11, QFont::Medium));
+    QLabel* problem = TextKit::label({}, TextKit::font(11, QFont::Medium));
     problem->setObjectName(QStringLiteral("problem"));
-    SettingsForm::setTextColor(problem, SystemColor::redDark);
+    TextKit::setTextColor(problem, SystemColor::redDark);
     problem->hide();
     column->addWidget(problem);
     auto* buttons = new QDialogButtonBox;

@@ -4,14 +4,14 @@
 #include "state/color.h"
 #include "triggers/character_trigger_config.h"
 #include "ui/kit/palette.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 namespace {
 
@@ -55,16 +55,16 @@ CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::fu
     dot_ = new QLabel;
     dot_->setFixedSize(10, 10);
     label->addWidget(dot_);
-    QLabel* name = SettingsForm::label(character_->name(), SettingsForm::font(13, QFont::Medium));
+    QLabel* name = TextKit::label(character_->name(), TextKit::font(13, QFont::Medium));
     name->setObjectName(QStringLiteral("name"));
     name->setWordWrap(false);
     label->addWidget(name);
     label->addStretch();
-    faceCount_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    faceCount_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
     faceCount_->setObjectName(QStringLiteral("faceCount"));
     faceCount_->setWordWrap(false);
     label->addWidget(faceCount_);
-    chevron_ = SettingsForm::label({}, SettingsForm::font(10, QFont::DemiBold), Tone::secondary);
+    chevron_ = TextKit::label({}, TextKit::font(10, QFont::DemiBold), Tone::secondary);
     label->addWidget(chevron_);
     row->addWidget(select, 1);
 

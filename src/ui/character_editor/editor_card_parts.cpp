@@ -2,9 +2,10 @@
 
 #include "state/color.h"
 #include "ui/character_editor/editor_glyphs.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,8 +41,8 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     return layout;
 }
 
-QLabel* emptyListText(const QString& text, SettingsForm::Tone tone) {
-    QLabel* label = SettingsForm::label(text, SettingsForm::font(12), tone);
+QLabel* emptyListText(const QString& text, TextKit::Tone tone) {
+    QLabel* label = TextKit::label(text, TextKit::font(12), tone);
     label->setContentsMargins(0, 4, 0, 4);
     return label;
 }
@@ -65,18 +66,17 @@ QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QStr
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(4);
     auto* symbol = new QLabel;
-    symbol->setPixmap(SettingsForm::icon(iconName, fallback).pixmap(11, 11));
+    symbol->setPixmap(FormParts::icon(iconName, fallback).pixmap(11, 11));
     row->addWidget(symbol);
-    QLabel* title = SettingsForm::label(text, SettingsForm::monospaceFont(11, QFont::DemiBold));
+    QLabel* title = TextKit::label(text, TextKit::monospaceFont(11, QFont::DemiBold));
     title->setWordWrap(false);
     row->addWidget(title);
     return capsule;
 }
 
 QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip) {
-    return flatButton(
-        tinted(SettingsForm::icon(iconName, fallback), size, Color::withOpacity(SystemColor::redDark, 0.7)), size,
-        toolTip);
+    return flatButton(tinted(FormParts::icon(iconName, fallback), size, Color::withOpacity(SystemColor::redDark, 0.7)),
+                      size, toolTip);
 }
 
 QPushButton* flatButton(const QIcon& icon, int size, const QString& toolTip) {
@@ -107,7 +107,7 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
 
 QPushButton* prominentButton(const QString& text) {
     auto* button = new QPushButton(text);
-    button->setFont(SettingsForm::font(12, QFont::Medium));
+    button->setFont(TextKit::font(12, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
@@ -118,9 +118,9 @@ QPushButton* prominentButton(const QString& text) {
 }
 
 QLabel* refusalLabel() {
-    QLabel* label = SettingsForm::label(QString(), SettingsForm::font(11));
+    QLabel* label = TextKit::label(QString(), TextKit::font(11));
     label->setObjectName(QStringLiteral("refusal"));
-    SettingsForm::setTextColor(label, SystemColor::redDark);
+    TextKit::setTextColor(label, SystemColor::redDark);
     return label;
 }
 

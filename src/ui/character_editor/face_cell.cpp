@@ -2,7 +2,7 @@
 
 #include "ui/character_editor/face_thumbnail.h"
 #include "ui/kit/palette.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -105,12 +105,12 @@ QWidget* FaceCell::renameButton() {
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);
-    const QFont font = SettingsForm::monospaceFont(10, QFont::Medium);
+    const QFont font = TextKit::monospaceFont(10, QFont::Medium);
     button->setFont(font);
-    SettingsForm::setTextColor(button, SettingsForm::toned(button, SettingsForm::Tone::secondary));
+    TextKit::setTextColor(button, TextKit::toned(button, TextKit::Tone::secondary));
     const QString shown = QFontMetrics(font).elidedText(mood_, Qt::ElideRight, nameWidth);
     button->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    button->setIcon(pencilIcon(SettingsForm::toned(button, SettingsForm::Tone::tertiary)));
+    button->setIcon(pencilIcon(TextKit::toned(button, TextKit::Tone::tertiary)));
     button->setIconSize(QSize(pencilSide, pencilSide));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(QStringLiteral("Click to rename this mood"));

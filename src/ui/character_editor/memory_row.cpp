@@ -4,7 +4,7 @@
 #include "ui/character_editor/editor_glyphs.h"
 #include "ui/character_editor/memory_edit_field.h"
 #include "ui/kit/palette.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 constexpr int kNumberWidth = 24;
 constexpr int kMaximumTextLines = 3;
@@ -46,7 +46,7 @@ MemoryRow::MemoryRow(int index, const QString& number, QWidget* parent) : QWidge
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 3, 0, 3);
     row_->setSpacing(8);
-    QLabel* label = SettingsForm::label(number, SettingsForm::monospaceFont(11, QFont::Bold), Tone::tertiary);
+    QLabel* label = TextKit::label(number, TextKit::monospaceFont(11, QFont::Bold), Tone::tertiary);
     label->setObjectName(QStringLiteral("memoryNumber"));
     label->setWordWrap(false);
     label->setFixedWidth(kNumberWidth);
@@ -56,7 +56,7 @@ MemoryRow::MemoryRow(int index, const QString& number, QWidget* parent) : QWidge
 
 void MemoryRow::showText(const QString& text) {
     textView_ = new ClampedLabel(text, kMaximumTextLines);
-    textView_->setFont(SettingsForm::font(12));
+    textView_->setFont(TextKit::font(12));
     textView_->setToolTip(QStringLiteral("Click to edit"));
     textView_->setCursor(Qt::PointingHandCursor);
     connect(textView_, &ClampedLabel::clicked, this, [this] { emit editRequested(index_); });
@@ -78,8 +78,8 @@ void MemoryRow::showEditor(const QString& editText) {
     QToolButton* save = plainButton(EditorGlyphs::checkDisc(SystemColor::green, 13), 13, QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveMemory"));
     connect(save, &QToolButton::clicked, this, &MemoryRow::saveRequested);
-    QToolButton* cancel = plainButton(EditorGlyphs::crossDisc(SettingsForm::toned(this, Tone::secondary), 13), 13,
-                                      QStringLiteral("Cancel"));
+    QToolButton* cancel =
+        plainButton(EditorGlyphs::crossDisc(TextKit::toned(this, Tone::secondary), 13), 13, QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelMemory"));
     connect(cancel, &QToolButton::clicked, this, &MemoryRow::cancelRequested);
     row_->addWidget(editField_, 1, Qt::AlignTop);

@@ -2,9 +2,10 @@
 
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/segmented_picker.h"
-#include "ui/settings/settings_form.h"
 #include "ui/settings/settings_section.h"
 #include "ui/settings/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
@@ -20,8 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using SettingsForm::helpLabel;
-using SettingsForm::titleLabel;
+using TextKit::helpLabel;
+using TextKit::titleLabel;
 
 namespace {
 
@@ -81,7 +82,7 @@ QWidget* AgentSettingsTab::contextSection() {
     contextDot_ = new QWidget;
     contextDot_->setFixedSize(8, 8);
     status->addWidget(contextDot_);
-    contextText_ = SettingsForm::label({}, SettingsForm::font(11), SettingsForm::Tone::secondary);
+    contextText_ = TextKit::label({}, TextKit::font(11), TextKit::Tone::secondary);
     contextText_->setObjectName(QStringLiteral("contextStatus"));
     status->addWidget(contextText_, 1);
     status->addWidget(openButton("user-home", QStringLiteral("Open ~/.zuvapp/"), DataDirectory::path()));
@@ -100,16 +101,16 @@ QWidget* AgentSettingsTab::behaviorSection() {
                                  "character won't react or come back with a witty reply.")));
     rows->addWidget(
         helpLabel(QStringLiteral("When disabled (default), the character is told you dismissed — and may follow up.")));
-    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(FormParts::divider());
     rows->addWidget(switchRow(QStringLiteral("Allow CLI Execution"), &OverlaySettings::allowCLIExecution,
                               &OverlaySettings::setAllowCLIExecution, &OverlaySettings::allowCLIExecutionChanged));
     rows->addWidget(helpLabel(
         QStringLiteral("When enabled, characters can run shell commands on your behalf. Every command requires your "
                        "explicit approval before execution, unless it matches a trusted command below.")));
-    cliRows_ = {cliWarning(), SettingsForm::divider(), trustedCommands()};
+    cliRows_ = {cliWarning(), FormParts::divider(), trustedCommands()};
     for (QWidget* row : cliRows_)
         rows->addWidget(row);
-    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(FormParts::divider());
     rows->addWidget(switchRow(QStringLiteral("Dataset Logging"), &OverlaySettings::datasetLogging,
                               &OverlaySettings::setDatasetLogging, &OverlaySettings::datasetLoggingChanged));
     rows->addWidget(helpLabel(QStringLiteral(
@@ -127,13 +128,13 @@ QWidget* AgentSettingsTab::cliWarning() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* symbol = new QLabel;
-    symbol->setPixmap(SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning).pixmap(11, 11));
+    symbol->setPixmap(FormParts::icon("dialog-warning", QStyle::SP_MessageBoxWarning).pixmap(11, 11));
     layout->addWidget(symbol, 0, Qt::AlignTop);
-    QLabel* text = SettingsForm::label(QStringLiteral("Commands run with your user privileges. Only approve commands "
-                                                      "you understand, and trust only commands that are safe to run "
-                                                      "with any arguments: trusted commands run without asking."),
-                                       SettingsForm::font(11, QFont::Medium));
-    SettingsForm::setTextColor(text, SystemColor::orangeDark);
+    QLabel* text = TextKit::label(QStringLiteral("Commands run with your user privileges. Only approve commands "
+                                                 "you understand, and trust only commands that are safe to run "
+                                                 "with any arguments: trusted commands run without asking."),
+                                  TextKit::font(11, QFont::Medium));
+    TextKit::setTextColor(text, SystemColor::orangeDark);
     layout->addWidget(text, 1);
     return row;
 }
@@ -214,14 +215,13 @@ QWidget* AgentSettingsTab::numberRow(const QString& title, Number number, SetNum
     field->setValue((settings_->*number)());
     connect(field, &WholeNumberField::committed, settings_, setNumber);
     connect(settings_, changed, field, [this, field, number] { field->setValue((settings_->*number)()); });
-    return trailingRow(SettingsForm::label(title, SettingsForm::font(13)), field);
+    return trailingRow(TextKit::label(title, TextKit::font(13)), field);
 }
 
 // Opening creates nothing: a folder that does not exist yet stays closed.
 QWidget* AgentSettingsTab::openButton(const char* themeIcon, const QString& text, const QString& folder) {
-    QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(themeIcon, QStyle::SP_DirIcon), text, [folder] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    });
+    QPushButton* button = FormParts::smallButton(FormParts::icon(themeIcon, QStyle::SP_DirIcon), text,
+                                                 [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     button->setObjectName(text);
     return button;
 }

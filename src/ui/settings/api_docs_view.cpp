@@ -3,9 +3,10 @@
 #include "api/local_overlay_api_server.h"
 #include "state/color.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
 #include "ui/settings/settings_section.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace SettingsForm;
+using namespace TextKit;
+using namespace FormParts;
 
 namespace {
 
@@ -51,7 +53,7 @@ QWidget* captioned(const QString& caption, QWidget* body) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(label(caption, SettingsForm::font(10, QFont::Bold), Tone::tertiary));
+    column->addWidget(label(caption, TextKit::font(10, QFont::Bold), Tone::tertiary));
     column->addWidget(body);
     return block;
 }
@@ -277,16 +279,16 @@ QWidget* APIDocsView::header() {
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    titles->addWidget(label(QStringLiteral("Local Overlay API"), SettingsForm::font(18, QFont::Bold)));
+    titles->addWidget(label(QStringLiteral("Local Overlay API"), TextKit::font(18, QFont::Bold)));
     titles->addWidget(label(QStringLiteral("zuv-notch-ui exposes a local HTTP server for external tools, scripts, or "
                                            "backends to drive the notch overlay UI."),
-                            SettingsForm::font(12), Tone::secondary));
+                            TextKit::font(12), Tone::secondary));
     top->addLayout(titles, 1);
     copyButton_ = new QPushButton;
     copyButton_->setObjectName(QStringLiteral("copyReference"));
     copyButton_->setFlat(true);
     copyButton_->setCursor(Qt::PointingHandCursor);
-    copyButton_->setFont(SettingsForm::font(11, QFont::Medium));
+    copyButton_->setFont(TextKit::font(11, QFont::Medium));
     copyButton_->setIconSize(QSize(11, 11));
     connect(copyButton_, &QPushButton::clicked, this, &APIDocsView::copy);
     top->addWidget(copyButton_, 0, Qt::AlignTop);
@@ -322,7 +324,7 @@ QWidget* APIDocsView::apiEndpoint(const QString& method, const QString& path, co
     title->addWidget(selectableLabel(path, monospaceFont(13, QFont::DemiBold)));
     title->addStretch();
     column->addLayout(title);
-    column->addWidget(label(description, SettingsForm::font(12), Tone::secondary));
+    column->addWidget(label(description, TextKit::font(12), Tone::secondary));
     if (!requestBody.isEmpty())
         column->addWidget(captioned(QStringLiteral("Request body"), codeBlock(requestBody)));
     column->addWidget(captioned(QStringLiteral("Response"), codeBlock(responseExample)));
@@ -333,7 +335,7 @@ QWidget* APIDocsView::apiEndpoint(const QString& method, const QString& path, co
     auto* info = new QLabel;
     info->setPixmap(icon("dialog-information", QStyle::SP_MessageBoxInformation).pixmap(10, 10));
     note->addWidget(info, 0, Qt::AlignTop);
-    note->addWidget(label(notes, SettingsForm::font(11), Tone::secondary), 1);
+    note->addWidget(label(notes, TextKit::font(11), Tone::secondary), 1);
     column->addLayout(note);
     return card;
 }
@@ -361,7 +363,7 @@ QWidget* APIDocsView::tipRow(const QIcon& tipIcon, const QString& text) {
     image->setFixedWidth(16);
     image->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(image, 0, Qt::AlignTop);
-    layout->addWidget(label(text, SettingsForm::font(12), Tone::secondary), 1);
+    layout->addWidget(label(text, TextKit::font(12), Tone::secondary), 1);
     return row;
 }
 

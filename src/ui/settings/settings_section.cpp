@@ -1,4 +1,5 @@
 #include "ui/settings/settings_section.h"
+#include "ui/kit/text_kit.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -32,20 +33,9 @@ SettingsSection::SettingsSection(const QString& title, QWidget* parent) : QWidge
     column->setSpacing(10);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto* heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont font(QStringLiteral("monospace"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(11);
-    font.setBold(true);
+    QFont font = TextKit::monospaceFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-    heading->setFont(font);
-    QPalette palette = heading->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55);
-    palette.setColor(QPalette::WindowText, secondary);
-    heading->setPalette(palette);
-    column->addWidget(heading);
+    column->addWidget(TextKit::lineLabel(title, font, TextKit::Tone::secondary, this));
 
     auto* body = new SectionBody(this);
     content_ = new QVBoxLayout(body);

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_view.h"
 
+#include "ui/kit/form_parts.h"
 #include "ui/settings/agent_settings_tab.h"
 #include "ui/settings/api_docs_view.h"
 #include "ui/settings/general_settings_view.h"
@@ -46,11 +47,7 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(tabBar());
     column->addSpacing(8);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    column->addWidget(divider);
+    column->addWidget(FormParts::hairline(this));
     auto* host = new QWidget(this);
     content_ = new QStackedLayout(host);
     for (int i = 0; i < tabTitles.size(); ++i) {

@@ -1,6 +1,5 @@
 #include "ui/viewers/glyph_view.h"
-
-#include "ui/viewers/viewer_style.h"
+#include "ui/kit/text_kit.h"
 
 #include <QPainter>
 
@@ -11,5 +10,5 @@ GlyphView::GlyphView(ViewerGlyphs::Glyph glyph, int size, double opacity, QWidge
 
 void GlyphView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    ViewerGlyphs::paint(painter, rect(), glyph_, ViewerStyle::text(this, opacity_));
+    ViewerGlyphs::paint(painter, rect(), glyph_, TextKit::textColor(this, opacity_));
 }

@@ -2,13 +2,14 @@
 
 #include "characters/code_point_less.h"
 #include "state/log_store.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/filter_menu_button.h"
 #include "ui/viewers/glyph_view.h"
 #include "ui/viewers/log_entry_row.h"
 #include "ui/viewers/log_list_model.h"
 #include "ui/viewers/row_copy.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,13 +38,13 @@ LiveLogsView::LiveLogsView(LogStore* store, QWidget* parent)
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(toolbar());
-    column->addWidget(ViewerStyle::divider(this));
+    column->addWidget(FormParts::hairline(this));
 
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("logList"));
     list_->setModel(model_);
     list_->setItemDelegate(new LogEntryRow(model_, list_));
-    ViewerStyle::configureList(list_);
+    FormParts::configureList(list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     new RowCopy(list_, [this](const QModelIndex& index) -> std::optional<QString> {
         return model_->rows().at(index.row()).message;
@@ -94,19 +95,18 @@ QWidget* LiveLogsView::toolbar() {
 
     autoScroll_ = new QCheckBox(QStringLiteral("Auto-scroll"), bar);
     autoScroll_->setObjectName(QStringLiteral("autoScroll"));
-    autoScroll_->setFont(ViewerStyle::systemFont(11));
+    autoScroll_->setFont(TextKit::font(11));
     autoScroll_->setChecked(true);
     row->addWidget(autoScroll_);
 
-    count_ = ViewerStyle::label(QString(), ViewerStyle::monospaceFont(11), ViewerStyle::tertiaryOpacity, bar);
+    count_ = TextKit::lineLabel(QString(), TextKit::monospaceFont(11), TextKit::Tone::tertiary, bar);
     count_->setObjectName(QStringLiteral("entryCount"));
     row->addWidget(count_);
 
     auto* clear = new QToolButton(bar);
     clear->setObjectName(QStringLiteral("clearLogs"));
     clear->setAutoRaise(true);
-    clear->setIcon(
-        ViewerGlyphs::icon(ViewerGlyphs::Glyph::trash, ViewerStyle::text(this, ViewerStyle::secondaryOpacity), 11));
+    clear->setIcon(ViewerGlyphs::icon(ViewerGlyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
     clear->setIconSize(QSize(11, 11));
     clear->setToolTip(QStringLiteral("Clear logs"));
     clear->setAccessibleName(QStringLiteral("Clear logs"));
@@ -122,14 +122,14 @@ QWidget* LiveLogsView::emptyState() {
     auto* column = new QVBoxLayout(empty);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(
-        new GlyphView(ViewerGlyphs::Glyph::emptyLog, kEmptyGlyphSize, ViewerStyle::quaternaryOpacity, empty), 0,
-        Qt::AlignHCenter);
-    column->addWidget(ViewerStyle::label(QStringLiteral("No log entries yet."), ViewerStyle::systemFont(12),
-                                         ViewerStyle::tertiaryOpacity, empty),
+    column->addWidget(new GlyphView(ViewerGlyphs::Glyph::emptyLog, kEmptyGlyphSize,
+                                    TextKit::opacity(TextKit::Tone::quaternary), empty),
                       0, Qt::AlignHCenter);
-    column->addWidget(ViewerStyle::label(QStringLiteral("Logs appear here as triggers fire and the agent thinks."),
-                                         ViewerStyle::systemFont(11), ViewerStyle::quaternaryOpacity, empty),
+    column->addWidget(
+        TextKit::lineLabel(QStringLiteral("No log entries yet."), TextKit::font(12), TextKit::Tone::tertiary, empty), 0,
+        Qt::AlignHCenter);
+    column->addWidget(TextKit::lineLabel(QStringLiteral("Logs appear here as triggers fire and the agent thinks."),
+                                         TextKit::font(11), TextKit::Tone::quaternary, empty),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;

@@ -3,10 +3,9 @@
 #include "state/color.h"
 #include "state/log_store.h"
 #include "ui/kit/palette.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/log_list_model.h"
 #include "ui/viewers/viewer_glyphs.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -29,7 +28,7 @@ double messageWidth(int rowWidth) {
     return qMax(40, rowWidth - kMessageLeft - kHorizontalInset);
 }
 
-ViewerStyle::Wrapping messageWrapping(int rowWidth) {
+TextKit::Wrapping messageWrapping(int rowWidth) {
     return {messageWidth(rowWidth), kMessageLines, 0};
 }
 
@@ -49,7 +48,7 @@ ViewerGlyphs::Glyph mark(LogEntry::Level level) {
 
 QColor markColor(LogEntry::Level level, const QColor& text) {
     if (level == LogEntry::Level::debug)
-        return Color::withOpacity(text, ViewerStyle::secondaryOpacity);
+        return Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary));
     return LogEntryRow::messageColor(level, text);
 }
 
@@ -75,7 +74,7 @@ LogEntryRow::LogEntryRow(const LogListModel* model, QObject* parent) : QStyledIt
 QColor LogEntryRow::messageColor(LogEntry::Level level, const QColor& text) {
     switch (level) {
         case LogEntry::Level::debug:
-            return Color::withOpacity(text, ViewerStyle::secondaryOpacity * 0.7);
+            return Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary) * 0.7);
         case LogEntry::Level::info:
             return text;
         case LogEntry::Level::warning:
@@ -95,9 +94,8 @@ QSize LogEntryRow::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     }
     if (const auto known = heights_.constFind(entry.id); known != heights_.constEnd())
         return {width, *known};
-    const double message =
-        ViewerStyle::wrappedSize(entry.message, ViewerStyle::systemFont(11), messageWrapping(width)).height();
-    const double line = QFontMetricsF(ViewerStyle::monospaceFont(10)).height();
+    const double message = TextKit::wrappedSize(entry.message, TextKit::font(11), messageWrapping(width)).height();
+    const double line = QFontMetricsF(TextKit::monospaceFont(10)).height();
     const int height = qCeil(qMax(message, line)) + 2 * kVerticalInset;
     heights_.insert(entry.id, height);
     return {width, height};
@@ -112,10 +110,10 @@ void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (option.state & QStyle::State_Selected)
         painter->fillRect(row, Color::withOpacity(option.palette.color(QPalette::Highlight), 0.25));
     const double top = row.top() + kVerticalInset;
-    const QFont timeFont = ViewerStyle::monospaceFont(10);
+    const QFont timeFont = TextKit::monospaceFont(10);
     const double lineHeight = QFontMetricsF(timeFont).height();
 
-    painter->setPen(Color::withOpacity(text, ViewerStyle::tertiaryOpacity));
+    painter->setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::tertiary)));
     painter->setFont(timeFont);
     double x = row.left() + kHorizontalInset;
     painter->drawText(QRectF(x, top, kTimeWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, entry.timeText());
@@ -127,15 +125,14 @@ void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
                         mark(entry.level), markColor(entry.level, text));
     x += kMarkWidth + kSpacing;
 
-    const QFont categoryFont = ViewerStyle::monospaceFont(10, QFont::DemiBold);
+    const QFont categoryFont = TextKit::monospaceFont(10, QFont::DemiBold);
     painter->setFont(categoryFont);
-    painter->setPen(Color::withOpacity(text, ViewerStyle::secondaryOpacity));
+    painter->setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary)));
     const QString category = QFontMetricsF(categoryFont).elidedText(entry.category, Qt::ElideRight, kCategoryWidth);
     painter->drawText(QRectF(x, top, kCategoryWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, category);
     x += kCategoryWidth + kSpacing;
 
     painter->setPen(messageColor(entry.level, text));
-    ViewerStyle::drawWrapped(*painter, QPointF(x, top), entry.message, ViewerStyle::systemFont(11),
-                             messageWrapping(row.width()));
+    TextKit::drawWrapped(*painter, QPointF(x, top), entry.message, TextKit::font(11), messageWrapping(row.width()));
     painter->restore();
 }

@@ -3,10 +3,10 @@
 #include "platform/pixel_font.h"
 #include "state/color.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/bubble_shape.h"
 #include "ui/viewers/face_avatars.h"
 #include "ui/viewers/history_thread_model.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -52,7 +52,7 @@ double lineHeight(const QFont& font) {
 
 // The text's size inside a bubble that may be at most `maxWidth` wide.
 QSizeF bubbleText(const QString& message, double maxWidth) {
-    return ViewerStyle::wrappedSize(message, bubbleFont(), {qMax(20.0, maxWidth - 2 * kBubblePadX), 0, kLineSpacing});
+    return TextKit::wrappedSize(message, bubbleFont(), {qMax(20.0, maxWidth - 2 * kBubblePadX), 0, kLineSpacing});
 }
 
 double userMaxWidth(int rowWidth) {
@@ -108,7 +108,7 @@ int MessageBubble::measure(const QModelIndex& index, int width) const {
     double height = 0;
     switch (entry.type) {
         case HistoryEntry::EntryType::system:
-            height = ViewerStyle::wrappedSize(entry.message, systemFont(), {width - 2.0 * kRowInsetX - 2 * kSystemPadX})
+            height = TextKit::wrappedSize(entry.message, systemFont(), {width - 2.0 * kRowInsetX - 2 * kSystemPadX})
                          .height() +
                      2 * kSystemPadY;
             break;
@@ -154,7 +154,7 @@ void MessageBubble::paintDay(QPainter& painter, const QRect& row, const QString&
     painter.fillRect(QRectF(textLeft + textWidth, centreY - 0.5, right - textLeft - textWidth, 1),
                      Color::withOpacity(text, 0.08));
     painter.setFont(font);
-    painter.setPen(Color::withOpacity(text, ViewerStyle::tertiaryOpacity));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::tertiary)));
     painter.drawText(QRectF(textLeft, row.top(), textWidth, row.height()), Qt::AlignCenter, day);
 }
 
@@ -166,10 +166,10 @@ void MessageBubble::paintUser(QPainter& painter, const QRect& row, const History
     paintBubble(painter, bubble, true, Color::withOpacity(SystemColor::blueDark, 0.75),
                 Color::withOpacity(SystemColor::blueDark, 0.3));
     painter.setPen(Qt::white);
-    ViewerStyle::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
-                             {inner.width() + 0.5, 0, kLineSpacing});
+    TextKit::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
+                         {inner.width() + 0.5, 0, kLineSpacing});
     painter.setFont(timeFont());
-    painter.setPen(Color::withOpacity(text, ViewerStyle::quaternaryOpacity));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::quaternary)));
     painter.drawText(QRectF(bubble.left() - kMinimumGap, bubble.bottom() + kColumnSpacing, bubble.width() + kMinimumGap,
                             lineHeight(timeFont())),
                      Qt::AlignRight | Qt::AlignTop, entry.timeText());
@@ -192,26 +192,26 @@ void MessageBubble::paintCharacter(QPainter& painter, const QRect& row, const Hi
                         inner.height() + 2 * kBubblePadY);
     paintBubble(painter, bubble, false, Color::withOpacity(accent, 0.12), Color::withOpacity(accent, 0.25));
     painter.setPen(Color::withOpacity(text, 0.9));
-    ViewerStyle::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
-                             {inner.width() + 0.5, 0, kLineSpacing});
+    TextKit::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
+                         {inner.width() + 0.5, 0, kLineSpacing});
     painter.setFont(timeFont());
-    painter.setPen(Color::withOpacity(text, ViewerStyle::quaternaryOpacity));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::quaternary)));
     painter.drawText(QRectF(columnLeft, bubble.bottom() + kColumnSpacing, maxWidth, lineHeight(timeFont())),
                      Qt::AlignLeft | Qt::AlignTop, entry.timeText());
 }
 
 void MessageBubble::paintSystem(QPainter& painter, const QRect& row, const HistoryEntry& entry,
                                 const QColor& text) const {
-    const ViewerStyle::Wrapping wrapping{row.width() - 2.0 * kRowInsetX - 2 * kSystemPadX};
-    const QSizeF inner = ViewerStyle::wrappedSize(entry.message, systemFont(), wrapping);
+    const TextKit::Wrapping wrapping{row.width() - 2.0 * kRowInsetX - 2 * kSystemPadX};
+    const QSizeF inner = TextKit::wrappedSize(entry.message, systemFont(), wrapping);
     const QRectF note(row.left() + (row.width() - inner.width()) / 2 - kSystemPadX, row.top() + kRowInsetY,
                       inner.width() + 2 * kSystemPadX, inner.height() + 2 * kSystemPadY);
     QPainterPath background;
     background.addRoundedRect(note, 4, 4);
     painter.fillPath(background, Color::withOpacity(text, 0.04));
-    painter.setPen(Color::withOpacity(text, ViewerStyle::secondaryOpacity * 0.6));
-    ViewerStyle::drawWrapped(painter, note.topLeft() + QPointF(kSystemPadX, kSystemPadY), entry.message, systemFont(),
-                             {inner.width() + 0.5});
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary) * 0.6));
+    TextKit::drawWrapped(painter, note.topLeft() + QPointF(kSystemPadX, kSystemPadY), entry.message, systemFont(),
+                         {inner.width() + 0.5});
 }
 
 void MessageBubble::paintAvatar(QPainter& painter, const QRectF& square, const HistoryEntry& entry) const {
