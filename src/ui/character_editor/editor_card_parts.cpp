@@ -1,8 +1,8 @@
 #include "ui/character_editor/editor_card_parts.h"
 
 #include "state/color.h"
-#include "ui/character_editor/editor_glyphs.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_kit.h"
 #include "ui/settings/rounded_panel.h"
@@ -97,8 +97,8 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(badge);
     row->addStretch();
-    QPushButton* remove =
-        flatButton(EditorGlyphs::trash(Color::withOpacity(SystemColor::redDark, 0.7), 11), 11, deleteToolTip);
+    QPushButton* remove = flatButton(
+        Glyphs::icon(Glyphs::Glyph::trash, Color::withOpacity(SystemColor::redDark, 0.7), 11), 11, deleteToolTip);
     remove->setObjectName(QLatin1String(deleteName));
     QObject::connect(remove, &QPushButton::clicked, remove, std::move(onDelete));
     row->addWidget(remove);

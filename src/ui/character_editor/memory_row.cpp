@@ -1,8 +1,8 @@
 #include "ui/character_editor/memory_row.h"
 
 #include "ui/character_editor/clamped_label.h"
-#include "ui/character_editor/editor_glyphs.h"
 #include "ui/character_editor/memory_edit_field.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_kit.h"
 
@@ -62,8 +62,8 @@ void MemoryRow::showText(const QString& text) {
     connect(textView_, &ClampedLabel::clicked, this, [this] { emit editRequested(index_); });
     QColor red = SystemColor::redDark;
     red.setAlphaF(0.7);
-    QToolButton* remove =
-        plainButton(EditorGlyphs::trash(red, 11), 11, QStringLiteral("Delete memory #%1").arg(index_ + 1));
+    QToolButton* remove = plainButton(Glyphs::icon(Glyphs::Glyph::trash, red, 11), 11,
+                                      QStringLiteral("Delete memory #%1").arg(index_ + 1));
     remove->setObjectName(QStringLiteral("deleteMemory"));
     connect(remove, &QToolButton::clicked, this, [this] { emit deleteRequested(index_); });
     row_->addWidget(textView_, 1, Qt::AlignTop);
@@ -75,11 +75,12 @@ void MemoryRow::showEditor(const QString& editText) {
     connect(editField_, &MemoryEditField::textChanged, this,
             [this] { emit editTextChanged(editField_->toPlainText()); });
     connect(editField_, &MemoryEditField::submitted, this, &MemoryRow::saveRequested);
-    QToolButton* save = plainButton(EditorGlyphs::checkDisc(SystemColor::green, 13), 13, QStringLiteral("Save"));
+    QToolButton* save =
+        plainButton(Glyphs::icon(Glyphs::Glyph::checkDisc, SystemColor::green, 13), 13, QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveMemory"));
     connect(save, &QToolButton::clicked, this, &MemoryRow::saveRequested);
-    QToolButton* cancel =
-        plainButton(EditorGlyphs::crossDisc(TextKit::toned(this, Tone::secondary), 13), 13, QStringLiteral("Cancel"));
+    QToolButton* cancel = plainButton(Glyphs::icon(Glyphs::Glyph::crossDisc, TextKit::toned(this, Tone::secondary), 13),
+                                      13, QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelMemory"));
     connect(cancel, &QToolButton::clicked, this, &MemoryRow::cancelRequested);
     row_->addWidget(editField_, 1, Qt::AlignTop);

@@ -1,4 +1,5 @@
 #include "ui/viewers/filter_menu_button.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/text_kit.h"
 
 #include <QEvent>
@@ -10,7 +11,7 @@ constexpr int kGlyphSize = 11;
 
 }  // namespace
 
-FilterMenuButton::FilterMenuButton(ViewerGlyphs::Glyph glyph, const QString& noneLabel, const QString& noneItem,
+FilterMenuButton::FilterMenuButton(Glyphs::Glyph glyph, const QString& noneLabel, const QString& noneItem,
                                    QWidget* parent)
     : QToolButton(parent), glyph_(glyph), noneLabel_(noneLabel), noneItem_(noneItem) {
     setAutoRaise(true);
@@ -67,7 +68,7 @@ void FilterMenuButton::rebuildMenu() {
 
 void FilterMenuButton::updateLabel() {
     setText(QString(selection_.value_or(noneLabel_)).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setIcon(ViewerGlyphs::icon(glyph_, TextKit::textColor(this), kGlyphSize));
+    setIcon(Glyphs::icon(glyph_, TextKit::textColor(this), kGlyphSize));
 }
 
 void FilterMenuButton::changeEvent(QEvent* event) {

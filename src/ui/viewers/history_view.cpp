@@ -3,6 +3,7 @@
 #include "characters/history_store.h"
 #include "platform/pixel_font.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/text_kit.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/face_avatars.h"
@@ -79,7 +80,7 @@ QWidget* HistoryView::header() {
     row->setSpacing(10);
     row->setContentsMargins(16, 10, 16, 10);
     characterMenu_ =
-        new FilterMenuButton(ViewerGlyphs::Glyph::people, QStringLiteral("All"), QStringLiteral("All Characters"), bar);
+        new FilterMenuButton(Glyphs::Glyph::people, QStringLiteral("All"), QStringLiteral("All Characters"), bar);
     characterMenu_->setObjectName(QStringLiteral("characterMenu"));
     characterMenu_->setItems(historyStore_->characterNames());
     connect(characterMenu_, &FilterMenuButton::selectionChanged, this, &HistoryView::applyFilter);
@@ -92,7 +93,7 @@ QWidget* HistoryView::header() {
     auto* clear = new QToolButton(bar);
     clear->setObjectName(QStringLiteral("clearHistory"));
     clear->setAutoRaise(true);
-    clear->setIcon(ViewerGlyphs::icon(ViewerGlyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
+    clear->setIcon(Glyphs::icon(Glyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
     clear->setIconSize(QSize(11, 11));
     clear->setToolTip(QStringLiteral("Clear history"));
     clear->setAccessibleName(QStringLiteral("Clear history"));
@@ -108,7 +109,7 @@ QWidget* HistoryView::searchField(QWidget* parent) {
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
-    row->addWidget(new GlyphView(ViewerGlyphs::Glyph::magnifier, 10, TextKit::opacity(TextKit::Tone::tertiary), field));
+    row->addWidget(new GlyphView(Glyphs::Glyph::magnifier, 10, TextKit::opacity(TextKit::Tone::tertiary), field));
     search_ = new QLineEdit(field);
     search_->setObjectName(QStringLiteral("search"));
     search_->setFrame(false);

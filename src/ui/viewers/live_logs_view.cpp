@@ -3,6 +3,7 @@
 #include "characters/code_point_less.h"
 #include "state/log_store.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/text_kit.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/filter_menu_button.h"
@@ -78,10 +79,10 @@ QWidget* LiveLogsView::toolbar() {
     row->setContentsMargins(16, 10, 16, 10);
 
     categoryMenu_ =
-        new FilterMenuButton(ViewerGlyphs::Glyph::filter, QStringLiteral("All"), QStringLiteral("All Categories"), bar);
+        new FilterMenuButton(Glyphs::Glyph::filter, QStringLiteral("All"), QStringLiteral("All Categories"), bar);
     categoryMenu_->setObjectName(QStringLiteral("categoryMenu"));
     levelMenu_ =
-        new FilterMenuButton(ViewerGlyphs::Glyph::tag, QStringLiteral("All Levels"), QStringLiteral("All Levels"), bar);
+        new FilterMenuButton(Glyphs::Glyph::tag, QStringLiteral("All Levels"), QStringLiteral("All Levels"), bar);
     levelMenu_->setObjectName(QStringLiteral("levelMenu"));
     QStringList levels;
     for (const LogEntry::Level level : LogEntry::allLevels())
@@ -106,7 +107,7 @@ QWidget* LiveLogsView::toolbar() {
     auto* clear = new QToolButton(bar);
     clear->setObjectName(QStringLiteral("clearLogs"));
     clear->setAutoRaise(true);
-    clear->setIcon(ViewerGlyphs::icon(ViewerGlyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
+    clear->setIcon(Glyphs::icon(Glyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
     clear->setIconSize(QSize(11, 11));
     clear->setToolTip(QStringLiteral("Clear logs"));
     clear->setAccessibleName(QStringLiteral("Clear logs"));
@@ -122,9 +123,9 @@ QWidget* LiveLogsView::emptyState() {
     auto* column = new QVBoxLayout(empty);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addWidget(new GlyphView(ViewerGlyphs::Glyph::emptyLog, kEmptyGlyphSize,
-                                    TextKit::opacity(TextKit::Tone::quaternary), empty),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        new GlyphView(Glyphs::Glyph::emptyLog, kEmptyGlyphSize, TextKit::opacity(TextKit::Tone::quaternary), empty), 0,
+        Qt::AlignHCenter);
     column->addWidget(
         TextKit::lineLabel(QStringLiteral("No log entries yet."), TextKit::font(12), TextKit::Tone::tertiary, empty), 0,
         Qt::AlignHCenter);

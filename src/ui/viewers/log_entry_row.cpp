@@ -2,10 +2,10 @@
 
 #include "state/color.h"
 #include "state/log_store.h"
+#include "ui/kit/glyphs.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_kit.h"
 #include "ui/viewers/log_list_model.h"
-#include "ui/viewers/viewer_glyphs.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -32,18 +32,18 @@ TextKit::Wrapping messageWrapping(int rowWidth) {
     return {messageWidth(rowWidth), kMessageLines, 0};
 }
 
-ViewerGlyphs::Glyph mark(LogEntry::Level level) {
+Glyphs::Glyph mark(LogEntry::Level level) {
     switch (level) {
         case LogEntry::Level::debug:
-            return ViewerGlyphs::Glyph::bug;
+            return Glyphs::Glyph::bug;
         case LogEntry::Level::info:
-            return ViewerGlyphs::Glyph::info;
+            return Glyphs::Glyph::info;
         case LogEntry::Level::warning:
-            return ViewerGlyphs::Glyph::warning;
+            return Glyphs::Glyph::warning;
         case LogEntry::Level::error:
-            return ViewerGlyphs::Glyph::error;
+            return Glyphs::Glyph::error;
     }
-    return ViewerGlyphs::Glyph::info;
+    return Glyphs::Glyph::info;
 }
 
 QColor markColor(LogEntry::Level level, const QColor& text) {
@@ -120,9 +120,9 @@ void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     x += kTimeWidth + kSpacing;
 
     const double markSide = 10;
-    ViewerGlyphs::paint(*painter,
-                        QRectF(x + (kMarkWidth - markSide) / 2, top + (lineHeight - markSide) / 2, markSide, markSide),
-                        mark(entry.level), markColor(entry.level, text));
+    Glyphs::paint(*painter,
+                  QRectF(x + (kMarkWidth - markSide) / 2, top + (lineHeight - markSide) / 2, markSide, markSide),
+                  mark(entry.level), markColor(entry.level, text));
     x += kMarkWidth + kSpacing;
 
     const QFont categoryFont = TextKit::monospaceFont(10, QFont::DemiBold);
