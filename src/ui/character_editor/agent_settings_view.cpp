@@ -6,8 +6,8 @@
 #include "ui/character_editor/character_row_view.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/settings_section.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

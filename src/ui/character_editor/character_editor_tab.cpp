@@ -1,8 +1,8 @@
 #include "ui/character_editor/character_editor_tab.h"
 
 #include "ui/character_editor/agent_settings_view.h"
+#include "ui/kit/viewer_page.h"
 #include "ui/settings/settings_view.h"
-#include "ui/settings/viewer_page.h"
 
 namespace CharacterEditorTab {
 

@@ -5,7 +5,7 @@
 #include "triggers/character_trigger_config.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/choice_menu.h"
-#include "ui/character_editor/section_block.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/section_block.h"
 #include "ui/kit/text_kit.h"
 
 #include <QLabel>

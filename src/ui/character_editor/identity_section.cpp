@@ -2,9 +2,9 @@
 
 #include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
+#include "ui/kit/color_row.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/color_row.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

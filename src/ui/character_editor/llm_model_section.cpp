@@ -6,9 +6,9 @@
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/choice_menu.h"
 #include "ui/character_editor/model_chip_strip.h"
-#include "ui/character_editor/section_block.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/section_block.h"
 #include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>

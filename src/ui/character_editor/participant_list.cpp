@@ -5,8 +5,8 @@
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/rounded_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/rounded_panel.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/rounded_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/character_editor/slider_block.h"
 
+#include "ui/kit/settings_rows.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/settings_rows.h"
 
 #include <QLabel>
 #include <QSignalBlocker>

@@ -8,9 +8,9 @@
 #include "ui/character_editor/trigger_rule_card.h"
 #include "ui/character_editor/trigger_save_row.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/settings_rows.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/settings_rows.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,10 +4,10 @@
 #include "state/overlay_settings.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/segmented_picker.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
 #include "ui/settings/whole_number_field.h"
 

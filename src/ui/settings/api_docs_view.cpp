@@ -5,9 +5,9 @@
 #include "state/overlay_settings.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
+#include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_section.h"
 
 #include <QApplication>
 #include <QClipboard>

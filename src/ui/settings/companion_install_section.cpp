@@ -2,8 +2,8 @@
 
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/rounded_panel.h"
 
 #include <QApplication>
 #include <QClipboard>

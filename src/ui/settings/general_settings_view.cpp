@@ -4,12 +4,12 @@
 #include "platform/update_feed_checker.h"
 #include "state/app_presence.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/build_number.h"
 #include "ui/settings/companion_install_section.h"
-#include "ui/settings/settings_rows.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #include "ui/settings/overlay_settings_view.h"
 
 #include "state/overlay_settings.h"
+#include "ui/kit/color_row.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
-#include "ui/settings/color_row.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/plain_http_warning.h"
-#include "ui/settings/settings_rows.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
 #include "ui/settings/whole_number_field.h"
 
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "llm/provider_store.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
 #include "ui/settings/api_key_writer.h"
 #include "ui/settings/provider_row.h"
-#include "ui/settings/settings_section.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "ui/settings/settings_view.h"
 
 #include "ui/kit/form_parts.h"
+#include "ui/kit/wheel_guard.h"
 #include "ui/settings/agent_settings_tab.h"
 #include "ui/settings/api_docs_view.h"
 #include "ui/settings/general_settings_view.h"
 #include "ui/settings/overlay_settings_view.h"
 #include "ui/settings/providers_settings_view.h"
 #include "ui/settings/tab_button.h"
-#include "ui/settings/wheel_guard.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "ui/kit/form_parts.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/text_kit.h"
+#include "ui/kit/tinted_panel.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/face_avatars.h"
 #include "ui/viewers/filter_menu_button.h"
@@ -12,7 +13,6 @@
 #include "ui/viewers/history_thread_model.h"
 #include "ui/viewers/message_bubble.h"
 #include "ui/viewers/row_copy.h"
-#include "ui/viewers/tinted_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

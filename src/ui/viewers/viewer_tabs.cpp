@@ -1,7 +1,7 @@
 #include "ui/viewers/viewer_tabs.h"
 
+#include "ui/kit/viewer_page.h"
 #include "ui/settings/settings_view.h"
-#include "ui/settings/viewer_page.h"
 #include "ui/viewers/history_view.h"
 #include "ui/viewers/live_logs_view.h"
 #include "ui/viewers/usage_view.h"

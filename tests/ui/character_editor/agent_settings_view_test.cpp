@@ -9,8 +9,8 @@
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_tab.h"
 #include "ui/character_editor/character_row_view.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_view.h"
-#include "ui/settings/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>

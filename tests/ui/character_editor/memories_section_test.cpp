@@ -8,7 +8,7 @@
 #include "ui/character_editor/memories_section.h"
 #include "ui/character_editor/memory_edit_field.h"
 #include "ui/character_editor/memory_row.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QLabel>
 #include <QLineEdit>

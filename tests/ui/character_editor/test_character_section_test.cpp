@@ -2,7 +2,7 @@
 
 #include "agent/test_trigger_notifier.h"
 #include "ui/character_editor/test_character_section.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
 #include "ui/settings/whole_number_field.h"
 

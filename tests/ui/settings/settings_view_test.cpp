@@ -4,10 +4,15 @@
 #include "llm/provider_store.h"
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
+#include "support/wheel.h"
 #include "ui/settings/tab_button.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,15 @@ protected:
     ProviderStore providers;
     SettingsView view{&settings, &characters, &providers, nullptr, [] {}};
 };
+
+QScrollBar* pageScrollBar(QWidget* control) {
+    for (QWidget* above = control->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above))
+            return area->verticalScrollBar();
+    }
+    ADD_FAILURE() << "not inside a scrolling page";
+    return nullptr;
+}
 
 int selectedButtons(const SettingsView& view) {
     int count = 0;
@@ -77,6 +91,26 @@ TEST_F(SettingsWindow, TheTabBarStaysStillWhenTheSelectionMoves) {
             bar->grab().save(QDir(dir).filePath(QStringLiteral("tab-bar-%1.png").arg(selected)));
         }
     }
+}
+
+// The long tabs scroll past their controls under the wheel.
+TEST_F(SettingsWindow, TheWheelScrollsTheOverlayTabPastItsSliders) {
+    view.setSelectedTab(int(SettingsView::tabTitles.indexOf(QStringLiteral("Overlay"))));
+    view.resize(760, 500);
+    view.show();
+    auto* slider = view.findChild<QWidget*>(QStringLiteral("horizontalOffset"))->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    QScrollBar* page = pageScrollBar(slider);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->maximum() > 0; }));
+
+    turnWheel(slider);
+    EXPECT_EQ(settings.horizontalOffset(), 0);
+    EXPECT_GT(page->value(), 0);
+
+    giveFocus(slider);
+    turnWheel(slider);
+    EXPECT_NE(settings.horizontalOffset(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/settings/color_row.h"
+#include "ui/kit/color_row.h"
 
 #include "state/color.h"
 #include "ui/kit/text_kit.h"

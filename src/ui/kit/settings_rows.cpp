@@ -1,4 +1,5 @@
-#include "ui/settings/settings_rows.h"
+#include "ui/kit/settings_rows.h"
+
 #include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>

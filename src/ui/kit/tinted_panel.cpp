@@ -1,4 +1,5 @@
-#include "ui/viewers/tinted_panel.h"
+#include "ui/kit/tinted_panel.h"
+
 #include "ui/kit/text_kit.h"
 
 #include <QPainter>
