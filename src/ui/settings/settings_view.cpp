@@ -19,7 +19,9 @@ namespace {
 
 // General, Overlay and Agent are long forms and scroll; the others manage
 // their own space.
-constexpr int kLastScrollingTab = 2;
+bool scrolls(SettingsTab tab) {
+    return tab == SettingsTab::general || tab == SettingsTab::overlay || tab == SettingsTab::agent;
+}
 
 void fill(QWidget* page, QWidget* tab) {
     auto* layout = new QVBoxLayout(page);
@@ -29,16 +31,10 @@ void fill(QWidget* page, QWidget* tab) {
 
 }  // namespace
 
-const QStringList SettingsView::tabTitles = {
-    QStringLiteral("General"),    QStringLiteral("Overlay"),   QStringLiteral("Agent"),
-    QStringLiteral("Characters"), QStringLiteral("Providers"), QStringLiteral("Logs"),
-    QStringLiteral("History"),    QStringLiteral("Usage"),     QStringLiteral("API")};
-
-SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterStore, ProviderStore* providerStore,
-                           UpdateFeedChecker* updater, std::function<void()> onAgentsChanged, QWidget* parent)
+SettingsView::SettingsView(OverlaySettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
+                           std::function<void()> onAgentsChanged, QWidget* parent)
     : QWidget(parent),
       settings_(settings),
-      characterStore_(characterStore),
       providerStore_(providerStore),
       updater_(updater),
       onAgentsChanged_(std::move(onAgentsChanged)) {
@@ -50,20 +46,18 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
     column->addWidget(FormParts::hairline(this));
     auto* host = new QWidget(this);
     content_ = new QStackedLayout(host);
-    for (int i = 0; i < tabTitles.size(); ++i) {
+    for (SettingsTab tab : SettingsTabs::all) {
         auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("page-") + tabTitles[i]);
         pages_.append(page);
-        content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
+        content_->addWidget(scrolls(tab) ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
-    fill(pages_[tabTitles.indexOf(QStringLiteral("General"))], new GeneralSettingsView(settings_, updater_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("Overlay"))], new OverlaySettingsView(settings_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("Agent"))], new AgentSettingsTab(settings_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("Providers"))],
-         new ProvidersSettingsView(providerStore_, onAgentsChanged_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("API"))], new APIDocsView(settings_));
-    setSelectedTab(0);
+    fill(tabContent(SettingsTab::general), new GeneralSettingsView(settings_, updater_));
+    fill(tabContent(SettingsTab::overlay), new OverlaySettingsView(settings_));
+    fill(tabContent(SettingsTab::agent), new AgentSettingsTab(settings_));
+    fill(tabContent(SettingsTab::providers), new ProvidersSettingsView(providerStore_, onAgentsChanged_));
+    fill(tabContent(SettingsTab::api), new APIDocsView(settings_));
+    setSelectedTab(SettingsTab::general);
 }
 
 QWidget* SettingsView::tabBar() {
@@ -72,10 +66,10 @@ QWidget* SettingsView::tabBar() {
     row->setSpacing(0);
     row->setContentsMargins(16, 12, 16, 0);
     row->addStretch();
-    for (int i = 0; i < tabTitles.size(); ++i) {
-        auto* button = new TabButton(tabTitles[i], bar);
-        button->setObjectName(QStringLiteral("tab-") + tabTitles[i]);
-        connect(button, &TabButton::clicked, this, [this, i] { setSelectedTab(i); });
+    for (SettingsTab tab : SettingsTabs::all) {
+        auto* button = new TabButton(SettingsTabs::title(tab), bar);
+        button->setObjectName(QStringLiteral("tab-") + SettingsTabs::title(tab));
+        connect(button, &TabButton::clicked, this, [this, tab] { setSelectedTab(tab); });
         buttons_.append(button);
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
@@ -93,12 +87,14 @@ QWidget* SettingsView::scrolling(QWidget* page) {
     return scroll;
 }
 
-QWidget* SettingsView::tabContent(int index) const {
+QWidget* SettingsView::tabContent(SettingsTab tab) const {
+    const int index = int(tab);
     return pages_.value(index < 0 || index >= pages_.size() ? 0 : index);
 }
 
-void SettingsView::setSelectedTab(int index) {
-    selectedTab_ = index;
+void SettingsView::setSelectedTab(SettingsTab tab) {
+    selectedTab_ = tab;
+    const int index = int(tab);
     const bool inRange = index >= 0 && index < buttons_.size();
     for (int i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setSelected(inRange && i == index);

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     LLMProvider* local = providers.addProvider(QStringLiteral("Workstation"), server.baseURL(),
                                                LLMProvider::ProviderType::openAICompatible);
     keyring->save(local->apiKeyRef(), QStringLiteral("sk-local"));
-    SettingsView view(&settings, &characters, &providers, nullptr, [] {});
+    SettingsView view(&settings, &providers, nullptr, [] {});
     for (ProviderRow* row : view.findChildren<ProviderRow*>())
         row->setExpanded(true);
     QTest::qWait(200);
@@ -73,20 +73,20 @@ int main(int argc, char** argv) {
         if (row->provider() == local)
             row->findChild<QPushButton*>(QStringLiteral("fetchModels"))->click();
     QTest::qWait(500);
-    CharacterEditorTab::install(view);
+    CharacterEditorTab::install(view, &characters, &providers, [] {});
     view.resize(840, 700);
     view.show();
-    for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
-        view.setSelectedTab(i);
+    for (SettingsTab tab : SettingsTabs::all) {
+        view.setSelectedTab(tab);
         QTest::qWait(300);
         // The Characters tab opens its first character in the editor.
-        if (auto* select = view.tabContent(i)->findChildren<QAbstractButton*>(QStringLiteral("select")).value(0)) {
+        if (auto* select = view.tabContent(tab)->findChildren<QAbstractButton*>(QStringLiteral("select")).value(0)) {
             select->click();
             QTest::qWait(300);
         }
-        const QString name = SettingsView::tabTitles[i].toLower();
+        const QString name = SettingsTabs::title(tab).toLower();
         view.grab().save(out.filePath(name + QStringLiteral(".png")));
-        grabWhole(view.tabContent(i)).save(out.filePath(name + QStringLiteral("-whole.png")));
+        grabWhole(view.tabContent(tab)).save(out.filePath(name + QStringLiteral("-whole.png")));
     }
     return 0;
 }

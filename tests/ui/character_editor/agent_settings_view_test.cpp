@@ -319,11 +319,10 @@ TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
 // they are then; minimizing the window is no new showing.
 TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     OverlaySettings settings;
-    SettingsView window(&settings, &store, &providers, nullptr, [] {});
-    CharacterEditorTab::install(window);
+    SettingsView window(&settings, &providers, nullptr, [] {});
+    CharacterEditorTab::install(window, &store, &providers, [] {});
     window.show();
-    constexpr int charactersTab = 3;
-    const auto tab = [&window] { return window.tabContent(charactersTab)->findChild<AgentSettingsView*>(); };
+    const auto tab = [&window] { return window.tabContent(SettingsTab::characters)->findChild<AgentSettingsView*>(); };
     struct Case {
         const char* name;
         std::function<void()> leaveAndReturn;
@@ -332,9 +331,9 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     const QList<Case> cases = {
         {"another tab and back",
          [&] {
-             window.setSelectedTab(0);
+             window.setSelectedTab(SettingsTab::general);
              settle();
-             window.setSelectedTab(charactersTab);
+             window.setSelectedTab(SettingsTab::characters);
          },
          true},
         {"window closed and opened",
@@ -352,7 +351,7 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
          },
          false},
     };
-    window.setSelectedTab(charactersTab);
+    window.setSelectedTab(SettingsTab::characters);
     for (const Case& c : cases) {
         ASSERT_NE(tab(), nullptr) << c.name;
         QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
