@@ -1,6 +1,6 @@
 #include "ui/character_editor/character_editor_tab.h"
 
-#include "ui/character_editor/agent_settings_view.h"
+#include "ui/character_editor/characters_settings_view.h"
 #include "ui/kit/settings_pages.h"
 #include "ui/kit/viewer_page.h"
 
@@ -14,7 +14,7 @@ void install(const SettingsPages& pages, CharacterStore* characterStore, Provide
     new ViewerPage(
         pages.tabContent(SettingsTab::characters),
         [characterStore, providerStore, onAgentsChanged = std::move(onAgentsChanged)] {
-            return new AgentSettingsView(characterStore, providerStore, onAgentsChanged);
+            return new CharactersSettingsView(characterStore, providerStore, onAgentsChanged);
         },
         ViewerPage::OnWindowClose::dropView);
 }

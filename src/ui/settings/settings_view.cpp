@@ -2,7 +2,7 @@
 
 #include "ui/kit/form_parts.h"
 #include "ui/kit/wheel_guard.h"
-#include "ui/settings/agent_settings_tab.h"
+#include "ui/settings/agent_settings_view.h"
 #include "ui/settings/api_docs_view.h"
 #include "ui/settings/general_settings_view.h"
 #include "ui/settings/overlay_settings_view.h"
@@ -54,7 +54,7 @@ SettingsView::SettingsView(OverlaySettings* settings, ProviderStore* providerSto
     column->addWidget(host, 1);
     fill(tabContent(SettingsTab::general), new GeneralSettingsView(settings_, updater_));
     fill(tabContent(SettingsTab::overlay), new OverlaySettingsView(settings_));
-    fill(tabContent(SettingsTab::agent), new AgentSettingsTab(settings_));
+    fill(tabContent(SettingsTab::agent), new AgentSettingsView(settings_));
     fill(tabContent(SettingsTab::providers), new ProvidersSettingsView(providerStore_, onAgentsChanged_));
     fill(tabContent(SettingsTab::api), new APIDocsView(settings_));
     setSelectedTab(SettingsTab::general);

@@ -1,4 +1,4 @@
-#include "ui/settings/agent_settings_tab.h"
+#include "ui/settings/agent_settings_view.h"
 
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
@@ -45,7 +45,7 @@ protected:
 
     TempHome home;
     OverlaySettings settings;
-    AgentSettingsTab tab{&settings};
+    AgentSettingsView tab{&settings};
 };
 
 TEST_F(AgentTab, SwitchesStoreTheirSettingAndShowTheirRows) {

@@ -25,11 +25,11 @@ class QVBoxLayout;
 // "New Character" and "Delete Character" alerts open without blocking and
 // are children of the tab, named "newCharacterAlert" and
 // "deleteCharacterAlert".
-class AgentSettingsView : public ScrollingTab {
+class CharactersSettingsView : public ScrollingTab {
     Q_OBJECT
 public:
-    AgentSettingsView(CharacterStore* store, ProviderStore* providerStore, std::function<void()> onAgentsChanged,
-                      QWidget* parent = nullptr);
+    CharactersSettingsView(CharacterStore* store, ProviderStore* providerStore, std::function<void()> onAgentsChanged,
+                           QWidget* parent = nullptr);
 
     const std::optional<QString>& selectedCharacterID() const { return selectedCharacterID_; }
     // The first character whose name equals the selection exactly.

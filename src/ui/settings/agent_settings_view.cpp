@@ -1,4 +1,4 @@
-#include "ui/settings/agent_settings_tab.h"
+#include "ui/settings/agent_settings_view.h"
 
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
@@ -46,7 +46,8 @@ QWidget* column(QVBoxLayout*& layout, int spacing) {
 
 }  // namespace
 
-AgentSettingsTab::AgentSettingsTab(OverlaySettings* settings, QWidget* parent) : QWidget(parent), settings_(settings) {
+AgentSettingsView::AgentSettingsView(OverlaySettings* settings, QWidget* parent)
+    : QWidget(parent), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(24);
@@ -55,21 +56,21 @@ AgentSettingsTab::AgentSettingsTab(OverlaySettings* settings, QWidget* parent) :
     layout->addWidget(sessionSection());
     layout->addWidget(gamesSection());
     layout->addStretch();
-    connect(settings_, &OverlaySettings::allowCLIExecutionChanged, this, &AgentSettingsTab::showDependentRows);
-    connect(settings_, &OverlaySettings::datasetLoggingChanged, this, &AgentSettingsTab::showDependentRows);
+    connect(settings_, &OverlaySettings::allowCLIExecutionChanged, this, &AgentSettingsView::showDependentRows);
+    connect(settings_, &OverlaySettings::datasetLoggingChanged, this, &AgentSettingsView::showDependentRows);
     showDependentRows();
     showContextStatus();
 }
 
 // The context file is looked for whenever the tab comes into view or the
 // window comes back to the front, as after editing the file elsewhere.
-bool AgentSettingsTab::event(QEvent* event) {
+bool AgentSettingsView::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         showContextStatus();
     return QWidget::event(event);
 }
 
-QWidget* AgentSettingsTab::contextSection() {
+QWidget* AgentSettingsView::contextSection() {
     auto* section = new SettingsSection(QStringLiteral("CONTEXT"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -90,7 +91,7 @@ QWidget* AgentSettingsTab::contextSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::behaviorSection() {
+QWidget* AgentSettingsView::behaviorSection() {
     auto* section = new SettingsSection(QStringLiteral("BEHAVIOR"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -121,7 +122,7 @@ QWidget* AgentSettingsTab::behaviorSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::cliWarning() {
+QWidget* AgentSettingsView::cliWarning() {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("cliWarning"));
     auto* layout = new QHBoxLayout(row);
@@ -139,7 +140,7 @@ QWidget* AgentSettingsTab::cliWarning() {
     return row;
 }
 
-QWidget* AgentSettingsTab::trustedCommands() {
+QWidget* AgentSettingsView::trustedCommands() {
     QVBoxLayout* rows = nullptr;
     QWidget* block = column(rows, 6);
     block->setObjectName(QStringLiteral("trustedCommands"));
@@ -151,7 +152,7 @@ QWidget* AgentSettingsTab::trustedCommands() {
     return block;
 }
 
-QWidget* AgentSettingsTab::sessionSection() {
+QWidget* AgentSettingsView::sessionSection() {
     auto* section = new SettingsSection(QStringLiteral("SESSION MEMORY"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -171,7 +172,7 @@ QWidget* AgentSettingsTab::sessionSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::gamesSection() {
+QWidget* AgentSettingsView::gamesSection() {
     auto* section = new SettingsSection(QStringLiteral("GAMES"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(6);
@@ -196,7 +197,7 @@ QWidget* AgentSettingsTab::gamesSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed) {
+QWidget* AgentSettingsView::switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed) {
     auto* toggle = new ToggleSwitch;
     toggle->setObjectName(title);
     toggle->setAccessibleName(title);
@@ -209,7 +210,7 @@ QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag se
     return trailingRow(titleLabel(title), toggle);
 }
 
-QWidget* AgentSettingsTab::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
+QWidget* AgentSettingsView::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
     auto* field = new WholeNumberField;
     field->setObjectName(title);
     field->setValue((settings_->*number)());
@@ -219,14 +220,14 @@ QWidget* AgentSettingsTab::numberRow(const QString& title, Number number, SetNum
 }
 
 // Opening creates nothing: a folder that does not exist yet stays closed.
-QWidget* AgentSettingsTab::openButton(const char* themeIcon, const QString& text, const QString& folder) {
+QWidget* AgentSettingsView::openButton(const char* themeIcon, const QString& text, const QString& folder) {
     QPushButton* button = FormParts::smallButton(FormParts::icon(themeIcon, QStyle::SP_DirIcon), text,
                                                  [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     button->setObjectName(text);
     return button;
 }
 
-void AgentSettingsTab::showContextStatus() {
+void AgentSettingsView::showContextStatus() {
     const bool found = QFileInfo::exists(DataDirectory::filePath(QStringLiteral("context.md")));
     contextDot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
                                    .arg((found ? SystemColor::green : SystemColor::orangeDark).name()));
@@ -234,7 +235,7 @@ void AgentSettingsTab::showContextStatus() {
                                 : QStringLiteral("context.md not found — create it to personalize"));
 }
 
-void AgentSettingsTab::showDependentRows() {
+void AgentSettingsView::showDependentRows() {
     for (QWidget* row : cliRows_)
         row->setVisible(settings_->allowCLIExecution());
     datasetsButton_->setVisible(settings_->datasetLogging());

@@ -1,4 +1,4 @@
-#include "ui/character_editor/agent_settings_view.h"
+#include "ui/character_editor/characters_settings_view.h"
 
 #include "characters/character_store.h"
 #include "ui/character_editor/character_detail_view.h"
@@ -50,20 +50,20 @@ QMessageBox* plainAlert(const QString& title, const QString& text, const QString
 
 }  // namespace
 
-AgentSettingsView::AgentSettingsView(CharacterStore* store, ProviderStore* providerStore,
-                                     std::function<void()> onAgentsChanged, QWidget* parent)
+CharactersSettingsView::CharactersSettingsView(CharacterStore* store, ProviderStore* providerStore,
+                                               std::function<void()> onAgentsChanged, QWidget* parent)
     : ScrollingTab(parent), store_(store), providerStore_(providerStore), onAgentsChanged_(std::move(onAgentsChanged)) {
     column()->addWidget(charactersCard());
     column()->addStretch();
-    connect(store_, &CharacterStore::charactersChanged, this, &AgentSettingsView::showCharacters);
+    connect(store_, &CharacterStore::charactersChanged, this, &CharactersSettingsView::showCharacters);
     showCharacters();
 }
 
-std::shared_ptr<Character> AgentSettingsView::selectedCharacter() const {
+std::shared_ptr<Character> CharactersSettingsView::selectedCharacter() const {
     return selectedCharacterID_ ? store_->character(*selectedCharacterID_) : nullptr;
 }
 
-QWidget* AgentSettingsView::charactersCard() {
+QWidget* CharactersSettingsView::charactersCard() {
     auto* card = new SettingsSection(QStringLiteral("CHARACTERS"));
     QVBoxLayout* items = card->content();
     items->setSpacing(10);
@@ -82,11 +82,11 @@ QWidget* AgentSettingsView::charactersCard() {
     footer->setSpacing(8);
     QPushButton* add =
         footerButton(QStringLiteral("+"), QStringLiteral("Create new character"), QStringLiteral("createCharacter"));
-    connect(add, &QPushButton::clicked, this, &AgentSettingsView::openNewCharacterAlert);
+    connect(add, &QPushButton::clicked, this, &CharactersSettingsView::openNewCharacterAlert);
     footer->addWidget(add);
     deleteButton_ = footerButton(QStringLiteral("\u2212"), QStringLiteral("Delete selected character"),
                                  QStringLiteral("deleteCharacter"));
-    connect(deleteButton_, &QPushButton::clicked, this, &AgentSettingsView::openDeleteConfirmation);
+    connect(deleteButton_, &QPushButton::clicked, this, &CharactersSettingsView::openDeleteConfirmation);
     footer->addWidget(deleteButton_);
     footer->addStretch();
     count_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
@@ -97,7 +97,7 @@ QWidget* AgentSettingsView::charactersCard() {
     return card;
 }
 
-void AgentSettingsView::showCharacters() {
+void CharactersSettingsView::showCharacters() {
     for (CharacterRowView* row : std::as_const(rows_)) {
         row->hide();
         row->deleteLater();
@@ -120,11 +120,11 @@ void AgentSettingsView::showCharacters() {
     setSelectedCharacterID(selectedCharacterID_);
 }
 
-void AgentSettingsView::toggleSelection(const QString& name) {
+void CharactersSettingsView::toggleSelection(const QString& name) {
     setSelectedCharacterID(selectedCharacterID_ == name ? std::nullopt : std::optional<QString>(name));
 }
 
-void AgentSettingsView::setSelectedCharacterID(const std::optional<QString>& name) {
+void CharactersSettingsView::setSelectedCharacterID(const std::optional<QString>& name) {
     selectedCharacterID_ = name;
     for (CharacterRowView* row : std::as_const(rows_))
         row->setSelected(row->character()->name() == selectedCharacterID_);
@@ -134,7 +134,7 @@ void AgentSettingsView::setSelectedCharacterID(const std::optional<QString>& nam
 
 // The editor belongs to one character's name: it stays while that name is
 // selected and is replaced, with fresh state, when the selection moves.
-void AgentSettingsView::showEditor() {
+void CharactersSettingsView::showEditor() {
     const std::shared_ptr<Character> character = selectedCharacter();
     if (editor_ && character && editor_->state().character()->name() == character->name())
         return;
@@ -153,7 +153,7 @@ void AgentSettingsView::showEditor() {
     FormParts::fadeIn(editor_, kEditorFadeMs);
 }
 
-void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
+void CharactersSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
     for (CharacterRowView* row : std::as_const(rows_)) {
         if (row->character() == character)
             row->reloadEnabled();
@@ -162,7 +162,7 @@ void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character)
 
 // Stays open while the store refuses the name, showing why, so the name
 // can be corrected.
-void AgentSettingsView::openNewCharacterAlert() {
+void CharactersSettingsView::openNewCharacterAlert() {
     auto* alert = new QDialog(this);
     alert->setObjectName(QStringLiteral("newCharacterAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -191,7 +191,7 @@ void AgentSettingsView::openNewCharacterAlert() {
     alert->open();
 }
 
-void AgentSettingsView::createCharacter(const QString& typedName, QWidget* alert, QLabel* problem) {
+void CharactersSettingsView::createCharacter(const QString& typedName, QWidget* alert, QLabel* problem) {
     QString reason;
     const std::shared_ptr<Character> created = store_->createCharacter(typedName.trimmed(), &reason);
     if (!created) {
@@ -203,7 +203,7 @@ void AgentSettingsView::createCharacter(const QString& typedName, QWidget* alert
     setSelectedCharacterID(created->name());
 }
 
-void AgentSettingsView::openDeleteConfirmation() {
+void CharactersSettingsView::openDeleteConfirmation() {
     const std::shared_ptr<Character> character = selectedCharacter();
     if (!character)
         return;
@@ -214,13 +214,13 @@ void AgentSettingsView::openDeleteConfirmation() {
     QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     // Enter must not delete: only a deliberate click on Delete does.
     alert->setDefaultButton(alert->addButton(QMessageBox::Cancel));
-    connect(remove, &QPushButton::clicked, this, &AgentSettingsView::deleteSelectedCharacter);
+    connect(remove, &QPushButton::clicked, this, &CharactersSettingsView::deleteSelectedCharacter);
     alert->open();
 }
 
 // The agents restart, so a deleted character's triggers stop firing. A
 // character whose folder stays is reported and stays selected.
-void AgentSettingsView::deleteSelectedCharacter() {
+void CharactersSettingsView::deleteSelectedCharacter() {
     const std::shared_ptr<Character> character = selectedCharacter();
     if (!character)
         return;
