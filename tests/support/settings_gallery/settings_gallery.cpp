@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         // The Characters tab opens its first character in the editor.
         if (auto* select = view.tabContent(tab)->findChildren<QAbstractButton*>(QStringLiteral("select")).value(0)) {
             select->click();
-            QTest::qWait(300);
+            QTest::qWait(1000);
         }
         const QString name = SettingsTabs::title(tab).toLower();
         view.grab().save(out.filePath(name + QStringLiteral(".png")));

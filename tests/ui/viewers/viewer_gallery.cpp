@@ -3,6 +3,7 @@
 #include "characters/character_store.h"
 #include "platform/pixel_font.h"
 #include "state/log_store.h"
+#include "state/overlay_settings.h"
 #include "support/png_bytes.h"
 #include "support/temp_home.h"
 #include "ui/settings/settings_view.h"
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
     fillLog();
 
     CharacterStore characterStore;
-    SettingsView view(nullptr, nullptr, nullptr, [] {});
+    OverlaySettings settings;
+    SettingsView view(&settings, nullptr, nullptr, [] {});
     ViewerTabs::install(view, &characterStore);
     view.resize(840, 700);
     view.show();
