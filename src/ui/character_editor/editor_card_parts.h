@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/text_kit.h"
+
 #include <QColor>
 #include <QString>
 #include <QStyle>
