@@ -23,12 +23,6 @@ QString shownPath(const QString& path) {
     return path.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(home.size()) : path;
 }
 
-QColor toned(const QColor& color, double opacity) {
-    QColor result = color;
-    result.setAlphaF(opacity);
-    return result;
-}
-
 }  // namespace
 
 CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget* parent) : QWidget(parent) {
@@ -120,7 +114,7 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
     buttons->addStretch();
     column->addLayout(buttons);
 
-    auto* example = new RoundedPanel(toned(TextKit::toned(this, TextKit::Tone::faint), 0.05), 4);
+    auto* example = new RoundedPanel(TextKit::textColor(this, 0.05), 4);
     auto* exampleRow = new QHBoxLayout(example);
     exampleRow->setContentsMargins(8, 4, 8, 4);
     QLabel* exampleText = TextKit::label(QStringLiteral("zuv notify \"Hello from terminal!\""),
