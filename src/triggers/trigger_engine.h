@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTriggerEngine)
 
 class CallDetector;
 class Character;
@@ -72,8 +75,8 @@ public:
     static const QString startupContext;
 
     // The machine's own: boot-time sleeps, the system's call detector, the
-    // app's quitting; `isLidClosed` comes from the display layer above.
-    static Environment systemEnvironment(std::function<bool()> isLidClosed);
+    // display's lid, the app's quitting.
+    static Environment systemEnvironment();
 
     explicit TriggerEngine(Environment environment, QObject* parent = nullptr);
     ~TriggerEngine() override;

@@ -3,10 +3,10 @@
 #include "characters/character_store.h"
 #include "core/one_shot.h"
 #include "core/sleep.h"
-#include "platform/memory_call_detector.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
 #include "support/log_capture.h"
+#include "support/memory_call_detector.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -277,7 +277,7 @@ TEST_F(TriggerEngineTest, AScheduleOfAnyLengthHoldsOneTimer) {
         return folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
     };
     // Real boot-time waits; the nearest time is 0.2 s away.
-    TriggerEngine::Environment environment = TriggerEngine::systemEnvironment([] { return false; });
+    TriggerEngine::Environment environment = TriggerEngine::systemEnvironment();
     environment.now = [] { return QDateTime(QDate(2026, 6, 1), QTime(6, 59, 59, 800)); };
     environment.callDetector = nullptr;
     TriggerEngine realEngine(environment);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/character_editor/character_test_triggers.h"
+
 #include <functional>
 
 class CharacterStore;
@@ -7,10 +9,11 @@ class ProviderStore;
 class SettingsPages;
 
 // Puts the Characters tab into its page of the settings window, built anew
-// each time the tab is selected or the window is opened again.
+// each time the tab is selected or the window is opened again; its test
+// buttons reach the agents through `testTriggers`.
 namespace CharacterEditorTab {
 
 void install(const SettingsPages& pages, CharacterStore* characterStore, ProviderStore* providerStore,
-             std::function<void()> onAgentsChanged);
+             std::function<void()> onAgentsChanged, CharacterTestTriggers testTriggers = {});
 
 }  // namespace CharacterEditorTab

@@ -51,8 +51,13 @@ QMessageBox* plainAlert(const QString& title, const QString& text, const QString
 }  // namespace
 
 CharactersSettingsView::CharactersSettingsView(CharacterStore* store, ProviderStore* providerStore,
-                                               std::function<void()> onAgentsChanged, QWidget* parent)
-    : ScrollingTab(parent), store_(store), providerStore_(providerStore), onAgentsChanged_(std::move(onAgentsChanged)) {
+                                               std::function<void()> onAgentsChanged,
+                                               CharacterTestTriggers testTriggers, QWidget* parent)
+    : ScrollingTab(parent),
+      store_(store),
+      providerStore_(providerStore),
+      onAgentsChanged_(std::move(onAgentsChanged)),
+      testTriggers_(std::move(testTriggers)) {
     column()->addWidget(charactersCard());
     column()->addStretch();
     connect(store_, &CharacterStore::charactersChanged, this, &CharactersSettingsView::showCharacters);
@@ -145,7 +150,7 @@ void CharactersSettingsView::showEditor() {
     }
     if (!character)
         return;
-    editor_ = new CharacterDetailView(character, store_, providerStore_, onAgentsChanged_);
+    editor_ = new CharacterDetailView(character, store_, providerStore_, onAgentsChanged_, testTriggers_);
     const CharacterEditorState& state = editor_->state();
     connect(&state, &CharacterEditorState::enabledChanged, this, [this, character] { reloadRowOf(character); });
     connect(&state, &CharacterEditorState::triggerConfigSaved, this, [this, character] { reloadRowOf(character); });
