@@ -234,12 +234,13 @@ void AppDelegate::showSettingsWindow() {
         return;
     }
     QPointer<AppDelegate> self(this);
-    auto* view = new SettingsView(&settings_, &characterStore_, &providerStore_,
-                                  updaterReady_ ? updater_.get() : nullptr, [self] {
-                                      if (self)
-                                          self->agentRuntime_->startAgentsIfEnabled(false);
-                                  });
-    CharacterEditorTab::install(*view, characterTestTriggers());
+    const auto onAgentsChanged = [self] {
+        if (self)
+            self->agentRuntime_->startAgentsIfEnabled(false);
+    };
+    auto* view =
+        new SettingsView(&settings_, &providerStore_, updaterReady_ ? updater_.get() : nullptr, onAgentsChanged);
+    CharacterEditorTab::install(*view, &characterStore_, &providerStore_, onAgentsChanged, characterTestTriggers());
     ViewerTabs::install(*view, &characterStore_);
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Settings"));

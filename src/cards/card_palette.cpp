@@ -7,8 +7,3 @@ CardPalette CardPalette::from(const OverlaySettings& settings) {
     return {Color::fromHex(settings.bgColorHex()), Color::fromHex(settings.borderColorHex()),
             Color::fromHex(settings.textColorHex()), Color::fromHex(settings.testNameColorHex())};
 }
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/color.h"
+
 #include <QColor>
 
 class OverlaySettings;
@@ -14,4 +16,4 @@ struct CardPalette {
     static CardPalette from(const OverlaySettings& settings);
 };
 
-QColor withOpacity(QColor color, double opacity);
+using Color::withOpacity;

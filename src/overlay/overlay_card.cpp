@@ -22,7 +22,7 @@ OverlayCard cardFromRequest(const Request& request, double imagePosition) {
     OverlayCard card;
     card.id = QUuid::createUuid();
     card.name = request.name.value_or(request.title.value_or(QString()));
-    card.nameColor = Color::fromHex(request.nameColor.value_or(request.accentHex.value_or(QStringLiteral("#E8E8E8"))));
+    card.nameColor = Color::fromHex(request.nameColor.value_or(request.accentHex.value_or(Color::defaultTextHex)));
     card.message = request.message;
     if (request.imageBase64)
         card.imageData = decodeBase64(*request.imageBase64);

@@ -30,8 +30,8 @@ struct OverlayCard {
     double imagePosition = 0.5;
 
     // Name from `name`, else `title`, else empty; name colour from the first
-    // present of `nameColor`, `accentHex` and "#E8E8E8"; accent from
-    // `accentHex`, else the default accent; image data from strict Base64.
+    // present of `nameColor`, `accentHex` and the default text colour; accent
+    // from `accentHex`, else the default accent; image data from strict Base64.
     static OverlayCard fromRequest(const OverlayAPIRequest& request, double imagePosition);
     static OverlayCard fromRequest(const ChatAPIRequest& request, double imagePosition);
 

@@ -54,9 +54,7 @@ QColor fromHex(const QString& hex) {
 }
 
 QString hexString(const QColor& color) {
-    if (!color.isValid())
-        return QStringLiteral("#000000");
-    const QRgba64 rgb = color.toRgb().rgba64();
+    const QRgba64 rgb = (color.isValid() ? color : QColor(Qt::black)).toRgb().rgba64();
     return QStringLiteral("#%1%2%3")
         .arg(truncatedChannel(rgb.red()), 2, 16, QChar(u'0'))
         .arg(truncatedChannel(rgb.green()), 2, 16, QChar(u'0'))

@@ -9,9 +9,9 @@ namespace {
 
 namespace Defaults {
 constexpr double appearanceDuration = 6.0;
-const QString bgColorHex = QStringLiteral("#000000");
-const QString borderColorHex = QStringLiteral("#3A3A3A");
-const QString textColorHex = QStringLiteral("#E8E8E8");
+const QString bgColorHex = Color::defaultBackgroundHex;
+const QString borderColorHex = Color::defaultBorderHex;
+const QString textColorHex = Color::defaultTextHex;
 constexpr double notchOffset = 38.0;
 constexpr double horizontalOffset = 0.0;
 constexpr double notchVisualWidth = 185.0;

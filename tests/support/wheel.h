@@ -2,8 +2,11 @@
 
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 // One notch of a mouse wheel over the middle of `target`, delivered as the
 // window system delivers it: an event the target ignores goes on to its
@@ -16,4 +19,11 @@ inline void turnWheel(QWidget* target, int notches = -1) {
     // receiver.
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::instance()->notify(target, &event);
+}
+
+// Focus as a click or the Tab key gives it: the wheel never does.
+inline void giveFocus(QWidget* control) {
+    QApplication::setActiveWindow(control->window());
+    control->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); }));
 }

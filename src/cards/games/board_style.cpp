@@ -62,19 +62,6 @@ void blurAlpha(QImage& image, int radius) {
 
 }  // namespace
 
-QColor standardGreen() {
-    return QColor(52, 199, 89);
-}
-
-QColor standardRed() {
-    return QColor(255, 59, 48);
-}
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
 void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke,
                          double lineWidth) {
     painter.save();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/color.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -22,11 +24,7 @@ struct BoardStyle {
 // Painting helpers for the boards and the card, in layout units.
 namespace BoardPainting {
 
-// The platform's named colours the boards use for wins and losses.
-QColor standardGreen();
-QColor standardRed();
-
-QColor withOpacity(QColor color, double opacity);
+using Color::withOpacity;
 
 // A rounded rectangle filled, then outlined inside its edge.
 void fillAndStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& stroke,

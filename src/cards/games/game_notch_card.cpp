@@ -105,8 +105,8 @@ QStringList GameNotchCard::nameLines() const {
 BoardStyle GameNotchCard::boardStyle() const {
     BoardStyle style;
     style.accentColor = Color::fromHex(gameVM_ ? gameVM_->characterAccentHex() : QString());
-    style.textColor = Color::fromHex(settings_ ? settings_->textColorHex() : QStringLiteral("#E8E8E8"));
-    style.borderColor = Color::fromHex(settings_ ? settings_->borderColorHex() : QStringLiteral("#3A3A3A"));
+    style.textColor = Color::fromHex(settings_ ? settings_->textColorHex() : Color::defaultTextHex);
+    style.borderColor = Color::fromHex(settings_ ? settings_->borderColorHex() : Color::defaultBorderHex);
     style.fontSize = baseFontSize();
     return style;
 }
@@ -213,7 +213,7 @@ void GameNotchCard::paintEvent(QPaintEvent*) {
     const double cornerRadius = settings_ ? settings_->cornerRadius() : 20.0;
     const double borderWidth = settings_ ? settings_->borderWidth() : 1.5;
     const QPainterPath outline = NotchDropdownShape{cornerRadius, 0}.path(card);
-    painter.fillPath(outline, Color::fromHex(settings_ ? settings_->bgColorHex() : QStringLiteral("#000000")));
+    painter.fillPath(outline, Color::fromHex(settings_ ? settings_->bgColorHex() : Color::defaultBackgroundHex));
     painter.setClipPath(outline);
     QPen border(withOpacity(boardStyle().borderColor, 0.5), borderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     border.setMiterLimit(10);

@@ -2,6 +2,7 @@
 
 #include "cards/games/hangman_figure.h"
 #include "games/game_view_model.h"
+#include "state/system_color.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -263,12 +264,12 @@ void HangmanView::paintLetterGrid(QPainter& painter) {
         QColor fill = withOpacity(Qt::white, 0.03);
         QColor border = withOpacity(style_.borderColor, 0.4);
         if (guessed && wordLetters.contains(letter)) {
-            text = standardGreen();
-            fill = withOpacity(standardGreen(), 0.1);
+            text = SystemColor::green;
+            fill = withOpacity(SystemColor::green, 0.1);
             border = withOpacity(style_.borderColor, 0.2);
         } else if (guessed) {
-            text = withOpacity(standardRed(), 0.5);
-            fill = withOpacity(standardRed(), 0.08);
+            text = withOpacity(SystemColor::red, 0.5);
+            fill = withOpacity(SystemColor::red, 0.08);
             border = withOpacity(style_.borderColor, 0.2);
         }
         const QRectF rect = letterRect(letter);
@@ -299,10 +300,10 @@ void HangmanView::paintGameOver(QPainter& painter) {
     QColor color;
     if (state.mode == HangmanMode::agentGuesses) {
         title = state.won ? QStringLiteral("AGENT WINS!") : QStringLiteral("AGENT LOSES!");
-        color = state.won ? style_.accentColor : standardRed();
+        color = state.won ? style_.accentColor : SystemColor::red;
     } else {
         title = state.won ? QStringLiteral("YOU WIN!") : QStringLiteral("YOU LOSE!");
-        color = state.won ? standardGreen() : standardRed();
+        color = state.won ? SystemColor::green : SystemColor::red;
     }
     const double top = areaTop();
     painter.save();

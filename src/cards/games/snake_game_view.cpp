@@ -3,6 +3,7 @@
 #include "games/game_view_model.h"
 
 #include "state/color.h"
+#include "state/system_color.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -133,7 +134,7 @@ void SnakeGameView::paintGameOver(QPainter& painter) {
     painter.setOpacity(std::clamp(transition(), 0.0, 1.0));
     fillAndStrokeInside(painter, panel, 10, withOpacity(Qt::black, 0.8), Qt::transparent, 0);
     const QRectF titleRect(panel.left() + 16, panel.top() + 16, contentWidth, titleHeight);
-    drawGlowingText(painter, titleRect, title, titleFont, standardRed(), 0.5, 6);
+    drawGlowingText(painter, titleRect, title, titleFont, SystemColor::red, 0.5, 6);
     drawCentredText(painter, QRectF(titleRect.left(), titleRect.bottom() + 8, contentWidth, scoreHeight), score,
                     scoreFont, style_.textColor);
     painter.restore();

@@ -1,6 +1,7 @@
 #include "cards/games/tic_tac_toe_view.h"
 
 #include "games/game_view_model.h"
+#include "state/system_color.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,13 +134,13 @@ void TicTacToeView::paintCell(QPainter& painter, int index) {
 void TicTacToeView::paintGameOver(QPainter& painter) {
     const TicTacToeResult result = *gameVM_->ticTacToe().result;
     QString text = QStringLiteral("YOU LOSE!");
-    QColor color = standardRed();
+    QColor color = SystemColor::red;
     if (result.isDraw()) {
         text = QStringLiteral("DRAW!");
         color = style_.textColor;
     } else if (*result.winner == TicTacToeCell::x) {
         text = QStringLiteral("YOU WIN!");
-        color = standardGreen();
+        color = SystemColor::green;
     }
     const QFont font = style_.font(1.4);
     const QSizeF textSize(textWidth(text, font), style_.lineHeight(1.4));

@@ -11,7 +11,7 @@
 #include "ui/character_editor/personality_section.h"
 #include "ui/character_editor/test_character_section.h"
 #include "ui/character_editor/triggers_section.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QVBoxLayout>
 

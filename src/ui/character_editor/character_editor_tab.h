@@ -2,13 +2,18 @@
 
 #include "ui/character_editor/character_test_triggers.h"
 
-class SettingsView;
+#include <functional>
+
+class CharacterStore;
+class ProviderStore;
+class SettingsPages;
 
 // Puts the Characters tab into its page of the settings window, built anew
 // each time the tab is selected or the window is opened again; its test
 // buttons reach the agents through `testTriggers`.
 namespace CharacterEditorTab {
 
-void install(SettingsView& settingsView, CharacterTestTriggers testTriggers = {});
+void install(const SettingsPages& pages, CharacterStore* characterStore, ProviderStore* providerStore,
+             std::function<void()> onAgentsChanged, CharacterTestTriggers testTriggers = {});
 
 }  // namespace CharacterEditorTab

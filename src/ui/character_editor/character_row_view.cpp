@@ -3,14 +3,15 @@
 #include "characters/character.h"
 #include "state/color.h"
 #include "triggers/character_trigger_config.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
 
 CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::function<void()> onSelect,
                                    std::function<void()> onAgentsChanged, QWidget* parent)
-    : RoundedPanel(QColor(0, 0, 0, 26), 8, parent),
+    : RoundedPanel(Palette::rowFill, 8, parent),
       character_(std::move(character)),
       onAgentsChanged_(std::move(onAgentsChanged)) {
     auto* row = new QHBoxLayout(this);
@@ -54,16 +55,16 @@ CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::fu
     dot_ = new QLabel;
     dot_->setFixedSize(10, 10);
     label->addWidget(dot_);
-    QLabel* name = SettingsForm::label(character_->name(), SettingsForm::font(13, QFont::Medium));
+    QLabel* name = TextKit::label(character_->name(), TextKit::font(13, QFont::Medium));
     name->setObjectName(QStringLiteral("name"));
     name->setWordWrap(false);
     label->addWidget(name);
     label->addStretch();
-    faceCount_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    faceCount_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
     faceCount_->setObjectName(QStringLiteral("faceCount"));
     faceCount_->setWordWrap(false);
     label->addWidget(faceCount_);
-    chevron_ = SettingsForm::label({}, SettingsForm::font(10, QFont::DemiBold), Tone::secondary);
+    chevron_ = TextKit::label({}, TextKit::font(10, QFont::DemiBold), Tone::secondary);
     label->addWidget(chevron_);
     row->addWidget(select, 1);
 
@@ -78,7 +79,7 @@ CharacterRowView::CharacterRowView(std::shared_ptr<Character> character, std::fu
 void CharacterRowView::setSelected(bool selected) {
     QColor accent = Color::fromHex(Color::defaultAccentHex);
     accent.setAlphaF(0.1);
-    setFill(selected ? accent : QColor(0, 0, 0, 26));
+    setFill(selected ? accent : Palette::rowFill);
     chevron_->setText(selected ? QStringLiteral("▲") : QStringLiteral("▼"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/rounded_panel.h"
+#include "ui/kit/rounded_panel.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,10 @@
 #include "ui/character_editor/choice_menu.h"
-
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QSignalBlocker>
 
 ChoiceMenu::ChoiceMenu(QWidget* parent) : QComboBox(parent) {
-    setFont(SettingsForm::font(13));
+    setFont(TextKit::font(13));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(24);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

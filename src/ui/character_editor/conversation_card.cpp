@@ -4,7 +4,9 @@
 #include "ui/character_editor/interval_pair.h"
 #include "ui/character_editor/participant_list.h"
 #include "ui/character_editor/slider_block.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,7 @@ QString pauseText(double value) {
 }
 
 QLabel* blockTitle(const QString& text) {
-    return SettingsForm::label(text, SettingsForm::font(12, QFont::Medium));
+    return TextKit::label(text, TextKit::font(12, QFont::Medium));
 }
 
 }  // namespace
@@ -31,16 +33,16 @@ ConversationCard::ConversationCard(CharacterTriggerConfig& config, CharacterStor
     QVBoxLayout* content = EditorCardParts::cardColumn(this, 10);
     content->addWidget(EditorCardParts::cardHeader(
         EditorCardParts::badge("system-users", QStyle::SP_FileDialogInfoView, QStringLiteral("Conversation"),
-                               QColor(175, 82, 222)),
+                               SystemColor::purple),
         "deleteConversation", QStringLiteral("Delete conversation"), [this] { emit removeRequested(id_); }));
     auto* participants = new ParticipantList(store, conversation.participantNames);
     connect(participants, &ParticipantList::changed, this, [this](const QStringList& names) {
         edit([&names](ConversationConfig& edited) { edited.participantNames = names; });
     });
     content->addWidget(participants);
-    content->addWidget(SettingsForm::divider(0.3));
+    content->addWidget(FormParts::divider(0.3));
     content->addWidget(contextBlock(conversation));
-    content->addWidget(SettingsForm::divider(0.3));
+    content->addWidget(FormParts::divider(0.3));
     content->addWidget(sliders(conversation));
 }
 
@@ -63,14 +65,14 @@ QWidget* ConversationCard::contextBlock(const ConversationConfig& conversation) 
     auto* field = new QLineEdit(conversation.contextTemplate);
     field->setObjectName(QStringLiteral("context"));
     field->setPlaceholderText(QStringLiteral("e.g. Discuss the user's recent work\u2026"));
-    field->setFont(SettingsForm::font(12));
+    field->setFont(TextKit::font(12));
     connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
         edit([&text](ConversationConfig& edited) { edited.contextTemplate = text; });
     });
     layout->addWidget(field);
     layout->addWidget(
-        SettingsForm::label(QStringLiteral("Context string sent to both characters as the conversation topic."),
-                            SettingsForm::font(10), SettingsForm::Tone::tertiary));
+        TextKit::label(QStringLiteral("Context string sent to both characters as the conversation topic."),
+                       TextKit::font(10), TextKit::Tone::tertiary));
     return block;
 }
 

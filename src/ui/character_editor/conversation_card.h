@@ -1,7 +1,7 @@
 #pragma once
 
 #include "triggers/character_trigger_config.h"
-#include "ui/settings/rounded_panel.h"
+#include "ui/kit/rounded_panel.h"
 
 #include <QUuid>
 

@@ -7,7 +7,8 @@
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/trigger_config_write.h"
 #include "ui/character_editor/trigger_save_row.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/text_kit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,22 +29,22 @@ ConversationsSection::ConversationsSection(CharacterEditorState& state, QWidget*
     TriggerConfigWrite::orderIntervals(state_.triggerConfig());
     QVBoxLayout* layout = EditorCardParts::column(this, 14);
     layout->addWidget(
-        SettingsForm::label(QStringLiteral("Multi-character conversations let two or more characters talk to each "
-                                           "other \u2014 and optionally pull the user in."),
-                            SettingsForm::font(12), SettingsForm::Tone::secondary));
+        TextKit::label(QStringLiteral("Multi-character conversations let two or more characters talk to each "
+                                      "other \u2014 and optionally pull the user in."),
+                       TextKit::font(12), TextKit::Tone::secondary));
     conversations_ =
         new CardList(EditorCardParts::emptyListText(QStringLiteral("No conversations configured. Add one below."),
-                                                    SettingsForm::Tone::tertiary),
+                                                    TextKit::Tone::tertiary),
                      14);
     layout->addWidget(conversations_);
     for (const ConversationConfig& conversation : state_.triggerConfig().conversations)
         addCard(conversation);
 
-    QPushButton* add = SettingsForm::smallButton(SettingsForm::icon("system-users", QStyle::SP_FileDialogInfoView),
-                                                 QStringLiteral("Add Conversation"), [this] { addConversation(); });
-    add->setFont(SettingsForm::font(11, QFont::Medium));
+    QPushButton* add = FormParts::smallButton(FormParts::icon("system-users", QStyle::SP_FileDialogInfoView),
+                                              QStringLiteral("Add Conversation"), [this] { addConversation(); });
+    add->setFont(TextKit::font(11, QFont::Medium));
     layout->addWidget(add, 0, Qt::AlignLeft);
-    layout->addWidget(SettingsForm::divider(0.5));
+    layout->addWidget(FormParts::divider(0.5));
     saveRow_ = new TriggerSaveRow(state_, QStringLiteral("Save Conversations"));
     layout->addWidget(saveRow_);
 }

@@ -3,8 +3,9 @@
 #include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/choice_menu.h"
-#include "ui/character_editor/section_block.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/section_block.h"
+#include "ui/kit/text_kit.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,7 +18,7 @@ DefaultFacesSection::DefaultFacesSection(CharacterEditorState& state, QWidget* p
     column->addWidget(faceBlock(QStringLiteral("Default Face"), QStringLiteral("Auto (first alphabetically)"),
                                 QStringLiteral("Used for fallback overlays and general interactions."),
                                 &CharacterLLMConfig::defaultFace));
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
     column->addWidget(faceBlock(QStringLiteral("Coding Face"), QStringLiteral("Same as default face"),
                                 QStringLiteral("Used when asking to run CLI commands."),
                                 &CharacterLLMConfig::defaultCodingFace));
@@ -31,7 +32,7 @@ QWidget* DefaultFacesSection::faceBlock(const QString& title, const QString& aut
     auto* menu = new ChoiceMenu;
     connect(menu, &ChoiceMenu::chosen, this, [this, field](const QString& value) { chooseFace(field, value); });
     menus_.append({menu, automatic, field});
-    return SectionBlock::column({SettingsForm::titleLabel(title), menu, SettingsForm::helpLabel(caption)});
+    return SectionBlock::column({TextKit::titleLabel(title), menu, TextKit::helpLabel(caption)});
 }
 
 void DefaultFacesSection::chooseFace(FaceField field, const QString& value) {

@@ -1,8 +1,11 @@
 #include "ui/character_editor/editor_card_parts.h"
 
-#include "ui/character_editor/editor_glyphs.h"
-#include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
+#include "state/color.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
 
 // Symbols of the theme come in grey; painting over their shape keeps the
 // outline and takes the colour.
@@ -43,8 +41,8 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     return layout;
 }
 
-QLabel* emptyListText(const QString& text, SettingsForm::Tone tone) {
-    QLabel* label = SettingsForm::label(text, SettingsForm::font(12), tone);
+QLabel* emptyListText(const QString& text, TextKit::Tone tone) {
+    QLabel* label = TextKit::label(text, TextKit::font(12), tone);
     label->setContentsMargins(0, 4, 0, 4);
     return label;
 }
@@ -61,23 +59,23 @@ void discard(QWidget* widget) {
 }
 
 QWidget* badge(const char* iconName, QStyle::StandardPixmap fallback, const QString& text, const QColor& color) {
-    auto* capsule = new RoundedPanel(withAlpha(color, 0.2), 9);
+    auto* capsule = new RoundedPanel(Color::withOpacity(color, 0.2), 9);
     capsule->setObjectName(QStringLiteral("badge"));
     capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(capsule);
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(4);
     auto* symbol = new QLabel;
-    symbol->setPixmap(SettingsForm::icon(iconName, fallback).pixmap(11, 11));
+    symbol->setPixmap(FormParts::icon(iconName, fallback).pixmap(11, 11));
     row->addWidget(symbol);
-    QLabel* title = SettingsForm::label(text, SettingsForm::monospaceFont(11, QFont::DemiBold));
+    QLabel* title = TextKit::label(text, TextKit::monospaceFont(11, QFont::DemiBold));
     title->setWordWrap(false);
     row->addWidget(title);
     return capsule;
 }
 
 QPushButton* removeButton(const char* iconName, QStyle::StandardPixmap fallback, int size, const QString& toolTip) {
-    return flatButton(tinted(SettingsForm::icon(iconName, fallback), size, withAlpha(SettingsForm::systemRed, 0.7)),
+    return flatButton(tinted(FormParts::icon(iconName, fallback), size, Color::withOpacity(SystemColor::redDark, 0.7)),
                       size, toolTip);
 }
 
@@ -99,8 +97,8 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(badge);
     row->addStretch();
-    QPushButton* remove =
-        flatButton(EditorGlyphs::trash(withAlpha(SettingsForm::systemRed, 0.7), 11), 11, deleteToolTip);
+    QPushButton* remove = flatButton(
+        Glyphs::icon(Glyphs::Glyph::trash, Color::withOpacity(SystemColor::redDark, 0.7), 11), 11, deleteToolTip);
     remove->setObjectName(QLatin1String(deleteName));
     QObject::connect(remove, &QPushButton::clicked, remove, std::move(onDelete));
     row->addWidget(remove);
@@ -109,7 +107,7 @@ QWidget* cardHeader(QWidget* badge, const char* deleteName, const QString& delet
 
 QPushButton* prominentButton(const QString& text) {
     auto* button = new QPushButton(text);
-    button->setFont(SettingsForm::font(12, QFont::Medium));
+    button->setFont(TextKit::font(12, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
@@ -120,9 +118,9 @@ QPushButton* prominentButton(const QString& text) {
 }
 
 QLabel* refusalLabel() {
-    QLabel* label = SettingsForm::label(QString(), SettingsForm::font(11));
+    QLabel* label = TextKit::label(QString(), TextKit::font(11));
     label->setObjectName(QStringLiteral("refusal"));
-    SettingsForm::setTextColor(label, SettingsForm::systemRed);
+    TextKit::setTextColor(label, SystemColor::redDark);
     return label;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QColor>
 #include <QString>
@@ -24,7 +24,7 @@ QColor cardFill();
 QVBoxLayout* column(QWidget* owner, int spacing);
 // What a section shows in place of an empty list: 12 px, 4 px above and
 // below.
-QLabel* emptyListText(const QString& text, SettingsForm::Tone tone);
+QLabel* emptyListText(const QString& text, TextKit::Tone tone);
 // The card's column with 10 px of inner space.
 QVBoxLayout* cardColumn(QWidget* card, int spacing);
 // Takes a widget out of the tree at once and deletes it later, as a button

@@ -1,7 +1,8 @@
 #include "ui/character_editor/face_cell.h"
 
 #include "ui/character_editor/face_thumbnail.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -37,7 +38,7 @@ QIcon drawnIcon(int side, const std::function<void(QPainter&)>& draw) {
 // A red disc with a white cross.
 QIcon deleteIcon() {
     return drawnIcon(deleteSide, [](QPainter& painter) {
-        painter.setBrush(SettingsForm::systemRed);
+        painter.setBrush(SystemColor::redDark);
         painter.drawEllipse(QRectF(0, 0, deleteSide, deleteSide));
         painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
         const qreal inset = deleteSide * 0.32;
@@ -104,12 +105,12 @@ QWidget* FaceCell::renameButton() {
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);
-    const QFont font = SettingsForm::monospaceFont(10, QFont::Medium);
+    const QFont font = TextKit::monospaceFont(10, QFont::Medium);
     button->setFont(font);
-    SettingsForm::setTextColor(button, SettingsForm::toned(button, SettingsForm::Tone::secondary));
+    TextKit::setTextColor(button, TextKit::toned(button, TextKit::Tone::secondary));
     const QString shown = QFontMetrics(font).elidedText(mood_, Qt::ElideRight, nameWidth);
     button->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    button->setIcon(pencilIcon(SettingsForm::toned(button, SettingsForm::Tone::tertiary)));
+    button->setIcon(pencilIcon(TextKit::toned(button, TextKit::Tone::tertiary)));
     button->setIconSize(QSize(pencilSide, pencilSide));
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(QStringLiteral("Click to rename this mood"));

@@ -6,7 +6,9 @@
 #include "core/console_line.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/face_cell.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,7 +21,7 @@
 
 namespace {
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 constexpr int gridColumns = 4;
 
@@ -30,8 +32,8 @@ QString moodFrom(const QString& typed) {
 
 QPushButton* importButton(const char* iconName, QStyle::StandardPixmap fallback, const QString& text,
                           std::function<void()> action) {
-    QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(iconName, fallback), text, std::move(action));
-    button->setFont(SettingsForm::font(12, QFont::Medium));
+    QPushButton* button = FormParts::smallButton(FormParts::icon(iconName, fallback), text, std::move(action));
+    button->setFont(TextKit::font(12, QFont::Medium));
     return button;
 }
 
@@ -42,7 +44,7 @@ FaceGallerySection::FaceGallerySection(CharacterEditorState& state, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    empty_ = SettingsForm::label(QStringLiteral("No faces imported yet."), SettingsForm::font(12), Tone::secondary);
+    empty_ = TextKit::label(QStringLiteral("No faces imported yet."), TextKit::font(12), Tone::secondary);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, 12, 0, 12);
     column->addWidget(empty_);
@@ -58,12 +60,12 @@ FaceGallerySection::FaceGallerySection(CharacterEditorState& state, QWidget* par
     }
     column->addWidget(grid_);
 
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
     column->addWidget(importRow());
 
-    message_ = SettingsForm::label({}, SettingsForm::font(11));
+    message_ = TextKit::label({}, TextKit::font(11));
     message_->setObjectName(QStringLiteral("faceMessage"));
-    SettingsForm::setTextColor(message_, SettingsForm::systemRed);
+    TextKit::setTextColor(message_, SystemColor::redDark);
     message_->hide();
     column->addWidget(message_);
 
@@ -85,8 +87,7 @@ QWidget* FaceGallerySection::importRow() {
     folder->setObjectName(QStringLiteral("importFolder"));
     layout->addWidget(folder);
     layout->addStretch();
-    QLabel* caption =
-        SettingsForm::label(QStringLiteral("PNG, JPEG, GIF, WebP"), SettingsForm::font(10), Tone::tertiary);
+    QLabel* caption = TextKit::label(QStringLiteral("PNG, JPEG, GIF, WebP"), TextKit::font(10), Tone::tertiary);
     caption->setWordWrap(false);
     layout->addWidget(caption);
     return row;

@@ -2,7 +2,7 @@
 
 #include "cards/animated_image_view.h"
 #include "platform/animated_image_decoder.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <qcoro/qcorofuture.h>
 #include <QPainter>
@@ -60,9 +60,9 @@ void FaceThumbnail::paintEvent(QPaintEvent*) {
 // A dashed outline of a face on a faint square: the mood is known but has
 // no picture yet.
 void FaceThumbnail::paintPlaceholder(QPainter& painter) const {
-    using SettingsForm::Tone;
-    painter.fillPath(roundedSquare(rect()), SettingsForm::toned(this, Tone::quaternary));
-    const QColor ink = SettingsForm::toned(this, Tone::tertiary);
+    using TextKit::Tone;
+    painter.fillPath(roundedSquare(rect()), TextKit::toned(this, Tone::faint));
+    const QColor ink = TextKit::toned(this, Tone::tertiary);
     QPen pen(ink, 1.5, Qt::DashLine);
     painter.setPen(pen);
     const QRectF face(side / 2.0 - 12, side / 2.0 - 12, 24, 24);

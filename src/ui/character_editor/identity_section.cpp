@@ -2,8 +2,9 @@
 
 #include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
-#include "ui/settings/color_row.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/color_row.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/text_kit.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 namespace {
 
@@ -22,7 +23,7 @@ class MiddleElidedLabel : public QLabel {
 public:
     explicit MiddleElidedLabel(const QString& text) : full_(text) {
         setTextFormat(Qt::PlainText);
-        SettingsForm::setPlainToolTip(this, text);
+        TextKit::setPlainToolTip(this, text);
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(text);
@@ -42,7 +43,7 @@ QWidget* labelledRow(const QString& title, QWidget* value, int valueStretch = 0)
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SettingsForm::titleLabel(title));
+    layout->addWidget(TextKit::titleLabel(title));
     layout->addStretch();
     layout->addWidget(value, valueStretch);
     return row;
@@ -56,11 +57,11 @@ IdentitySection::IdentitySection(CharacterEditorState& state, QWidget* parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    QLabel* name = SettingsForm::label(character->name(), SettingsForm::monospaceFont(13), Tone::secondary);
+    QLabel* name = TextKit::label(character->name(), TextKit::monospaceFont(13), Tone::secondary);
     name->setObjectName(QStringLiteral("name"));
     name->setWordWrap(false);
     column->addWidget(labelledRow(QStringLiteral("Name"), name));
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
 
     auto* accent = new ColorRow(
         QStringLiteral("Accent Color"), [character] { return character->accentHex(); },
@@ -71,19 +72,19 @@ IdentitySection::IdentitySection(CharacterEditorState& state, QWidget* parent) :
     accent->setObjectName(QStringLiteral("accent"));
     connect(character.get(), &Character::accentHexChanged, accent, &ColorRow::refresh);
     column->addWidget(accent);
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
 
     auto* directory = new MiddleElidedLabel(character->directoryURL());
     directory->setObjectName(QStringLiteral("directory"));
-    directory->setFont(SettingsForm::monospaceFont(10));
-    SettingsForm::setTextColor(directory, SettingsForm::toned(directory, Tone::tertiary));
+    directory->setFont(TextKit::monospaceFont(10));
+    TextKit::setTextColor(directory, TextKit::toned(directory, Tone::tertiary));
     column->addWidget(labelledRow(QStringLiteral("Directory"), directory, 1));
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
 
     const QString folder = character->directoryURL();
-    QPushButton* open = SettingsForm::smallButton(SettingsForm::icon("folder", QStyle::SP_DirIcon),
-                                                  QStringLiteral("Open Character Folder"),
-                                                  [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    QPushButton* open =
+        FormParts::smallButton(FormParts::icon("folder", QStyle::SP_DirIcon), QStringLiteral("Open Character Folder"),
+                               [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     open->setObjectName(QStringLiteral("openFolder"));
     column->addWidget(open, 0, Qt::AlignLeft);
 }

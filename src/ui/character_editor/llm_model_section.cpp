@@ -6,8 +6,10 @@
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/choice_menu.h"
 #include "ui/character_editor/model_chip_strip.h"
-#include "ui/character_editor/section_block.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/section_block.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +61,7 @@ LLMModelSection::LLMModelSection(CharacterEditorState& state, QWidget* parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(providerBlock());
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
     column->addWidget(modelBlock());
     column->addStretch();
 
@@ -86,22 +88,22 @@ QWidget* LLMModelSection::providerBlock() {
     providerMenu_ = new ChoiceMenu;
     providerMenu_->setObjectName(QStringLiteral("provider"));
     connect(providerMenu_, &ChoiceMenu::chosen, this, &LLMModelSection::chooseProvider);
-    return SectionBlock::column({SettingsForm::titleLabel(QStringLiteral("Provider")), providerMenu_});
+    return SectionBlock::column({TextKit::titleLabel(QStringLiteral("Provider")), providerMenu_});
 }
 
 QWidget* LLMModelSection::modelBlock() {
     modelField_ = new QLineEdit;
     modelField_->setObjectName(QStringLiteral("model"));
-    modelField_->setFont(SettingsForm::monospaceFont(12));
+    modelField_->setFont(TextKit::monospaceFont(12));
     modelField_->setPlaceholderText(QStringLiteral("claude-sonnet-4-20250514"));
     modelField_->setText(selectedModel());
     connect(modelField_, &QLineEdit::textEdited, this, &LLMModelSection::editModel);
     connect(modelField_, &QLineEdit::editingFinished, this, &LLMModelSection::finishEditing);
 
-    fetchErrorLabel_ = SettingsForm::label({}, SettingsForm::font(11));
+    fetchErrorLabel_ = TextKit::label({}, TextKit::font(11));
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchError"));
     fetchErrorLabel_->setWordWrap(false);
-    SettingsForm::setTextColor(fetchErrorLabel_, SettingsForm::systemRed);
+    TextKit::setTextColor(fetchErrorLabel_, SystemColor::redDark);
 
     chips_ = new ModelChipStrip;
     chips_->setObjectName(QStringLiteral("modelChips"));
@@ -109,21 +111,21 @@ QWidget* LLMModelSection::modelBlock() {
 
     return SectionBlock::column(
         {modelHeader(), modelField_, fetchErrorLabel_, chips_,
-         SettingsForm::helpLabel(QStringLiteral(
+         TextKit::helpLabel(QStringLiteral(
              "Leave empty to use a default. Click \"Fetch Models\" to list available models from the provider."))});
 }
 
 QWidget* LLMModelSection::modelHeader() {
     fetchButton_ = new QPushButton;
     fetchButton_->setObjectName(QStringLiteral("fetchModels"));
-    fetchButton_->setFont(SettingsForm::font(10, QFont::Medium));
+    fetchButton_->setFont(TextKit::font(10, QFont::Medium));
     fetchButton_->setIconSize(QSize(kSpinnerSize, kSpinnerSize));
     fetchButton_->setCursor(Qt::PointingHandCursor);
     connect(fetchButton_, &QPushButton::clicked, this, &LLMModelSection::fetchModelsForSelectedProvider);
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(SettingsForm::titleLabel(QStringLiteral("Model")));
+    row->addWidget(TextKit::titleLabel(QStringLiteral("Model")));
     row->addStretch();
     row->addWidget(fetchButton_);
     return header;
@@ -162,7 +164,7 @@ void LLMModelSection::showFetchState() {
 void LLMModelSection::advanceSpinner() {
     spinnerAngle_ = (spinnerAngle_ + 30) % 360;
     fetchButton_->setIcon(
-        spinnerFrame(spinnerAngle_, SettingsForm::toned(this, SettingsForm::Tone::secondary), devicePixelRatioF()));
+        spinnerFrame(spinnerAngle_, TextKit::toned(this, TextKit::Tone::secondary), devicePixelRatioF()));
 }
 
 void LLMModelSection::chooseProvider(const QString& value) {

@@ -4,7 +4,9 @@
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/memory_edit_field.h"
 #include "ui/character_editor/memory_row.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,9 +21,7 @@
 
 namespace {
 
-using SettingsForm::Tone;
-
-const QColor kOrange(0xFF, 0x9F, 0x0A);
+using TextKit::Tone;
 
 // The position of `text` in `lines` closest to `around`; -1 when absent.
 // Lines of equal text are interchangeable for an edit, so the closest is as
@@ -46,17 +46,17 @@ MemoriesSection::MemoriesSection(CharacterEditorState& state, QWidget* parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(inputRow());
-    message_ = SettingsForm::label({}, SettingsForm::font(11));
+    message_ = TextKit::label({}, TextKit::font(11));
     message_->setObjectName(QStringLiteral("memoryMessage"));
-    SettingsForm::setTextColor(message_, kOrange);
+    TextKit::setTextColor(message_, SystemColor::orangeDark);
     message_->hide();
     column->addWidget(message_);
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
     list_ = new QVBoxLayout;
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
     column->addLayout(list_);
-    count_ = SettingsForm::label({}, SettingsForm::font(11), Tone::tertiary);
+    count_ = TextKit::label({}, TextKit::font(11), Tone::tertiary);
     count_->setObjectName(QStringLiteral("memoryCount"));
     column->addWidget(count_);
     connect(&character(), &Character::memoriesChanged, this, &MemoriesSection::reload);
@@ -84,11 +84,11 @@ QWidget* MemoriesSection::inputRow() {
     layout->setSpacing(8);
     newMemoryField_ = new QLineEdit;
     newMemoryField_->setPlaceholderText(QStringLiteral("New memory..."));
-    newMemoryField_->setFont(SettingsForm::font(12));
+    newMemoryField_->setFont(TextKit::font(12));
     connect(newMemoryField_, &QLineEdit::textChanged, this, &MemoriesSection::updateAddButton);
     connect(newMemoryField_, &QLineEdit::returnPressed, this, &MemoriesSection::addMemory);
     layout->addWidget(newMemoryField_, 1, Qt::AlignVCenter);
-    addButton_ = SettingsForm::smallButton(QIcon(), QStringLiteral("Add"), [this] { addMemory(); });
+    addButton_ = FormParts::smallButton(QIcon(), QStringLiteral("Add"), [this] { addMemory(); });
     layout->addWidget(addButton_, 0, Qt::AlignVCenter);
     updateAddButton();
     return row;
@@ -211,8 +211,7 @@ void MemoriesSection::showLines() {
     clearList();
     const bool detached = editing_ && !editing_->original;
     if (lines_.isEmpty() && !detached) {
-        QLabel* empty =
-            SettingsForm::label(QStringLiteral("No memories recorded yet."), SettingsForm::font(12), Tone::secondary);
+        QLabel* empty = TextKit::label(QStringLiteral("No memories recorded yet."), TextKit::font(12), Tone::secondary);
         empty->setObjectName(QStringLiteral("noMemories"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(0, 8, 0, 8);
@@ -244,7 +243,7 @@ MemoryEditField* MemoriesSection::editField() const {
 
 void MemoriesSection::addListRow(MemoryRow* row) {
     if (!rows_.isEmpty())
-        list_->addWidget(SettingsForm::divider(0.3));
+        list_->addWidget(FormParts::divider(0.3));
     list_->addWidget(row);
     rows_.append(row);
 }

@@ -1,7 +1,7 @@
 #include "ui/character_editor/memory_edit_field.h"
 
 #include "ui/character_editor/text_wrap.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -11,7 +11,7 @@
 
 MemoryEditField::MemoryEditField(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {
     setPlaceholderText(QStringLiteral("Memory\u2026"));
-    setFont(SettingsForm::font(12));
+    setFont(TextKit::font(12));
     setTabChangesFocus(true);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,9 +1,10 @@
 #include "ui/character_editor/memory_row.h"
 
 #include "ui/character_editor/clamped_label.h"
-#include "ui/character_editor/editor_glyphs.h"
 #include "ui/character_editor/memory_edit_field.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,9 +12,8 @@
 
 namespace {
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
-const QColor kGreen(0x34, 0xC7, 0x59);
 constexpr int kNumberWidth = 24;
 constexpr int kMaximumTextLines = 3;
 QToolButton* plainButton(const QIcon& icon, int size, const QString& toolTip) {
@@ -46,7 +46,7 @@ MemoryRow::MemoryRow(int index, const QString& number, QWidget* parent) : QWidge
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(0, 3, 0, 3);
     row_->setSpacing(8);
-    QLabel* label = SettingsForm::label(number, SettingsForm::monospaceFont(11, QFont::Bold), Tone::tertiary);
+    QLabel* label = TextKit::label(number, TextKit::monospaceFont(11, QFont::Bold), Tone::tertiary);
     label->setObjectName(QStringLiteral("memoryNumber"));
     label->setWordWrap(false);
     label->setFixedWidth(kNumberWidth);
@@ -56,14 +56,14 @@ MemoryRow::MemoryRow(int index, const QString& number, QWidget* parent) : QWidge
 
 void MemoryRow::showText(const QString& text) {
     textView_ = new ClampedLabel(text, kMaximumTextLines);
-    textView_->setFont(SettingsForm::font(12));
+    textView_->setFont(TextKit::font(12));
     textView_->setToolTip(QStringLiteral("Click to edit"));
     textView_->setCursor(Qt::PointingHandCursor);
     connect(textView_, &ClampedLabel::clicked, this, [this] { emit editRequested(index_); });
-    QColor red = SettingsForm::systemRed;
+    QColor red = SystemColor::redDark;
     red.setAlphaF(0.7);
-    QToolButton* remove =
-        plainButton(EditorGlyphs::trash(red, 11), 11, QStringLiteral("Delete memory #%1").arg(index_ + 1));
+    QToolButton* remove = plainButton(Glyphs::icon(Glyphs::Glyph::trash, red, 11), 11,
+                                      QStringLiteral("Delete memory #%1").arg(index_ + 1));
     remove->setObjectName(QStringLiteral("deleteMemory"));
     connect(remove, &QToolButton::clicked, this, [this] { emit deleteRequested(index_); });
     row_->addWidget(textView_, 1, Qt::AlignTop);
@@ -75,11 +75,12 @@ void MemoryRow::showEditor(const QString& editText) {
     connect(editField_, &MemoryEditField::textChanged, this,
             [this] { emit editTextChanged(editField_->toPlainText()); });
     connect(editField_, &MemoryEditField::submitted, this, &MemoryRow::saveRequested);
-    QToolButton* save = plainButton(EditorGlyphs::checkDisc(kGreen, 13), 13, QStringLiteral("Save"));
+    QToolButton* save =
+        plainButton(Glyphs::icon(Glyphs::Glyph::checkDisc, SystemColor::green, 13), 13, QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveMemory"));
     connect(save, &QToolButton::clicked, this, &MemoryRow::saveRequested);
-    QToolButton* cancel = plainButton(EditorGlyphs::crossDisc(SettingsForm::toned(this, Tone::secondary), 13), 13,
-                                      QStringLiteral("Cancel"));
+    QToolButton* cancel = plainButton(Glyphs::icon(Glyphs::Glyph::crossDisc, TextKit::toned(this, Tone::secondary), 13),
+                                      13, QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelMemory"));
     connect(cancel, &QToolButton::clicked, this, &MemoryRow::cancelRequested);
     row_->addWidget(editField_, 1, Qt::AlignTop);

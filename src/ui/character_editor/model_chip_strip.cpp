@@ -1,7 +1,7 @@
 #include "ui/character_editor/model_chip_strip.h"
 
 #include "ui/character_editor/flow_layout.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QPushButton>
 
@@ -29,7 +29,7 @@ void ModelChipStrip::setModels(const QList<QString>& models, const QString& sele
         auto* chip = new QPushButton(QString(model).replace(QLatin1Char('&'), QStringLiteral("&&")));
         chip->setObjectName(QStringLiteral("modelChip"));
         chip->setProperty("model", model);
-        chip->setFont(SettingsForm::monospaceFont(9));
+        chip->setFont(TextKit::monospaceFont(9));
         chip->setFlat(true);
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, model] { emit chosen(model); });
@@ -40,7 +40,7 @@ void ModelChipStrip::setModels(const QList<QString>& models, const QString& sele
 
 void ModelChipStrip::setSelected(const QString& selected) {
     const QColor accent = palette().color(QPalette::Highlight);
-    const QColor secondary = SettingsForm::toned(this, SettingsForm::Tone::secondary);
+    const QColor secondary = TextKit::toned(this, TextKit::Tone::secondary);
     for (QPushButton* chip : findChildren<QPushButton*>()) {
         const bool isSelected = chip->property("model").toString() == selected;
         chip->setProperty("selected", isSelected);

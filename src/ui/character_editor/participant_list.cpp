@@ -1,9 +1,12 @@
 #include "ui/character_editor/participant_list.h"
 
 #include "characters/character_store.h"
+#include "state/color.h"
 #include "ui/character_editor/editor_card_parts.h"
-#include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,10 +20,10 @@ namespace {
 constexpr int kEnoughParticipants = 2;
 
 QWidget* namePill(const QString& name) {
-    auto* pill = new RoundedPanel(QColor(0, 122, 255, 38), 4);
+    auto* pill = new RoundedPanel(Color::withOpacity(SystemColor::blue, 0.15), 4);
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(8, 2, 8, 2);
-    QLabel* text = SettingsForm::label(name, SettingsForm::monospaceFont(12));
+    QLabel* text = TextKit::label(name, TextKit::monospaceFont(12));
     text->setObjectName(QStringLiteral("participant"));
     text->setWordWrap(false);
     row->addWidget(text);
@@ -37,11 +40,11 @@ QString menuText(QString name) {
 ParticipantList::ParticipantList(CharacterStore* store, const QStringList& names, QWidget* parent)
     : QWidget(parent), store_(store), names_(names) {
     QVBoxLayout* layout = EditorCardParts::column(this, 6);
-    layout->addWidget(SettingsForm::label(QStringLiteral("Participants"), SettingsForm::font(12, QFont::Medium)));
+    layout->addWidget(TextKit::label(QStringLiteral("Participants"), TextKit::font(12, QFont::Medium)));
     auto* rows = new QWidget;
     rows_ = EditorCardParts::column(rows, 6);
     layout->addWidget(rows);
-    hint_ = SettingsForm::helpLabel(QStringLiteral("Add at least 2 characters."));
+    hint_ = TextKit::helpLabel(QStringLiteral("Add at least 2 characters."));
     hint_->setObjectName(QStringLiteral("participantHint"));
     layout->addWidget(hint_);
 
@@ -52,10 +55,10 @@ ParticipantList::ParticipantList(CharacterStore* store, const QStringList& names
     add_ = new QToolButton;
     add_->setObjectName(QStringLiteral("addParticipant"));
     add_->setText(QStringLiteral("Add Participant"));
-    add_->setIcon(SettingsForm::icon("list-add", QStyle::SP_FileDialogNewFolder));
+    add_->setIcon(FormParts::icon("list-add", QStyle::SP_FileDialogNewFolder));
     add_->setIconSize(QSize(11, 11));
     add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add_->setFont(SettingsForm::font(11, QFont::Medium));
+    add_->setFont(TextKit::font(11, QFont::Medium));
     add_->setAutoRaise(true);
     add_->setPopupMode(QToolButton::InstantPopup);
     add_->setMenu(menu_);

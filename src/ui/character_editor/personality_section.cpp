@@ -2,8 +2,9 @@
 
 #include "characters/character.h"
 #include "ui/character_editor/character_editor_state.h"
-#include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/rounded_panel.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ PersonalitySection::PersonalitySection(CharacterEditorState& state, QWidget* par
     inset->setContentsMargins(8, 8, 8, 8);
     editor_ = new QPlainTextEdit;
     editor_->setObjectName(QStringLiteral("personality"));
-    editor_->setFont(SettingsForm::monospaceFont(12));
+    editor_->setFont(TextKit::monospaceFont(12));
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -38,12 +39,12 @@ PersonalitySection::PersonalitySection(CharacterEditorState& state, QWidget* par
 
     auto* saveRow = new QHBoxLayout;
     saveRow->addStretch();
-    QPushButton* saveButton = SettingsForm::smallButton(QIcon(), QStringLiteral("Save"), [this] { save(); });
+    QPushButton* saveButton = FormParts::smallButton(QIcon(), QStringLiteral("Save"), [this] { save(); });
     saveButton->setObjectName(QStringLiteral("save"));
     saveRow->addWidget(saveButton);
     column->addLayout(saveRow);
     column->addWidget(
-        SettingsForm::helpLabel(QStringLiteral("The personality prompt sent to the LLM. Saved to personality.md.")));
+        TextKit::helpLabel(QStringLiteral("The personality prompt sent to the LLM. Saved to personality.md.")));
 }
 
 void PersonalitySection::save() {

@@ -2,7 +2,8 @@
 
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/trigger_config_write.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,7 +17,7 @@ ScheduleRow::ScheduleRow(const ScheduleEntry& entry, QWidget* parent) : QWidget(
     time_ = new QLineEdit(entry.time);
     time_->setObjectName(QStringLiteral("time"));
     time_->setPlaceholderText(QStringLiteral("HH:mm"));
-    time_->setFont(SettingsForm::monospaceFont(12));
+    time_->setFont(TextKit::monospaceFont(12));
     time_->setFixedWidth(64);
     row->addWidget(time_);
     connect(time_, &QLineEdit::textEdited, this, [this](const QString& time) {
@@ -27,7 +28,7 @@ ScheduleRow::ScheduleRow(const ScheduleEntry& entry, QWidget* parent) : QWidget(
     auto* context = new QLineEdit(entry.context);
     context->setObjectName(QStringLiteral("context"));
     context->setPlaceholderText(QStringLiteral("Context (e.g. morning greeting)"));
-    context->setFont(SettingsForm::font(12));
+    context->setFont(TextKit::font(12));
     row->addWidget(context, 1);
     connect(context, &QLineEdit::textEdited, this, [this](const QString& text) { emit contextEdited(id_, text); });
 
@@ -42,8 +43,8 @@ ScheduleRow::ScheduleRow(const ScheduleEntry& entry, QWidget* parent) : QWidget(
 void ScheduleRow::mark(const QString& time) {
     const QString reason = TriggerConfigWrite::timeRefusal(time);
     marked_ = !reason.isEmpty();
-    SettingsForm::setPlainToolTip(time_, reason);
-    const QString red = SettingsForm::systemRed.name();
+    TextKit::setPlainToolTip(time_, reason);
+    const QString red = SystemColor::redDark.name();
     time_->setStyleSheet(marked_ ? QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px;"
                                                   " padding: 1px 2px; }")
                                        .arg(red)

@@ -1,7 +1,7 @@
 #include "ui/character_editor/slider_block.h"
 
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_rows.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/text_kit.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -27,12 +27,12 @@ SliderBlock::SliderBlock(const QString& title, Scale scale, Format format, int v
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    text_ = SettingsForm::label(QString(), SettingsForm::monospaceFont(12), SettingsForm::Tone::secondary);
+    text_ = TextKit::label(QString(), TextKit::monospaceFont(12), TextKit::Tone::secondary);
     text_->setObjectName(QStringLiteral("value"));
     text_->setWordWrap(false);
     text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text_->setMinimumWidth(valueWidth);
-    column->addWidget(SettingsRows::labelledLine(SettingsForm::label(title, SettingsForm::font(12)), text_));
+    column->addWidget(SettingsRows::labelledLine(TextKit::label(title, TextKit::font(12)), text_));
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setAccessibleName(title);
     // Positions count steps, so half steps stay whole numbers.

@@ -4,7 +4,8 @@
 #include "characters/character_store.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/editor_card_parts.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@
 
 #include <algorithm>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 namespace {
 
@@ -28,13 +29,13 @@ constexpr int kConversationTurns = 4;
 constexpr double kConversationPauseSeconds = 1.0;
 
 QLabel* noteLabel(const QString& text) {
-    return SettingsForm::label(text, SettingsForm::font(10), Tone::tertiary);
+    return TextKit::label(text, TextKit::font(10), Tone::tertiary);
 }
 
 QPushButton* testButton(const char* themeIcon, QStyle::StandardPixmap fallback, const QString& text,
                         std::function<void()> action) {
-    QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(themeIcon, fallback), text, std::move(action));
-    button->setFont(SettingsForm::font(12, QFont::Medium));
+    QPushButton* button = FormParts::smallButton(FormParts::icon(themeIcon, fallback), text, std::move(action));
+    button->setFont(TextKit::font(12, QFont::Medium));
     return button;
 }
 
@@ -45,8 +46,8 @@ TestCharacterSection::TestCharacterSection(CharacterEditorState& state, Characte
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(SettingsForm::label(QStringLiteral("Fire a test trigger to see how this character responds."),
-                                          SettingsForm::font(12), Tone::secondary));
+    column->addWidget(TextKit::label(QStringLiteral("Fire a test trigger to see how this character responds."),
+                                     TextKit::font(12), Tone::secondary));
     column->addWidget(triggerField());
     column->addWidget(buttonRow());
     conversationNote_ = noteLabel(
@@ -64,11 +65,11 @@ QWidget* TestCharacterSection::triggerField() {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(SettingsForm::label(QStringLiteral("Trigger text"), SettingsForm::font(12, QFont::Medium)));
+    column->addWidget(TextKit::label(QStringLiteral("Trigger text"), TextKit::font(12, QFont::Medium)));
     triggerText_ = new QLineEdit(QString::fromUtf8(kInitialTriggerText));
     triggerText_->setObjectName(QStringLiteral("testTriggerText"));
     triggerText_->setPlaceholderText(QStringLiteral("Trigger context\u2026"));
-    triggerText_->setFont(SettingsForm::monospaceFont(12));
+    triggerText_->setFont(TextKit::monospaceFont(12));
     column->addWidget(triggerText_);
     column->addWidget(
         noteLabel(QStringLiteral("This is the context string sent to the LLM as [SYSTEM TRIGGER: \u2026].")));
@@ -81,7 +82,7 @@ QWidget* TestCharacterSection::buttonRow() {
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     testNow_ = EditorCardParts::prominentButton(QStringLiteral("Test Now"));
-    testNow_->setIcon(SettingsForm::icon("media-playback-start", QStyle::SP_MediaPlay));
+    testNow_->setIcon(FormParts::icon("media-playback-start", QStyle::SP_MediaPlay));
     connect(testNow_, &QPushButton::clicked, this, &TestCharacterSection::fireTestTrigger);
     testConversation_ = testButton("internet-group-chat", QStyle::SP_FileDialogContentsView,
                                    QStringLiteral("Test Conversation"), [this] { fireTestConversation(); });

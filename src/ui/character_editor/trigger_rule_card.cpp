@@ -4,7 +4,9 @@
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/character_editor/interval_pair.h"
 #include "ui/character_editor/schedule_row.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,9 +46,9 @@ ScheduleEntry* TriggerRuleCard::scheduleEntry(const QUuid& entryId) {
 QWidget* TriggerRuleCard::badge(TriggerConfig::TriggerType type) {
     if (type == TriggerConfig::TriggerType::random)
         return EditorCardParts::badge("media-playlist-shuffle", QStyle::SP_BrowserReload, QStringLiteral("Random"),
-                                      QColor(255, 149, 0));
+                                      SystemColor::orange);
     return EditorCardParts::badge("alarm-symbolic", QStyle::SP_FileDialogDetailedView, QStringLiteral("Scheduled"),
-                                  QColor(0, 122, 255));
+                                  SystemColor::blue);
 }
 
 QWidget* TriggerRuleCard::randomControls(const TriggerConfig& rule) {
@@ -64,13 +66,13 @@ QWidget* TriggerRuleCard::randomControls(const TriggerConfig& rule) {
 QWidget* TriggerRuleCard::scheduledControls(const TriggerConfig& rule) {
     auto* controls = new QWidget;
     QVBoxLayout* layout = EditorCardParts::column(controls, 8);
-    times_ = new CardList(SettingsForm::helpLabel(QStringLiteral("No schedule entries. Add a time below.")), 8);
+    times_ = new CardList(TextKit::helpLabel(QStringLiteral("No schedule entries. Add a time below.")), 8);
     layout->addWidget(times_);
     for (const ScheduleEntry& entry : rule.schedule)
         addRow(entry);
-    QPushButton* add = SettingsForm::smallButton(SettingsForm::icon("list-add", QStyle::SP_FileDialogNewFolder),
-                                                 QStringLiteral("Add Time"), [this] { addTime(); });
-    add->setFont(SettingsForm::font(11, QFont::Medium));
+    QPushButton* add = FormParts::smallButton(FormParts::icon("list-add", QStyle::SP_FileDialogNewFolder),
+                                              QStringLiteral("Add Time"), [this] { addTime(); });
+    add->setFont(TextKit::font(11, QFont::Medium));
     layout->addWidget(add, 0, Qt::AlignLeft);
     return controls;
 }

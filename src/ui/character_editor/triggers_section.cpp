@@ -7,9 +7,10 @@
 #include "ui/character_editor/trigger_config_write.h"
 #include "ui/character_editor/trigger_rule_card.h"
 #include "ui/character_editor/trigger_save_row.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_rows.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,11 +43,11 @@ TriggersSection::TriggersSection(CharacterEditorState& state, QWidget* parent) :
     TriggerConfigWrite::orderIntervals(state_.triggerConfig());
     QVBoxLayout* layout = EditorCardParts::column(this, 14);
     layout->addWidget(activeBlock());
-    layout->addWidget(SettingsForm::divider(0.5));
+    layout->addWidget(FormParts::divider(0.5));
     layout->addWidget(greetingBlock());
-    layout->addWidget(SettingsForm::divider(0.5));
+    layout->addWidget(FormParts::divider(0.5));
     layout->addWidget(rulesBlock());
-    layout->addWidget(SettingsForm::divider(0.5));
+    layout->addWidget(FormParts::divider(0.5));
     saveRow_ = new TriggerSaveRow(state_, QStringLiteral("Save Triggers"));
     layout->addWidget(saveRow_);
     connect(&state_, &CharacterEditorState::enabledChanged, active_, [this](bool on) {
@@ -61,9 +62,9 @@ QWidget* TriggersSection::activeBlock() {
     const QString title = QStringLiteral("Character active");
     active_ = toggle("active", title, state_.triggerConfig().enabled);
     connect(active_, &ToggleSwitch::toggled, this, &TriggersSection::setActive);
-    layout->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(title), active_));
+    layout->addWidget(SettingsRows::labelledLine(TextKit::titleLabel(title), active_));
     layout->addWidget(
-        SettingsForm::helpLabel(QStringLiteral("When active, this character's triggers and conversations run.")));
+        TextKit::helpLabel(QStringLiteral("When active, this character's triggers and conversations run.")));
     return block;
 }
 
@@ -74,8 +75,8 @@ QWidget* TriggersSection::greetingBlock() {
     const QString title = QStringLiteral("Startup greeting");
     ToggleSwitch* greeting = toggle("greeting", title, config.startupGreeting);
     connect(greeting, &ToggleSwitch::toggled, this, &TriggersSection::setGreeting);
-    layout->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(title), greeting));
-    layout->addWidget(SettingsForm::helpLabel(
+    layout->addWidget(SettingsRows::labelledLine(TextKit::titleLabel(title), greeting));
+    layout->addWidget(TextKit::helpLabel(
         QStringLiteral("When enabled, this character sends an LLM-generated greeting at launch \u2014 replacing the "
                        "static startup card from Overlay settings.")));
     delay_ = new SliderBlock(QStringLiteral("Delay"), kDelaySeconds, seconds, 40);
@@ -94,10 +95,10 @@ QWidget* TriggersSection::greetingBlock() {
 QWidget* TriggersSection::rulesBlock() {
     auto* block = new QWidget;
     QVBoxLayout* layout = EditorCardParts::column(block, 14);
-    layout->addWidget(SettingsForm::titleLabel(QStringLiteral("Trigger Rules")));
+    layout->addWidget(TextKit::titleLabel(QStringLiteral("Trigger Rules")));
     rules_ = new CardList(EditorCardParts::emptyListText(
                               QStringLiteral("No triggers configured. Add a random or scheduled trigger below."),
-                              SettingsForm::Tone::secondary),
+                              TextKit::Tone::secondary),
                           14);
     layout->addWidget(rules_);
     for (const TriggerConfig& rule : state_.triggerConfig().triggers)
@@ -108,8 +109,8 @@ QWidget* TriggersSection::rulesBlock() {
     const auto add = [this, buttons](const char* icon, QStyle::StandardPixmap fallback, const QString& text,
                                      TriggerConfig::TriggerType type) {
         QPushButton* button =
-            SettingsForm::smallButton(SettingsForm::icon(icon, fallback), text, [this, type] { addRule(type); });
-        button->setFont(SettingsForm::font(11, QFont::Medium));
+            FormParts::smallButton(FormParts::icon(icon, fallback), text, [this, type] { addRule(type); });
+        button->setFont(TextKit::font(11, QFont::Medium));
         buttons->addWidget(button);
     };
     add("media-playlist-shuffle", QStyle::SP_BrowserReload, QStringLiteral("Random"),

@@ -1,10 +1,13 @@
 #include "ui/settings/api_docs_view.h"
 
 #include "api/local_overlay_api_server.h"
+#include "state/color.h"
 #include "state/overlay_settings.h"
-#include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/text_kit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,31 +17,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace SettingsForm;
+using namespace TextKit;
+using namespace FormParts;
 
 namespace {
 
 constexpr int kCopiedMs = 2000;
 
-const QColor kGreen(0x34, 0xC7, 0x59);
-const QColor kBlue(0x0A, 0x84, 0xFF);
-
 QString rgba(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QColor methodColor(const QString& method, const QWidget* widget) {
     if (method == QLatin1String("GET"))
-        return kGreen;
+        return SystemColor::green;
     if (method == QLatin1String("POST"))
-        return kBlue;
+        return SystemColor::blueDark;
     if (method == QLatin1String("DELETE"))
-        return SettingsForm::systemRed;
+        return SystemColor::redDark;
     return toned(widget, Tone::primary);
 }
 
@@ -48,7 +44,7 @@ QLabel* methodBadge(const QString& method) {
     badge->setFont(monospaceFont(11, QFont::Bold));
     const QColor color = methodColor(method, badge);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 3px 8px; }")
-                             .arg(rgba(color), rgba(withAlpha(color, 0.15))));
+                             .arg(rgba(color), rgba(Color::withOpacity(color, 0.15))));
     return badge;
 }
 
@@ -57,7 +53,7 @@ QWidget* captioned(const QString& caption, QWidget* body) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(label(caption, SettingsForm::font(10, QFont::Bold), Tone::tertiary));
+    column->addWidget(label(caption, TextKit::font(10, QFont::Bold), Tone::tertiary));
     column->addWidget(body);
     return block;
 }
@@ -283,16 +279,16 @@ QWidget* APIDocsView::header() {
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    titles->addWidget(label(QStringLiteral("Local Overlay API"), SettingsForm::font(18, QFont::Bold)));
+    titles->addWidget(label(QStringLiteral("Local Overlay API"), TextKit::font(18, QFont::Bold)));
     titles->addWidget(label(QStringLiteral("zuv-notch-ui exposes a local HTTP server for external tools, scripts, or "
                                            "backends to drive the notch overlay UI."),
-                            SettingsForm::font(12), Tone::secondary));
+                            TextKit::font(12), Tone::secondary));
     top->addLayout(titles, 1);
     copyButton_ = new QPushButton;
     copyButton_->setObjectName(QStringLiteral("copyReference"));
     copyButton_->setFlat(true);
     copyButton_->setCursor(Qt::PointingHandCursor);
-    copyButton_->setFont(SettingsForm::font(11, QFont::Medium));
+    copyButton_->setFont(TextKit::font(11, QFont::Medium));
     copyButton_->setIconSize(QSize(11, 11));
     connect(copyButton_, &QPushButton::clicked, this, &APIDocsView::copy);
     top->addWidget(copyButton_, 0, Qt::AlignTop);
@@ -316,7 +312,7 @@ QWidget* APIDocsView::header() {
 
 QWidget* APIDocsView::apiEndpoint(const QString& method, const QString& path, const QString& description,
                                   const QString& requestBody, const QString& responseExample, const QString& notes) {
-    auto* card = new RoundedPanel(withAlpha(toned(this, Tone::quaternary), 0.05), 10);
+    auto* card = new RoundedPanel(Color::withOpacity(toned(this, Tone::primary), 0.05), 10);
     card->setObjectName(QStringLiteral("endpoint ") + method + QLatin1Char(' ') + path);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
@@ -328,7 +324,7 @@ QWidget* APIDocsView::apiEndpoint(const QString& method, const QString& path, co
     title->addWidget(selectableLabel(path, monospaceFont(13, QFont::DemiBold)));
     title->addStretch();
     column->addLayout(title);
-    column->addWidget(label(description, SettingsForm::font(12), Tone::secondary));
+    column->addWidget(label(description, TextKit::font(12), Tone::secondary));
     if (!requestBody.isEmpty())
         column->addWidget(captioned(QStringLiteral("Request body"), codeBlock(requestBody)));
     column->addWidget(captioned(QStringLiteral("Response"), codeBlock(responseExample)));
@@ -339,7 +335,7 @@ QWidget* APIDocsView::apiEndpoint(const QString& method, const QString& path, co
     auto* info = new QLabel;
     info->setPixmap(icon("dialog-information", QStyle::SP_MessageBoxInformation).pixmap(10, 10));
     note->addWidget(info, 0, Qt::AlignTop);
-    note->addWidget(label(notes, SettingsForm::font(11), Tone::secondary), 1);
+    note->addWidget(label(notes, TextKit::font(11), Tone::secondary), 1);
     column->addLayout(note);
     return card;
 }
@@ -367,7 +363,7 @@ QWidget* APIDocsView::tipRow(const QIcon& tipIcon, const QString& text) {
     image->setFixedWidth(16);
     image->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(image, 0, Qt::AlignTop);
-    layout->addWidget(label(text, SettingsForm::font(12), Tone::secondary), 1);
+    layout->addWidget(label(text, TextKit::font(12), Tone::secondary), 1);
     return row;
 }
 
@@ -422,8 +418,8 @@ void APIDocsView::setCopied(bool copied) {
     copyButton_->setText(copied ? QStringLiteral("Copied!") : QStringLiteral("Copy"));
     copyButton_->setIcon(copied ? icon("object-select", QStyle::SP_DialogApplyButton)
                                 : icon("edit-copy", QStyle::SP_FileDialogDetailedView));
-    const QColor text = copied ? kGreen : toned(this, Tone::secondary);
-    const QColor fill = copied ? withAlpha(kGreen, 0.15) : QColor(255, 255, 255, 15);
+    const QColor text = copied ? SystemColor::green : toned(this, Tone::secondary);
+    const QColor fill = copied ? Color::withOpacity(SystemColor::green, 0.15) : QColor(255, 255, 255, 15);
     copyButton_->setStyleSheet(
         QStringLiteral(
             "QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 5px 10px; }")

@@ -1,7 +1,9 @@
 #include "ui/settings/companion_install_section.h"
 
-#include "ui/settings/rounded_panel.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/rounded_panel.h"
+#include "ui/kit/text_kit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,17 +18,9 @@
 
 namespace {
 
-const QColor kRed(0xE5, 0x48, 0x4D);
-
 QString shownPath(const QString& path) {
     const QString home = QDir::homePath();
     return path.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(home.size()) : path;
-}
-
-QColor toned(const QColor& color, double opacity) {
-    QColor result = color;
-    result.setAlphaF(opacity);
-    return result;
 }
 
 }  // namespace
@@ -39,8 +33,8 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
     column->setSpacing(10);
     // Our own fixed text, so it may carry markup.
     QLabel* intro =
-        SettingsForm::label(tr("Install the <b>zuv</b> command-line tool to use the HTTP API from your terminal."),
-                            SettingsForm::font(13), SettingsForm::Tone::secondary);
+        TextKit::label(tr("Install the <b>zuv</b> command-line tool to use the HTTP API from your terminal."),
+                       TextKit::font(13), TextKit::Tone::secondary);
     intro->setObjectName(QStringLiteral("intro"));
     intro->setTextFormat(Qt::RichText);
     column->addWidget(intro);
@@ -48,15 +42,15 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     icon_ = new QLabel;
-    statusText_ = SettingsForm::label(QString(), SettingsForm::font(12), SettingsForm::Tone::secondary);
+    statusText_ = TextKit::label(QString(), TextKit::font(12), TextKit::Tone::secondary);
     statusText_->setObjectName(QStringLiteral("cliStatus"));
     statusRow->addWidget(icon_);
     statusRow->addWidget(statusText_, 1);
     column->addLayout(statusRow);
 
     pathNote_ =
-        SettingsForm::helpLabel(tr("~/.local/bin is not on your PATH: add it in your shell's profile to run "
-                                   "zuv by name."));
+        TextKit::helpLabel(tr("~/.local/bin is not on your PATH: add it in your shell's profile to run "
+                              "zuv by name."));
     pathNote_->setObjectName(QStringLiteral("pathNote"));
     column->addWidget(pathNote_);
 
@@ -64,32 +58,32 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
     auto* commandColumn = new QVBoxLayout(commandBox_);
     commandColumn->setContentsMargins(0, 0, 0, 0);
     commandColumn->setSpacing(10);
-    allUsersFailureText_ = SettingsForm::label(QString(), SettingsForm::font(12), SettingsForm::Tone::secondary);
+    allUsersFailureText_ = TextKit::label(QString(), TextKit::font(12), TextKit::Tone::secondary);
     allUsersFailureText_->setObjectName(QStringLiteral("allUsersFailure"));
     commandColumn->addWidget(allUsersFailureText_);
-    auto* commandPanel = new RoundedPanel(SettingsForm::toned(this, SettingsForm::Tone::quaternary), 6);
+    auto* commandPanel = new RoundedPanel(TextKit::toned(this, TextKit::Tone::faint), 6);
     auto* commandRow = new QHBoxLayout(commandPanel);
     commandRow->setContentsMargins(10, 8, 10, 8);
     commandRow->setSpacing(6);
-    command_ = SettingsForm::selectableLabel(QString(), SettingsForm::monospaceFont(11));
+    command_ = TextKit::selectableLabel(QString(), TextKit::monospaceFont(11));
     command_->setObjectName(QStringLiteral("terminalCommand"));
     command_->setWordWrap(true);
     auto* copy = new QToolButton;
     copy->setObjectName(QStringLiteral("copyCommand"));
     copy->setAutoRaise(true);
-    copy->setIcon(SettingsForm::icon("edit-copy", QStyle::SP_FileIcon));
+    copy->setIcon(FormParts::icon("edit-copy", QStyle::SP_FileIcon));
     copy->setToolTip(tr("Copy to clipboard"));
     connect(copy, &QToolButton::clicked, this, [this] { QApplication::clipboard()->setText(command_->text()); });
     commandRow->addWidget(command_, 1);
     commandRow->addWidget(copy);
     commandColumn->addWidget(commandPanel);
-    commandColumn->addWidget(SettingsForm::helpLabel(tr("Paste this into a terminal, then enter your password.")));
+    commandColumn->addWidget(TextKit::helpLabel(tr("Paste this into a terminal, then enter your password.")));
     column->addWidget(commandBox_);
 
     confirmation_ = new QWidget;
     auto* confirmRow = new QHBoxLayout(confirmation_);
     confirmRow->setContentsMargins(0, 0, 0, 0);
-    confirmationText_ = SettingsForm::label(QString(), SettingsForm::font(12, QFont::Medium));
+    confirmationText_ = TextKit::label(QString(), TextKit::font(12, QFont::Medium));
     auto* replaceButton = new QPushButton(tr("Replace"));
     replaceButton->setObjectName(QStringLiteral("replace"));
     auto* keepButton = new QPushButton(tr("Cancel"));
@@ -107,24 +101,24 @@ CompanionInstallSection::CompanionInstallSection(const QString& source, QWidget*
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    install_ = new QPushButton(SettingsForm::icon("utilities-terminal", QStyle::SP_ComputerIcon), QString());
+    install_ = new QPushButton(FormParts::icon("utilities-terminal", QStyle::SP_ComputerIcon), QString());
     install_->setObjectName(QStringLiteral("installCLI"));
-    install_->setFont(SettingsForm::font(13, QFont::Medium));
+    install_->setFont(TextKit::font(13, QFont::Medium));
     connect(install_, &QPushButton::clicked, this, [this] { installCLI(); });
     installForAll_ = new QPushButton(tr("Install for all users"));
     installForAll_->setObjectName(QStringLiteral("installForAllUsers"));
-    installForAll_->setFont(SettingsForm::font(13, QFont::Medium));
+    installForAll_->setFont(TextKit::font(13, QFont::Medium));
     connect(installForAll_, &QPushButton::clicked, this, [this] { installForAllUsers(); });
     buttons->addWidget(install_);
     buttons->addWidget(installForAll_);
     buttons->addStretch();
     column->addLayout(buttons);
 
-    auto* example = new RoundedPanel(toned(SettingsForm::toned(this, SettingsForm::Tone::quaternary), 0.05), 4);
+    auto* example = new RoundedPanel(TextKit::textColor(this, 0.05), 4);
     auto* exampleRow = new QHBoxLayout(example);
     exampleRow->setContentsMargins(8, 4, 8, 4);
-    QLabel* exampleText = SettingsForm::label(QStringLiteral("zuv notify \"Hello from terminal!\""),
-                                              SettingsForm::monospaceFont(11), SettingsForm::Tone::tertiary);
+    QLabel* exampleText = TextKit::label(QStringLiteral("zuv notify \"Hello from terminal!\""),
+                                         TextKit::monospaceFont(11), TextKit::Tone::tertiary);
     exampleText->setWordWrap(false);
     exampleRow->addWidget(exampleText);
     example_ = new QWidget;
@@ -232,10 +226,10 @@ CompanionInstallSection::StatusLook CompanionInstallSection::look() const {
 void CompanionInstallSection::setStatus(CLIInstallStatus status) {
     status_ = std::move(status);
     const StatusLook shown = look();
-    icon_->setPixmap(SettingsForm::icon(shown.icon, shown.fallback).pixmap(13, 13));
+    icon_->setPixmap(FormParts::icon(shown.icon, shown.fallback).pixmap(13, 13));
     statusText_->setText(shown.text);
-    SettingsForm::setTextColor(
-        statusText_, status_.kind == Kind::error ? kRed : SettingsForm::toned(this, SettingsForm::Tone::secondary));
+    TextKit::setTextColor(
+        statusText_, status_.kind == Kind::error ? Palette::alertRed : TextKit::toned(this, TextKit::Tone::secondary));
     const bool showsCommand = status_.kind == Kind::needsTerminal || allUsersFailure_;
     allUsersFailureText_->setText(
         allUsersFailure_ ? tr("Installing for all users failed: %1. Run the command below in a terminal instead.")

@@ -4,12 +4,12 @@
 #include "platform/update_feed_checker.h"
 #include "state/app_presence.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/build_number.h"
 #include "ui/settings/companion_install_section.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_rows.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -52,8 +52,8 @@ QWidget* GeneralSettingsView::updates(UpdateFeedChecker* updater) {
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
     if (!updater) {
-        QLabel* caption = SettingsForm::label(tr("Updates are unavailable: no update feed is configured."),
-                                              SettingsForm::font(13), SettingsForm::Tone::secondary);
+        QLabel* caption = TextKit::label(tr("Updates are unavailable: no update feed is configured."),
+                                         TextKit::font(13), TextKit::Tone::secondary);
         caption->setObjectName(QStringLiteral("updatesUnavailable"));
         rows->addWidget(caption);
         return section;
@@ -62,7 +62,7 @@ QWidget* GeneralSettingsView::updates(UpdateFeedChecker* updater) {
     automatic->setChecked(updater->automaticallyChecksForUpdates());
     connect(automatic, &ToggleSwitch::toggled, updater, &UpdateFeedChecker::setAutomaticallyChecksForUpdates);
     rows->addWidget(switchLine(QStringLiteral("automaticChecks"),
-                               SettingsForm::titleLabel(tr("Check for updates automatically")), automatic));
+                               TextKit::titleLabel(tr("Check for updates automatically")), automatic));
 
     auto* interval = new QComboBox;
     interval->setObjectName(QStringLiteral("checkInterval"));
@@ -75,7 +75,7 @@ QWidget* GeneralSettingsView::updates(UpdateFeedChecker* updater) {
     auto* intervalLine = new QWidget;
     auto* intervalRow = new QHBoxLayout(intervalLine);
     intervalRow->setContentsMargins(0, 0, 0, 0);
-    intervalRow->addWidget(SettingsForm::titleLabel(tr("Check interval")));
+    intervalRow->addWidget(TextKit::titleLabel(tr("Check interval")));
     intervalRow->addStretch();
     intervalRow->addWidget(interval);
     rows->addWidget(intervalLine);
@@ -100,7 +100,7 @@ QWidget* GeneralSettingsView::presence(OverlaySettings* settings) {
                                SettingsRows::symbolTitle("window-new", tr("Show in Taskbar")), taskbar));
     rows->addWidget(switchLine(QStringLiteral("showStatusBarIcon"),
                                SettingsRows::symbolTitle("view-list-details", tr("Show in Tray")), tray));
-    rows->addWidget(SettingsForm::helpLabel(
+    rows->addWidget(TextKit::helpLabel(
         tr("At least one must stay enabled. Hiding the taskbar entry also removes the app from Alt+Tab.")));
     connect(taskbar, &ToggleSwitch::toggled, settings,
             [settings](bool shown) { AppPresence::setShowDockIcon(*settings, shown); });
@@ -132,8 +132,8 @@ QString GeneralSettingsView::versionLine(const QString& version) {
 }
 
 QWidget* GeneralSettingsView::footer() {
-    QLabel* footer = SettingsForm::label(versionLine(QCoreApplication::applicationVersion()),
-                                         SettingsForm::monospaceFont(11), SettingsForm::Tone::quaternary);
+    QLabel* footer = TextKit::label(versionLine(QCoreApplication::applicationVersion()), TextKit::monospaceFont(11),
+                                    TextKit::Tone::faint);
     footer->setObjectName(QStringLiteral("version"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setVisible(!footer->text().isEmpty());

@@ -2,7 +2,8 @@
 
 #include "core/local_api_port.h"
 #include "state/color.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,24 +17,11 @@
 
 namespace {
 
-QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal, bool monospaced = false) {
-    QFont font = monospaced ? QFont(QStringLiteral("monospace")) : QFont();
-    if (monospaced)
-        font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    QLabel* label = TextKit::label(text, font);
+    label->setParent(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    TextKit::setTextColor(label, color);
     return label;
 }
 
@@ -93,9 +81,10 @@ QWidget* OnboardingView::welcomeStep() {
     auto* page = new QWidget(this);
     QVBoxLayout* column = centredColumn(page, 20);
     column->addStretch();
-    column->addWidget(textLabel(QStringLiteral("✨ Zuv Zeviv UI ✨"), systemFont(26, QFont::Bold), accentColor_, page));
-    column->addWidget(textLabel(QStringLiteral("Your laptop's notch just got smarter."), systemFont(15, QFont::Medium),
-                                white(0.9), page));
+    column->addWidget(
+        textLabel(QStringLiteral("✨ Zuv Zeviv UI ✨"), TextKit::font(26, QFont::Bold), accentColor_, page));
+    column->addWidget(textLabel(QStringLiteral("Your laptop's notch just got smarter."),
+                                TextKit::font(15, QFont::Medium), white(0.9), page));
     auto* features = new QWidget(page);
     auto* featureColumn = new QVBoxLayout(features);
     featureColumn->setSpacing(8);
@@ -108,7 +97,7 @@ QWidget* OnboardingView::welcomeStep() {
 }
 
 QWidget* OnboardingView::featureRow(const QString& text) {
-    return textLabel(text, systemFont(13), white(0.65), this);
+    return textLabel(text, TextKit::font(13), white(0.65), this);
 }
 
 QWidget* OnboardingView::apiKeyStep() {
@@ -116,8 +105,8 @@ QWidget* OnboardingView::apiKeyStep() {
     QVBoxLayout* column = centredColumn(page, 18);
     column->addStretch();
     column->addWidget(
-        textLabel(QStringLiteral("🔑  Set up your AI provider"), systemFont(22, QFont::Bold), Qt::white, page));
-    QLabel* prompt = textLabel(QStringLiteral("Paste your Anthropic API key to power Zuv's brain:"), systemFont(14),
+        textLabel(QStringLiteral("🔑  Set up your AI provider"), TextKit::font(22, QFont::Bold), Qt::white, page));
+    QLabel* prompt = textLabel(QStringLiteral("Paste your Anthropic API key to power Zuv's brain:"), TextKit::font(14),
                                white(0.75), page);
     prompt->setContentsMargins(40, 0, 40, 0);
     column->addWidget(prompt);
@@ -126,7 +115,7 @@ QWidget* OnboardingView::apiKeyStep() {
     apiKey_->setObjectName(QStringLiteral("apiKeyField"));
     apiKey_->setEchoMode(QLineEdit::Password);
     apiKey_->setPlaceholderText(QStringLiteral("sk-ant-..."));
-    apiKey_->setFont(systemFont(13, QFont::Normal, true));
+    apiKey_->setFont(TextKit::monospaceFont(13, QFont::Normal));
     apiKey_->setStyleSheet(QStringLiteral("QLineEdit { color: white; padding: 10px; border-radius: 8px;"
                                           " background: %1; border: 1px solid %2; }")
                                .arg(rgba(white(0.06)), rgba(borderColor_)));
@@ -140,13 +129,13 @@ QWidget* OnboardingView::apiKeyStep() {
     auto* noteColumn = new QVBoxLayout(notes);
     noteColumn->setSpacing(6);
     noteColumn->setContentsMargins(0, 4, 0, 0);
-    noteColumn->addWidget(textLabel(QStringLiteral("Don't have one? That's fine — the notch overlay"), systemFont(12),
-                                    subtleGray_, notes));
+    noteColumn->addWidget(textLabel(QStringLiteral("Don't have one? That's fine — the notch overlay"),
+                                    TextKit::font(12), subtleGray_, notes));
     noteColumn->addWidget(
-        textLabel(QStringLiteral("and HTTP API work without it."), systemFont(12), subtleGray_, notes));
+        textLabel(QStringLiteral("and HTTP API work without it."), TextKit::font(12), subtleGray_, notes));
     auto* later = new QLabel(QStringLiteral("You can add keys later in <b>Settings → Providers</b>."), notes);
     later->setTextFormat(Qt::RichText);  // our own fixed text, for the bold tab path
-    later->setFont(systemFont(12));
+    later->setFont(TextKit::font(12));
     later->setAlignment(Qt::AlignCenter);
     later->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(subtleGray_)));
     noteColumn->addWidget(later);
@@ -159,7 +148,7 @@ QWidget* OnboardingView::readyStep() {
     auto* page = new QWidget(this);
     QVBoxLayout* column = centredColumn(page, 20);
     column->addStretch();
-    column->addWidget(textLabel(QStringLiteral("🎉  You're all set!"), systemFont(24, QFont::Bold), Qt::white, page));
+    column->addWidget(textLabel(QStringLiteral("🎉  You're all set!"), TextKit::font(24, QFont::Bold), Qt::white, page));
     auto* rows = new QWidget(page);
     auto* rowColumn = new QVBoxLayout(rows);
     rowColumn->setSpacing(14);
@@ -169,7 +158,7 @@ QWidget* OnboardingView::readyStep() {
         shortcutRow(QStringLiteral("HTTP API"), QStringLiteral("curl localhost:%1/overlay").arg(defaultLocalApiPort)));
     rowColumn->addWidget(shortcutRow(QStringLiteral("Tray"), QStringLiteral("Click ✨ for quick actions")));
     column->addWidget(rows);
-    keyFailure_ = textLabel(QString(), systemFont(12, QFont::Medium), QColor(0xFF, 0x8A, 0x80), page);
+    keyFailure_ = textLabel(QString(), TextKit::font(12, QFont::Medium), QColor(0xFF, 0x8A, 0x80), page);
     keyFailure_->setObjectName(QStringLiteral("keyFailure"));
     keyFailure_->hide();
     column->addWidget(keyFailure_);
@@ -182,12 +171,12 @@ QWidget* OnboardingView::shortcutRow(const QString& keys, const QString& label) 
     auto* layout = new QHBoxLayout(row);
     layout->setSpacing(14);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* keyLabel = textLabel(keys, systemFont(12, QFont::DemiBold, true), accentColor_, row);
+    QLabel* keyLabel = textLabel(keys, TextKit::monospaceFont(12, QFont::DemiBold), accentColor_, row);
     keyLabel->setWordWrap(false);
     // Wide enough for "Super+Shift+K", so the three labels line up.
     keyLabel->setFixedWidth(110);
     keyLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel* text = textLabel(label, systemFont(13), white(0.75), row);
+    QLabel* text = textLabel(label, TextKit::font(13), white(0.75), row);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(keyLabel);
     layout->addWidget(text, 1);
@@ -234,7 +223,7 @@ QPushButton* OnboardingView::primaryButton(const QString& title, std::function<v
     button->setObjectName(title);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(systemFont(13, QFont::DemiBold));
+    button->setFont(TextKit::font(13, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
                                          " padding: 8px 20px; border-radius: 15px; }")
                               .arg(rgba(accentColor_)));
@@ -247,7 +236,7 @@ QPushButton* OnboardingView::secondaryButton(const QString& title, std::function
     button->setObjectName(title);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(systemFont(13, QFont::Medium));
+    button->setFont(TextKit::font(13, QFont::Medium));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; padding: 8px 16px;"
                                          " border: 1px solid %2; border-radius: 15px; }")
                               .arg(rgba(white(0.6)), rgba(white(0.15))));
@@ -294,7 +283,7 @@ void OnboardingView::setStep(int step) {
     previousStep_ = currentStep_;
     currentStep_ = step;
     steps_->setCurrentIndex(step);
-    SettingsForm::fadeIn(steps_->currentWidget(), kStepAnimationMs);
+    FormParts::fadeIn(steps_->currentWidget(), kStepAnimationMs);
     rebuildButtons();
     dotFade_->stop();
     dotFade_->setStartValue(0.0);

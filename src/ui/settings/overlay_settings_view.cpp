@@ -1,12 +1,13 @@
 #include "ui/settings/overlay_settings_view.h"
 
 #include "state/overlay_settings.h"
-#include "ui/settings/color_row.h"
+#include "ui/kit/color_row.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/plain_http_warning.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_rows.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
 #include "ui/settings/whole_number_field.h"
 
 #include <QHBoxLayout>
@@ -69,18 +70,17 @@ void OverlaySettingsView::addSlider(QVBoxLayout* rows, const Slider& slider) {
     auto* column = new QVBoxLayout(block);
     column->setSpacing(6);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel* value =
-        SettingsForm::label(QString(), SettingsForm::monospaceFont(13, QFont::DemiBold), SettingsForm::Tone::secondary);
+    QLabel* value = TextKit::label(QString(), TextKit::monospaceFont(13, QFont::DemiBold), TextKit::Tone::secondary);
     value->setObjectName(QLatin1String("value"));
     value->setWordWrap(false);
-    column->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(slider.label), value));
+    column->addWidget(SettingsRows::labelledLine(TextKit::titleLabel(slider.label), value));
     auto* control = new QSlider(Qt::Horizontal);
     control->setAccessibleName(slider.label);
     // Slider positions count steps, so half-point steps stay whole numbers.
     control->setRange(int(std::lround(slider.minimum / slider.step)), int(std::lround(slider.maximum / slider.step)));
     column->addWidget(control);
     if (!slider.help.isEmpty())
-        column->addWidget(SettingsForm::helpLabel(slider.help));
+        column->addWidget(TextKit::helpLabel(slider.help));
     rows->addWidget(block);
 
     OverlaySettings* settings = settings_;
@@ -158,9 +158,9 @@ QWidget* OverlaySettingsView::layout() {
     smallColumn->setSpacing(6);
     addSwitch(smallColumn, "smallMode", tr("Small Mode"), nullptr, &OverlaySettings::smallMode,
               &OverlaySettings::setSmallMode, &OverlaySettings::smallModeChanged);
-    smallColumn->addWidget(SettingsForm::helpLabel(tr("Scale the card to ~50 % so it fits snugly under the notch.")));
+    smallColumn->addWidget(TextKit::helpLabel(tr("Scale the card to ~50 % so it fits snugly under the notch.")));
     rows->addWidget(small);
-    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(FormParts::divider());
     addSlider(rows, {"notchOffset", tr("Zeviv Clearance"), 10, 80, 1, points, &OverlaySettings::notchOffset,
                      &OverlaySettings::setNotchOffset, &OverlaySettings::notchOffsetChanged,
                      tr("Top padding to clear the camera notch.")});
@@ -173,14 +173,14 @@ QWidget* OverlaySettingsView::layout() {
 QWidget* OverlaySettingsView::calls() {
     auto* section = new SettingsSection(QStringLiteral("CALLS"));
     QVBoxLayout* rows = sectionRows(section, 10);
-    rows->addWidget(SettingsForm::helpLabel(tr("Suppress triggers when it looks like you're on a call.")));
+    rows->addWidget(TextKit::helpLabel(tr("Suppress triggers when it looks like you're on a call.")));
     addSwitch(rows, "suppressOnMicActive", tr("Microphone in use"), "audio-input-microphone",
               &OverlaySettings::suppressOnMicActive, &OverlaySettings::setSuppressOnMicActive,
               &OverlaySettings::suppressOnMicActiveChanged);
     addSwitch(rows, "suppressOnCameraActive", tr("Camera in use"), "camera-web",
               &OverlaySettings::suppressOnCameraActive, &OverlaySettings::setSuppressOnCameraActive,
               &OverlaySettings::suppressOnCameraActiveChanged);
-    rows->addWidget(SettingsForm::helpLabel(
+    rows->addWidget(TextKit::helpLabel(
         tr("Either signal is enough to silence triggers. Catches any video-call app without an app list.")));
     return section;
 }
@@ -203,18 +203,18 @@ QWidget* OverlaySettingsView::startup() {
     QVBoxLayout* rows = sectionRows(section, 10);
     addSwitch(rows, "startupEnabled", tr("Show on launch"), nullptr, &OverlaySettings::startupEnabled,
               &OverlaySettings::setStartupEnabled, &OverlaySettings::startupEnabledChanged);
-    rows->addWidget(SettingsForm::helpLabel(
+    rows->addWidget(TextKit::helpLabel(
         tr("Static startup card. If any character has \"Startup greeting\" enabled, that character's LLM-generated "
            "greeting will be shown instead.")));
 
     auto* name = new QLineEdit;
     name->setObjectName(QStringLiteral("startupName"));
     name->setPlaceholderText(tr("Speaker name"));
-    name->setFont(SettingsForm::monospaceFont(12));
+    name->setFont(TextKit::monospaceFont(12));
     auto* nameLine = new QWidget;
     auto* nameRow = new QHBoxLayout(nameLine);
     nameRow->setContentsMargins(0, 0, 0, 0);
-    QLabel* nameLabel = SettingsForm::titleLabel(tr("Name"));
+    QLabel* nameLabel = TextKit::titleLabel(tr("Name"));
     nameLabel->setFixedWidth(50);
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(name, 1);
@@ -232,7 +232,7 @@ QWidget* OverlaySettingsView::startup() {
 
     auto* message = new QPlainTextEdit;
     message->setObjectName(QStringLiteral("startupMessage"));
-    message->setFont(SettingsForm::monospaceFont(12));
+    message->setFont(TextKit::monospaceFont(12));
     message->setMinimumHeight(60);
     message->setMaximumHeight(120);
     message->document()->setDocumentMargin(6);
@@ -243,9 +243,9 @@ QWidget* OverlaySettingsView::startup() {
     auto* messageColumn = new QVBoxLayout(messageBlock);
     messageColumn->setContentsMargins(0, 0, 0, 0);
     messageColumn->setSpacing(6);
-    messageColumn->addWidget(SettingsForm::titleLabel(tr("Message")));
+    messageColumn->addWidget(TextKit::titleLabel(tr("Message")));
     messageColumn->addWidget(message);
-    messageColumn->addWidget(SettingsForm::helpLabel(tr("Press Return for a new line. Shown at app launch.")));
+    messageColumn->addWidget(TextKit::helpLabel(tr("Press Return for a new line. Shown at app launch.")));
     rows->addWidget(messageBlock);
     auto showMessage = [this, message] {
         if (message->toPlainText() != settings_->startupMessage())
@@ -269,10 +269,10 @@ QWidget* OverlaySettingsView::apiServer() {
     port->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     port->setObjectName(QStringLiteral("apiPort"));
     port->setPlaceholderText(QString::number(OverlaySettings::defaultApiPort));
-    port->setFont(SettingsForm::monospaceFont(12));
+    port->setFont(TextKit::monospaceFont(12));
     port->setFixedWidth(80);
-    rows->addWidget(SettingsRows::labelledLine(SettingsForm::titleLabel(tr("Port")), port));
-    rows->addWidget(SettingsForm::helpLabel(tr("Restart the app after changing the port.")));
+    rows->addWidget(SettingsRows::labelledLine(TextKit::titleLabel(tr("Port")), port));
+    rows->addWidget(TextKit::helpLabel(tr("Restart the app after changing the port.")));
     connect(port, &WholeNumberField::committed, settings_, &OverlaySettings::setApiPort);
     auto showPort = [this, port] { port->setValue(settings_->apiPort()); };
     connect(settings_, &OverlaySettings::apiPortChanged, port, showPort);
@@ -283,16 +283,16 @@ QWidget* OverlaySettingsView::apiServer() {
 QWidget* OverlaySettingsView::compose() {
     auto* section = new SettingsSection(QStringLiteral("COMPOSE"));
     QVBoxLayout* rows = sectionRows(section, 8);
-    rows->addWidget(SettingsForm::titleLabel(tr("Talk Endpoint")));
+    rows->addWidget(TextKit::titleLabel(tr("Talk Endpoint")));
     auto* endpoint = new QLineEdit;
     endpoint->setObjectName(QStringLiteral("talkEndpointURL"));
     endpoint->setPlaceholderText(QStringLiteral("http://127.0.0.1:8787/talk"));
-    endpoint->setFont(SettingsForm::monospaceFont(12));
+    endpoint->setFont(TextKit::monospaceFont(12));
     rows->addWidget(endpoint);
     auto* warning = new PlainHttpWarning;
     warning->setObjectName(QStringLiteral("talkEndpointWarning"));
     rows->addWidget(warning);
-    rows->addWidget(SettingsForm::helpLabel(tr("Composed messages are forwarded as POST to this URL.")));
+    rows->addWidget(TextKit::helpLabel(tr("Composed messages are forwarded as POST to this URL.")));
     auto showEndpoint = [this, endpoint, warning] {
         if (endpoint->text() != settings_->talkEndpointURL())
             endpoint->setText(settings_->talkEndpointURL());
@@ -311,11 +311,10 @@ QWidget* OverlaySettingsView::footer() {
     column->setSpacing(12);
     auto* reset = new QPushButton(tr("Reset Overlay to Defaults"));
     reset->setObjectName(QStringLiteral("resetOverlay"));
-    reset->setFont(SettingsForm::font(13, QFont::Medium));
+    reset->setFont(TextKit::font(13, QFont::Medium));
     connect(reset, &QPushButton::clicked, settings_, &OverlaySettings::resetToDefaults);
     column->addWidget(reset);
-    QLabel* endpoint =
-        SettingsForm::label(QString(), SettingsForm::monospaceFont(11, QFont::Medium), SettingsForm::Tone::tertiary);
+    QLabel* endpoint = TextKit::label(QString(), TextKit::monospaceFont(11, QFont::Medium), TextKit::Tone::tertiary);
     endpoint->setObjectName(QStringLiteral("apiEndpoint"));
     endpoint->setAlignment(Qt::AlignCenter);
     column->addWidget(endpoint);

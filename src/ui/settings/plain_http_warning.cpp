@@ -1,15 +1,16 @@
 #include "ui/settings/plain_http_warning.h"
 
 #include "llm/llm_http.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 
 #include <QUrl>
 
 PlainHttpWarning::PlainHttpWarning(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setFont(SettingsForm::font(11, QFont::Medium));
-    SettingsForm::setTextColor(this, QColor(0xE5, 0x8A, 0x00));
+    setFont(TextKit::font(11, QFont::Medium));
+    TextKit::setTextColor(this, Palette::warningOrange);
     setText(tr("⚠ Plain http to another machine: what is sent here can be read on the network."));
     hide();
 }

@@ -4,9 +4,12 @@
 #include "llm/llm_provider.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
+#include "state/color.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/api_key_writer.h"
 #include "ui/settings/segmented_picker.h"
-#include "ui/settings/settings_form.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -19,14 +22,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 using Type = LLMProvider::ProviderType;
 
 namespace {
-
-const QColor kGreen(0x34, 0xC7, 0x59);
-const QColor kOrange(0xFF, 0x9F, 0x0A);
-const QColor kAccent(0x7F, 0xD6, 0xFF);
 
 const QList<Type> kTypes = {Type::anthropic, Type::azureAnthropic, Type::openAICompatible};
 
@@ -53,11 +52,6 @@ TypeLook look(Type type) {
     return {};
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 // A filled circle with a check mark when a key is stored, else an
 // exclamation mark.
 QPixmap keyStatusPixmap(bool hasKey, qreal scale) {
@@ -68,7 +62,7 @@ QPixmap keyStatusPixmap(bool hasKey, qreal scale) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(hasKey ? kGreen : kOrange);
+    painter.setBrush(hasKey ? SystemColor::green : SystemColor::orangeDark);
     painter.drawEllipse(QRectF(0, 0, size, size));
     painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (hasKey) {
@@ -93,7 +87,7 @@ protected:
 
 ProviderRow::ProviderRow(LLMProvider* provider, ProviderStore* store, ApiKeyWriter* keyWriter,
                          std::function<void()> onAgentsChanged, QWidget* parent)
-    : RoundedPanel(QColor(0, 0, 0, 26), 8, parent),
+    : RoundedPanel(Palette::rowFill, 8, parent),
       provider_(provider),
       store_(store),
       keyWriter_(keyWriter),
@@ -135,12 +129,12 @@ QWidget* ProviderRow::header() {
     row->setSpacing(8);
     keyStatus_ = new QLabel;
     typeIcon_ = new QLabel;
-    nameLabel_ = SettingsForm::label({}, SettingsForm::font(13, QFont::Medium));
+    nameLabel_ = TextKit::label({}, TextKit::font(13, QFont::Medium));
     nameLabel_->setObjectName(QStringLiteral("providerName"));
     nameLabel_->setWordWrap(false);
-    typeLabel_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    typeLabel_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
     typeLabel_->setWordWrap(false);
-    chevron_ = SettingsForm::label({}, SettingsForm::font(10, QFont::DemiBold), Tone::secondary);
+    chevron_ = TextKit::label({}, TextKit::font(10, QFont::DemiBold), Tone::secondary);
     for (QWidget* part : {static_cast<QWidget*>(keyStatus_), static_cast<QWidget*>(typeIcon_),
                           static_cast<QWidget*>(nameLabel_), static_cast<QWidget*>(typeLabel_)})
         row->addWidget(part);
@@ -155,12 +149,12 @@ QWidget* ProviderRow::expandedContent() {
     auto* column = new QVBoxLayout(editor);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(10);
-    column->addWidget(SettingsForm::divider(0.5));
+    column->addWidget(FormParts::divider(0.5));
 
     nameField_ = new QLineEdit;
     nameField_->setObjectName(QStringLiteral("name"));
     nameField_->setPlaceholderText(QStringLiteral("Provider name"));
-    nameField_->setFont(SettingsForm::font(12));
+    nameField_->setFont(TextKit::font(12));
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& name) {
         const QScopedValueRollback own(ownChange_, true);
         provider_->setName(name);
@@ -178,7 +172,7 @@ QWidget* ProviderRow::expandedContent() {
 
     baseURLField_ = new QLineEdit;
     baseURLField_->setObjectName(QStringLiteral("baseURL"));
-    baseURLField_->setFont(SettingsForm::monospaceFont(11));
+    baseURLField_->setFont(TextKit::monospaceFont(11));
     connect(baseURLField_, &QLineEdit::textEdited, this, &ProviderRow::editBaseURL);
     connect(baseURLField_, &QLineEdit::editingFinished, this, [this] {
         if (!baseURLPause_.isActive())
@@ -191,11 +185,11 @@ QWidget* ProviderRow::expandedContent() {
     baseURLColumn->setContentsMargins(0, 0, 0, 0);
     baseURLColumn->setSpacing(4);
     baseURLColumn->addWidget(baseURLField_);
-    baseURLWarning_ = SettingsForm::label(
-        QStringLiteral("Plain http to another machine: the API key travels unencrypted. Use https."),
-        SettingsForm::font(10, QFont::Medium));
+    baseURLWarning_ =
+        TextKit::label(QStringLiteral("Plain http to another machine: the API key travels unencrypted. Use https."),
+                       TextKit::font(10, QFont::Medium));
     baseURLWarning_->setObjectName(QStringLiteral("baseURLWarning"));
-    SettingsForm::setTextColor(baseURLWarning_, kOrange);
+    TextKit::setTextColor(baseURLWarning_, SystemColor::orangeDark);
     baseURLColumn->addWidget(baseURLWarning_);
     column->addWidget(labelled(QStringLiteral("Base URL"), baseURL));
 
@@ -203,7 +197,7 @@ QWidget* ProviderRow::expandedContent() {
     keyField_->setObjectName(QStringLiteral("apiKey"));
     keyField_->setEchoMode(QLineEdit::Password);
     keyField_->setPlaceholderText(QStringLiteral("sk-..."));
-    keyField_->setFont(SettingsForm::monospaceFont(11));
+    keyField_->setFont(TextKit::monospaceFont(11));
     connect(keyField_, &QLineEdit::textEdited, this, [this] {
         keyEdited_ = true;
         keyTouched_ = true;
@@ -216,7 +210,7 @@ QWidget* ProviderRow::expandedContent() {
     keyColumn->setContentsMargins(0, 0, 0, 0);
     keyColumn->setSpacing(4);
     keyColumn->addWidget(keyField_);
-    keyCaption_ = SettingsForm::label({}, SettingsForm::font(10), Tone::tertiary);
+    keyCaption_ = TextKit::label({}, TextKit::font(10), Tone::tertiary);
     keyCaption_->setObjectName(QStringLiteral("keyCaption"));
     keyColumn->addWidget(keyCaption_);
     column->addWidget(labelled(QStringLiteral("API Key"), key));
@@ -225,19 +219,19 @@ QWidget* ProviderRow::expandedContent() {
     fetchRow->setSpacing(8);
     fetchButton_ = new QPushButton;
     fetchButton_->setObjectName(QStringLiteral("fetchModels"));
-    fetchButton_->setFont(SettingsForm::font(11, QFont::Medium));
+    fetchButton_->setFont(TextKit::font(11, QFont::Medium));
     connect(fetchButton_, &QPushButton::clicked, this, &ProviderRow::fetchModels);
     fetchRow->addWidget(fetchButton_);
-    modelCount_ = SettingsForm::label({}, SettingsForm::monospaceFont(10), Tone::secondary);
+    modelCount_ = TextKit::label({}, TextKit::monospaceFont(10), Tone::secondary);
     modelCount_->setObjectName(QStringLiteral("modelCount"));
     fetchRow->addWidget(modelCount_);
-    fetchErrorLabel_ = SettingsForm::label({}, SettingsForm::font(10));
+    fetchErrorLabel_ = TextKit::label({}, TextKit::font(10));
     fetchErrorLabel_->setObjectName(QStringLiteral("fetchError"));
     fetchErrorLabel_->setWordWrap(false);
-    SettingsForm::setTextColor(fetchErrorLabel_, SettingsForm::systemRed);
+    TextKit::setTextColor(fetchErrorLabel_, SystemColor::redDark);
     fetchRow->addWidget(fetchErrorLabel_, 1);
     fetchRow->addStretch();
-    auto* remove = new QPushButton(SettingsForm::icon("user-trash", QStyle::SP_TrashIcon), QString());
+    auto* remove = new QPushButton(FormParts::icon("user-trash", QStyle::SP_TrashIcon), QString());
     remove->setObjectName(QStringLiteral("delete"));
     remove->setFlat(true);
     remove->setToolTip(QStringLiteral("Delete this provider"));
@@ -254,7 +248,7 @@ QWidget* ProviderRow::labelled(const QString& caption, QWidget* control) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel* label = SettingsForm::label(caption, SettingsForm::font(12, QFont::Medium));
+    QLabel* label = TextKit::label(caption, TextKit::font(12, QFont::Medium));
     label->setFixedWidth(70);
     // Level with the first line of the control beside it.
     label->setContentsMargins(0, 4, 0, 0);
@@ -268,15 +262,15 @@ QWidget* ProviderRow::modelList() {
     auto* column = new QVBoxLayout(models_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(SettingsForm::label(QStringLiteral("Available models:"), SettingsForm::font(10, QFont::Medium),
-                                          Tone::secondary));
+    column->addWidget(
+        TextKit::label(QStringLiteral("Available models:"), TextKit::font(10, QFont::Medium), Tone::secondary));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     // One line of chips; wider lists scroll sideways.
-    scroll->setFixedHeight(QFontMetrics(SettingsForm::monospaceFont(9)).height() + 6);
+    scroll->setFixedHeight(QFontMetrics(TextKit::monospaceFont(9)).height() + 6);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* strip = new QWidget;
     chips_ = new QHBoxLayout(strip);
@@ -291,14 +285,14 @@ void ProviderRow::setExpanded(bool expanded) {
     expanded_ = expanded;
     editor_->setVisible(expanded);
     chevron_->setText(expanded ? QStringLiteral("▲") : QStringLiteral("▼"));
-    setFill(expanded ? withAlpha(kAccent, 0.1) : QColor(0, 0, 0, 26));
+    setFill(expanded ? Color::withOpacity(Palette::accent(), 0.1) : Palette::rowFill);
 }
 
 void ProviderRow::showProvider() {
     const TypeLook typeLook = look(provider_->providerType());
     nameLabel_->setText(provider_->name());
     typeLabel_->setText(typeLook.headerLabel);
-    typeIcon_->setPixmap(SettingsForm::icon(typeLook.themeIcon, typeLook.fallbackIcon).pixmap(12, 12));
+    typeIcon_->setPixmap(FormParts::icon(typeLook.themeIcon, typeLook.fallbackIcon).pixmap(12, 12));
     if (!nameField_->hasFocus() && nameField_->text() != provider_->name())
         nameField_->setText(provider_->name());
     typePicker_->setCurrentIndex(int(kTypes.indexOf(provider_->providerType())));
@@ -320,8 +314,7 @@ void ProviderRow::showKeyStatus() {
     keyStatus_->setToolTip(hasKey_ ? QStringLiteral("A key is stored") : QStringLiteral("No key stored"));
     const bool failed = !keyFailure_.isEmpty();
     keyCaption_->setText(failed ? keyFailure_ : QStringLiteral("Stored in your desktop keyring (Secret Service)."));
-    SettingsForm::setTextColor(keyCaption_,
-                               failed ? SettingsForm::systemRed : SettingsForm::toned(this, Tone::tertiary));
+    TextKit::setTextColor(keyCaption_, failed ? SystemColor::redDark : TextKit::toned(this, Tone::tertiary));
 }
 
 void ProviderRow::showFetchState() {
@@ -336,7 +329,7 @@ void ProviderRow::showFetchState() {
         delete item;
     }
     for (const QString& model : availableModels_) {
-        QLabel* chip = SettingsForm::label(model, SettingsForm::monospaceFont(9));
+        QLabel* chip = TextKit::label(model, TextKit::monospaceFont(9));
         chip->setWordWrap(false);
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chip->setStyleSheet(

@@ -2,7 +2,7 @@
 
 #include "core/cancel_token.h"
 #include "llm/model_list_service.h"
-#include "ui/settings/rounded_panel.h"
+#include "ui/kit/rounded_panel.h"
 
 #include <QList>
 #include <QPointer>

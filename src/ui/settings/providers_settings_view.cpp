@@ -1,10 +1,11 @@
 #include "ui/settings/providers_settings_view.h"
 
 #include "llm/provider_store.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/text_kit.h"
 #include "ui/settings/api_key_writer.h"
 #include "ui/settings/provider_row.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_section.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 ProvidersSettingsView::ProvidersSettingsView(ProviderStore* providerStore, std::function<void()> onAgentsChanged,
                                              QWidget* parent)
@@ -23,31 +24,30 @@ ProvidersSettingsView::ProvidersSettingsView(ProviderStore* providerStore, std::
     auto* section = new SettingsSection(QStringLiteral("LLM PROVIDERS"));
     QVBoxLayout* items = section->content();
     items->setSpacing(14);
-    items->addWidget(SettingsForm::label(QStringLiteral("Configure API providers that your characters can use. Each "
-                                                        "character picks a provider and model in its own settings."),
-                                         SettingsForm::font(12), Tone::secondary));
-    empty_ =
-        SettingsForm::label(QStringLiteral("No providers configured yet."), SettingsForm::font(12), Tone::tertiary);
+    items->addWidget(TextKit::label(QStringLiteral("Configure API providers that your characters can use. Each "
+                                                   "character picks a provider and model in its own settings."),
+                                    TextKit::font(12), Tone::secondary));
+    empty_ = TextKit::label(QStringLiteral("No providers configured yet."), TextKit::font(12), Tone::tertiary);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, 8, 0, 8);
     items->addWidget(empty_);
     list_ = new QVBoxLayout;
     list_->setSpacing(14);
     items->addLayout(list_);
-    items->addWidget(SettingsForm::divider(0.5));
+    items->addWidget(FormParts::divider(0.5));
 
     auto* footer = new QHBoxLayout;
-    QPushButton* add = SettingsForm::smallButton(
-        SettingsForm::icon("list-add", QStyle::SP_FileDialogNewFolder), QStringLiteral("Add Provider"), [this] {
+    QPushButton* add = FormParts::smallButton(
+        FormParts::icon("list-add", QStyle::SP_FileDialogNewFolder), QStringLiteral("Add Provider"), [this] {
             providerStore_->addProvider(QStringLiteral("New Provider"),
                                         QString::fromLatin1(LLMProvider::anthropicBaseURL),
                                         LLMProvider::ProviderType::anthropic);
         });
     add->setObjectName(QStringLiteral("addProvider"));
-    add->setFont(SettingsForm::font(12, QFont::Medium));
+    add->setFont(TextKit::font(12, QFont::Medium));
     footer->addWidget(add);
     footer->addStretch();
-    count_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    count_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
     count_->setObjectName(QStringLiteral("providerCount"));
     count_->setWordWrap(false);
     footer->addWidget(count_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/scrolling_tab.h"
+#include "ui/kit/scrolling_tab.h"
 
 #include <QHash>
 #include <QUuid>

@@ -1,12 +1,13 @@
 #include "ui/settings/settings_view.h"
 
-#include "ui/settings/agent_settings_tab.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/wheel_guard.h"
+#include "ui/settings/agent_settings_view.h"
 #include "ui/settings/api_docs_view.h"
 #include "ui/settings/general_settings_view.h"
 #include "ui/settings/overlay_settings_view.h"
 #include "ui/settings/providers_settings_view.h"
 #include "ui/settings/tab_button.h"
-#include "ui/settings/wheel_guard.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,7 +19,9 @@ namespace {
 
 // General, Overlay and Agent are long forms and scroll; the others manage
 // their own space.
-constexpr int kLastScrollingTab = 2;
+bool scrolls(SettingsTab tab) {
+    return tab == SettingsTab::general || tab == SettingsTab::overlay || tab == SettingsTab::agent;
+}
 
 void fill(QWidget* page, QWidget* tab) {
     auto* layout = new QVBoxLayout(page);
@@ -28,16 +31,10 @@ void fill(QWidget* page, QWidget* tab) {
 
 }  // namespace
 
-const QStringList SettingsView::tabTitles = {
-    QStringLiteral("General"),    QStringLiteral("Overlay"),   QStringLiteral("Agent"),
-    QStringLiteral("Characters"), QStringLiteral("Providers"), QStringLiteral("Logs"),
-    QStringLiteral("History"),    QStringLiteral("Usage"),     QStringLiteral("API")};
-
-SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterStore, ProviderStore* providerStore,
-                           UpdateFeedChecker* updater, std::function<void()> onAgentsChanged, QWidget* parent)
+SettingsView::SettingsView(OverlaySettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
+                           std::function<void()> onAgentsChanged, QWidget* parent)
     : QWidget(parent),
       settings_(settings),
-      characterStore_(characterStore),
       providerStore_(providerStore),
       updater_(updater),
       onAgentsChanged_(std::move(onAgentsChanged)) {
@@ -46,27 +43,21 @@ SettingsView::SettingsView(OverlaySettings* settings, CharacterStore* characterS
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(tabBar());
     column->addSpacing(8);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    column->addWidget(divider);
+    column->addWidget(FormParts::hairline(this));
     auto* host = new QWidget(this);
     content_ = new QStackedLayout(host);
-    for (int i = 0; i < tabTitles.size(); ++i) {
+    for (SettingsTab tab : SettingsTabs::all) {
         auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("page-") + tabTitles[i]);
         pages_.append(page);
-        content_->addWidget(i <= kLastScrollingTab ? scrolling(page) : page);
+        content_->addWidget(scrolls(tab) ? scrolling(page) : page);
     }
     column->addWidget(host, 1);
-    fill(pages_[tabTitles.indexOf(QStringLiteral("General"))], new GeneralSettingsView(settings_, updater_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("Overlay"))], new OverlaySettingsView(settings_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("Agent"))], new AgentSettingsTab(settings_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("Providers"))],
-         new ProvidersSettingsView(providerStore_, onAgentsChanged_));
-    fill(pages_[tabTitles.indexOf(QStringLiteral("API"))], new APIDocsView(settings_));
-    setSelectedTab(0);
+    fill(tabContent(SettingsTab::general), new GeneralSettingsView(settings_, updater_));
+    fill(tabContent(SettingsTab::overlay), new OverlaySettingsView(settings_));
+    fill(tabContent(SettingsTab::agent), new AgentSettingsView(settings_));
+    fill(tabContent(SettingsTab::providers), new ProvidersSettingsView(providerStore_, onAgentsChanged_));
+    fill(tabContent(SettingsTab::api), new APIDocsView(settings_));
+    setSelectedTab(SettingsTab::general);
 }
 
 QWidget* SettingsView::tabBar() {
@@ -75,10 +66,10 @@ QWidget* SettingsView::tabBar() {
     row->setSpacing(0);
     row->setContentsMargins(16, 12, 16, 0);
     row->addStretch();
-    for (int i = 0; i < tabTitles.size(); ++i) {
-        auto* button = new TabButton(tabTitles[i], bar);
-        button->setObjectName(QStringLiteral("tab-") + tabTitles[i]);
-        connect(button, &TabButton::clicked, this, [this, i] { setSelectedTab(i); });
+    for (SettingsTab tab : SettingsTabs::all) {
+        auto* button = new TabButton(SettingsTabs::title(tab), bar);
+        button->setObjectName(QStringLiteral("tab-") + SettingsTabs::title(tab));
+        connect(button, &TabButton::clicked, this, [this, tab] { setSelectedTab(tab); });
         buttons_.append(button);
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
@@ -96,12 +87,14 @@ QWidget* SettingsView::scrolling(QWidget* page) {
     return scroll;
 }
 
-QWidget* SettingsView::tabContent(int index) const {
+QWidget* SettingsView::tabContent(SettingsTab tab) const {
+    const int index = int(tab);
     return pages_.value(index < 0 || index >= pages_.size() ? 0 : index);
 }
 
-void SettingsView::setSelectedTab(int index) {
-    selectedTab_ = index;
+void SettingsView::setSelectedTab(SettingsTab tab) {
+    selectedTab_ = tab;
+    const int index = int(tab);
     const bool inRange = index >= 0 && index < buttons_.size();
     for (int i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setSelected(inRange && i == index);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/kit/settings_pages.h"
+
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 
-class CharacterStore;
 class OverlaySettings;
 class ProviderStore;
 class QStackedLayout;
@@ -13,40 +14,31 @@ class TabButton;
 class UpdateFeedChecker;
 
 // The settings window's root: a bar of nine tabs over the selected tab's
-// content. It hands the stores on to the tabs; the window that holds it is
-// kept for the app's life, so the selected tab survives closing.
-class SettingsView : public QWidget {
+// content. It hands the stores on to the tabs it builds; the window that
+// holds it is kept for the app's life, so the selected tab survives closing.
+class SettingsView : public QWidget, public SettingsPages {
     Q_OBJECT
 public:
-    static const QStringList tabTitles;
+    SettingsView(OverlaySettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
+                 std::function<void()> onAgentsChanged, QWidget* parent = nullptr);
 
-    SettingsView(OverlaySettings* settings, CharacterStore* characterStore, ProviderStore* providerStore,
-                 UpdateFeedChecker* updater, std::function<void()> onAgentsChanged, QWidget* parent = nullptr);
-
-    int selectedTab() const { return selectedTab_; }
+    SettingsTab selectedTab() const { return selectedTab_; }
     // Any value is accepted; one outside the tabs shows the General tab with
     // no button selected.
-    void setSelectedTab(int index);
+    void setSelectedTab(SettingsTab tab);
 
-    QWidget* tabContent(int index) const;
-    TabButton* tabButton(int index) const { return buttons_.value(index); }
-
-    OverlaySettings* settings() const { return settings_; }
-    CharacterStore* characterStore() const { return characterStore_; }
-    ProviderStore* providerStore() const { return providerStore_; }
-    UpdateFeedChecker* updater() const { return updater_; }
-    const std::function<void()>& onAgentsChanged() const { return onAgentsChanged_; }
+    QWidget* tabContent(SettingsTab tab) const override;
+    TabButton* tabButton(SettingsTab tab) const { return buttons_.value(int(tab)); }
 
 private:
     QWidget* tabBar();
     static QWidget* scrolling(QWidget* page);
 
     OverlaySettings* settings_;
-    CharacterStore* characterStore_;
     ProviderStore* providerStore_;
     UpdateFeedChecker* updater_;
     std::function<void()> onAgentsChanged_;
-    int selectedTab_ = 0;
+    SettingsTab selectedTab_ = SettingsTab::general;
     QList<TabButton*> buttons_;
     QList<QWidget*> pages_;
     QStackedLayout* content_ = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/settings/trusted_commands_editor.h"
 
 #include "state/overlay_settings.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QTextBlock>
 
@@ -15,7 +15,7 @@ constexpr int kMaximumLines = 8;
 TrustedCommandsEditor::TrustedCommandsEditor(OverlaySettings* settings, QWidget* parent)
     : QPlainTextEdit(parent), settings_(settings) {
     setPlaceholderText(QStringLiteral("One prefix per line"));
-    setFont(SettingsForm::monospaceFont(12));
+    setFont(TextKit::monospaceFont(12));
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     showStored();

@@ -1,8 +1,8 @@
 #include "ui/viewers/daily_usage_chart.h"
 
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/usage_bar.h"
 #include "ui/viewers/usage_view.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -19,7 +19,7 @@ constexpr double kLabelSize = 7;
 }  // namespace
 
 DailyUsageChart::DailyUsageChart(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(barHeight + kLabelGap + QFontMetrics(ViewerStyle::systemFont(kLabelSize)).height());
+    setFixedHeight(barHeight + kLabelGap + QFontMetrics(TextKit::font(kLabelSize)).height());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -89,7 +89,7 @@ bool DailyUsageChart::event(QEvent* event) {
 void DailyUsageChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont labelFont = ViewerStyle::systemFont(kLabelSize);
+    const QFont labelFont = TextKit::font(kLabelSize);
     painter.setFont(labelFont);
     const double labelHeight = QFontMetricsF(labelFont).height();
     for (int i = 0; i < days_.size(); ++i) {
@@ -97,7 +97,7 @@ void DailyUsageChart::paintEvent(QPaintEvent*) {
         painter.save();
         if (days_.at(i).totalTokens <= 0) {
             painter.fillRect(QRectF(column.left(), barHeight - kStub, column.width(), kStub),
-                             ViewerStyle::text(this, 0.08));
+                             TextKit::textColor(this, 0.08));
         } else {
             const QRectF bar = inputRect(i).united(outputRect(i));
             QPainterPath clip;
@@ -109,7 +109,7 @@ void DailyUsageChart::paintEvent(QPaintEvent*) {
         painter.restore();
         if (i % 5 != 0)
             continue;
-        painter.setPen(ViewerStyle::text(this, ViewerStyle::tertiaryOpacity));
+        painter.setPen(TextKit::toned(this, TextKit::Tone::tertiary));
         painter.drawText(QRectF(column.left(), labelTop(), column.width(), labelHeight), Qt::AlignCenter,
                          days_.at(i).date.right(2));
     }

@@ -1,6 +1,6 @@
 #include "ui/viewers/filter_menu_button.h"
-
-#include "ui/viewers/viewer_style.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/text_kit.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -11,14 +11,14 @@ constexpr int kGlyphSize = 11;
 
 }  // namespace
 
-FilterMenuButton::FilterMenuButton(ViewerGlyphs::Glyph glyph, const QString& noneLabel, const QString& noneItem,
+FilterMenuButton::FilterMenuButton(Glyphs::Glyph glyph, const QString& noneLabel, const QString& noneItem,
                                    QWidget* parent)
     : QToolButton(parent), glyph_(glyph), noneLabel_(noneLabel), noneItem_(noneItem) {
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(kGlyphSize, kGlyphSize));
-    setFont(ViewerStyle::systemFont(11, QFont::Medium));
+    setFont(TextKit::font(11, QFont::Medium));
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     setMenu(new QMenu(this));
     rebuildMenu();
@@ -68,7 +68,7 @@ void FilterMenuButton::rebuildMenu() {
 
 void FilterMenuButton::updateLabel() {
     setText(QString(selection_.value_or(noneLabel_)).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setIcon(ViewerGlyphs::icon(glyph_, ViewerStyle::text(this), kGlyphSize));
+    setIcon(Glyphs::icon(glyph_, TextKit::textColor(this), kGlyphSize));
 }
 
 void FilterMenuButton::changeEvent(QEvent* event) {

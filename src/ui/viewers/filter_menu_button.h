@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/viewers/viewer_glyphs.h"
+#include "ui/kit/glyphs.h"
 
 #include <QStringList>
 #include <QToolButton>
@@ -13,8 +13,7 @@
 class FilterMenuButton : public QToolButton {
     Q_OBJECT
 public:
-    FilterMenuButton(ViewerGlyphs::Glyph glyph, const QString& noneLabel, const QString& noneItem,
-                     QWidget* parent = nullptr);
+    FilterMenuButton(Glyphs::Glyph glyph, const QString& noneLabel, const QString& noneItem, QWidget* parent = nullptr);
 
     void setItems(const QStringList& items);
     QStringList items() const { return items_; }
@@ -36,7 +35,7 @@ private:
     void rebuildMenu();
     void updateLabel();
 
-    ViewerGlyphs::Glyph glyph_;
+    Glyphs::Glyph glyph_;
     QString noneLabel_;
     QString noneItem_;
     QStringList items_;

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "ui/viewers/viewer_glyphs.h"
+#include "ui/kit/glyphs.h"
 
 #include <QWidget>
 
 // A glyph on its own, in the text colour at an opacity.
 class GlyphView : public QWidget {
 public:
-    GlyphView(ViewerGlyphs::Glyph glyph, int size, double opacity, QWidget* parent = nullptr);
+    GlyphView(Glyphs::Glyph glyph, int size, double opacity, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ViewerGlyphs::Glyph glyph_;
+    Glyphs::Glyph glyph_;
     double opacity_;
 };

@@ -2,6 +2,10 @@
 
 #include "characters/history_store.h"
 #include "platform/pixel_font.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/text_kit.h"
+#include "ui/kit/tinted_panel.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/face_avatars.h"
 #include "ui/viewers/filter_menu_button.h"
@@ -9,8 +13,6 @@
 #include "ui/viewers/history_thread_model.h"
 #include "ui/viewers/message_bubble.h"
 #include "ui/viewers/row_copy.h"
-#include "ui/viewers/tinted_panel.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,13 +48,13 @@ HistoryView::HistoryView(CharacterStore* characterStore, HistoryStore* historySt
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(header());
-    column->addWidget(ViewerStyle::divider(this));
+    column->addWidget(FormParts::hairline(this));
 
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("thread"));
     list_->setModel(model_);
     list_->setItemDelegate(new MessageBubble(model_, avatars_, list_));
-    ViewerStyle::configureList(list_);
+    FormParts::configureList(list_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     new RowCopy(list_, [this](const QModelIndex& index) -> std::optional<QString> {
         const HistoryRow& row = model_->rows().at(index.row());
@@ -78,21 +80,20 @@ QWidget* HistoryView::header() {
     row->setSpacing(10);
     row->setContentsMargins(16, 10, 16, 10);
     characterMenu_ =
-        new FilterMenuButton(ViewerGlyphs::Glyph::people, QStringLiteral("All"), QStringLiteral("All Characters"), bar);
+        new FilterMenuButton(Glyphs::Glyph::people, QStringLiteral("All"), QStringLiteral("All Characters"), bar);
     characterMenu_->setObjectName(QStringLiteral("characterMenu"));
     characterMenu_->setItems(historyStore_->characterNames());
     connect(characterMenu_, &FilterMenuButton::selectionChanged, this, &HistoryView::applyFilter);
     row->addWidget(characterMenu_);
     row->addWidget(searchField(bar));
     row->addStretch(1);
-    count_ = ViewerStyle::label(QString(), ViewerStyle::monospaceFont(11), ViewerStyle::tertiaryOpacity, bar);
+    count_ = TextKit::lineLabel(QString(), TextKit::monospaceFont(11), TextKit::Tone::tertiary, bar);
     count_->setObjectName(QStringLiteral("messageCount"));
     row->addWidget(count_);
     auto* clear = new QToolButton(bar);
     clear->setObjectName(QStringLiteral("clearHistory"));
     clear->setAutoRaise(true);
-    clear->setIcon(
-        ViewerGlyphs::icon(ViewerGlyphs::Glyph::trash, ViewerStyle::text(this, ViewerStyle::secondaryOpacity), 11));
+    clear->setIcon(Glyphs::icon(Glyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
     clear->setIconSize(QSize(11, 11));
     clear->setToolTip(QStringLiteral("Clear history"));
     clear->setAccessibleName(QStringLiteral("Clear history"));
@@ -108,12 +109,12 @@ QWidget* HistoryView::searchField(QWidget* parent) {
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
-    row->addWidget(new GlyphView(ViewerGlyphs::Glyph::magnifier, 10, ViewerStyle::tertiaryOpacity, field));
+    row->addWidget(new GlyphView(Glyphs::Glyph::magnifier, 10, TextKit::opacity(TextKit::Tone::tertiary), field));
     search_ = new QLineEdit(field);
     search_->setObjectName(QStringLiteral("search"));
     search_->setFrame(false);
     search_->setPlaceholderText(QStringLiteral("Search…"));
-    search_->setFont(ViewerStyle::systemFont(11));
+    search_->setFont(TextKit::font(11));
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     connect(search_, &QLineEdit::textChanged, this, &HistoryView::applyFilter);
     row->addWidget(search_);
@@ -126,13 +127,13 @@ QWidget* HistoryView::emptyState() {
     auto* column = new QVBoxLayout(empty);
     column->setSpacing(12);
     column->addStretch(1);
-    auto* balloon = ViewerStyle::label(QStringLiteral("\U0001F4AC"), ViewerStyle::systemFont(36), 1.0, empty);
+    auto* balloon = TextKit::lineLabel(QStringLiteral("\U0001F4AC"), TextKit::font(36), TextKit::Tone::primary, empty);
     column->addWidget(balloon, 0, Qt::AlignHCenter);
     column->addWidget(
-        ViewerStyle::label(QStringLiteral("No messages yet"), PixelFont::font(10), ViewerStyle::tertiaryOpacity, empty),
-        0, Qt::AlignHCenter);
-    auto* note = ViewerStyle::label(QStringLiteral("Exchanges with characters\nwill appear here."),
-                                    ViewerStyle::systemFont(11), ViewerStyle::quaternaryOpacity, empty);
+        TextKit::lineLabel(QStringLiteral("No messages yet"), PixelFont::font(10), TextKit::Tone::tertiary, empty), 0,
+        Qt::AlignHCenter);
+    auto* note = TextKit::lineLabel(QStringLiteral("Exchanges with characters\nwill appear here."), TextKit::font(11),
+                                    TextKit::Tone::quaternary, empty);
     note->setAlignment(Qt::AlignHCenter);
     column->addWidget(note, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -2,13 +2,15 @@
 
 #include "characters/code_point_less.h"
 #include "state/log_store.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/bottom_scroller.h"
 #include "ui/viewers/filter_menu_button.h"
 #include "ui/viewers/glyph_view.h"
 #include "ui/viewers/log_entry_row.h"
 #include "ui/viewers/log_list_model.h"
 #include "ui/viewers/row_copy.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,13 +39,13 @@ LiveLogsView::LiveLogsView(LogStore* store, QWidget* parent)
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(toolbar());
-    column->addWidget(ViewerStyle::divider(this));
+    column->addWidget(FormParts::hairline(this));
 
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("logList"));
     list_->setModel(model_);
     list_->setItemDelegate(new LogEntryRow(model_, list_));
-    ViewerStyle::configureList(list_);
+    FormParts::configureList(list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     new RowCopy(list_, [this](const QModelIndex& index) -> std::optional<QString> {
         return model_->rows().at(index.row()).message;
@@ -77,10 +79,10 @@ QWidget* LiveLogsView::toolbar() {
     row->setContentsMargins(16, 10, 16, 10);
 
     categoryMenu_ =
-        new FilterMenuButton(ViewerGlyphs::Glyph::filter, QStringLiteral("All"), QStringLiteral("All Categories"), bar);
+        new FilterMenuButton(Glyphs::Glyph::filter, QStringLiteral("All"), QStringLiteral("All Categories"), bar);
     categoryMenu_->setObjectName(QStringLiteral("categoryMenu"));
     levelMenu_ =
-        new FilterMenuButton(ViewerGlyphs::Glyph::tag, QStringLiteral("All Levels"), QStringLiteral("All Levels"), bar);
+        new FilterMenuButton(Glyphs::Glyph::tag, QStringLiteral("All Levels"), QStringLiteral("All Levels"), bar);
     levelMenu_->setObjectName(QStringLiteral("levelMenu"));
     QStringList levels;
     for (const LogEntry::Level level : LogEntry::allLevels())
@@ -94,19 +96,18 @@ QWidget* LiveLogsView::toolbar() {
 
     autoScroll_ = new QCheckBox(QStringLiteral("Auto-scroll"), bar);
     autoScroll_->setObjectName(QStringLiteral("autoScroll"));
-    autoScroll_->setFont(ViewerStyle::systemFont(11));
+    autoScroll_->setFont(TextKit::font(11));
     autoScroll_->setChecked(true);
     row->addWidget(autoScroll_);
 
-    count_ = ViewerStyle::label(QString(), ViewerStyle::monospaceFont(11), ViewerStyle::tertiaryOpacity, bar);
+    count_ = TextKit::lineLabel(QString(), TextKit::monospaceFont(11), TextKit::Tone::tertiary, bar);
     count_->setObjectName(QStringLiteral("entryCount"));
     row->addWidget(count_);
 
     auto* clear = new QToolButton(bar);
     clear->setObjectName(QStringLiteral("clearLogs"));
     clear->setAutoRaise(true);
-    clear->setIcon(
-        ViewerGlyphs::icon(ViewerGlyphs::Glyph::trash, ViewerStyle::text(this, ViewerStyle::secondaryOpacity), 11));
+    clear->setIcon(Glyphs::icon(Glyphs::Glyph::trash, TextKit::toned(this, TextKit::Tone::secondary), 11));
     clear->setIconSize(QSize(11, 11));
     clear->setToolTip(QStringLiteral("Clear logs"));
     clear->setAccessibleName(QStringLiteral("Clear logs"));
@@ -123,13 +124,13 @@ QWidget* LiveLogsView::emptyState() {
     column->setSpacing(8);
     column->addStretch(1);
     column->addWidget(
-        new GlyphView(ViewerGlyphs::Glyph::emptyLog, kEmptyGlyphSize, ViewerStyle::quaternaryOpacity, empty), 0,
+        new GlyphView(Glyphs::Glyph::emptyLog, kEmptyGlyphSize, TextKit::opacity(TextKit::Tone::quaternary), empty), 0,
         Qt::AlignHCenter);
-    column->addWidget(ViewerStyle::label(QStringLiteral("No log entries yet."), ViewerStyle::systemFont(12),
-                                         ViewerStyle::tertiaryOpacity, empty),
-                      0, Qt::AlignHCenter);
-    column->addWidget(ViewerStyle::label(QStringLiteral("Logs appear here as triggers fire and the agent thinks."),
-                                         ViewerStyle::systemFont(11), ViewerStyle::quaternaryOpacity, empty),
+    column->addWidget(
+        TextKit::lineLabel(QStringLiteral("No log entries yet."), TextKit::font(12), TextKit::Tone::tertiary, empty), 0,
+        Qt::AlignHCenter);
+    column->addWidget(TextKit::lineLabel(QStringLiteral("Logs appear here as triggers fire and the agent thinks."),
+                                         TextKit::font(11), TextKit::Tone::quaternary, empty),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return empty;

@@ -1,10 +1,11 @@
 #include "ui/viewers/log_entry_row.h"
 
+#include "state/color.h"
 #include "state/log_store.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/log_list_model.h"
-#include "ui/viewers/viewer_glyphs.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -23,41 +24,39 @@ constexpr qsizetype kMaxMeasured = 4 * LogStore::capacity;
 constexpr int kMessageLeft =
     kHorizontalInset + kTimeWidth + kSpacing + kMarkWidth + kSpacing + kCategoryWidth + kSpacing;
 
-const QColor kYellow(255, 204, 0);
-
 double messageWidth(int rowWidth) {
     return qMax(40, rowWidth - kMessageLeft - kHorizontalInset);
 }
 
-ViewerStyle::Wrapping messageWrapping(int rowWidth) {
+TextKit::Wrapping messageWrapping(int rowWidth) {
     return {messageWidth(rowWidth), kMessageLines, 0};
 }
 
-ViewerGlyphs::Glyph mark(LogEntry::Level level) {
+Glyphs::Glyph mark(LogEntry::Level level) {
     switch (level) {
         case LogEntry::Level::debug:
-            return ViewerGlyphs::Glyph::bug;
+            return Glyphs::Glyph::bug;
         case LogEntry::Level::info:
-            return ViewerGlyphs::Glyph::info;
+            return Glyphs::Glyph::info;
         case LogEntry::Level::warning:
-            return ViewerGlyphs::Glyph::warning;
+            return Glyphs::Glyph::warning;
         case LogEntry::Level::error:
-            return ViewerGlyphs::Glyph::error;
+            return Glyphs::Glyph::error;
     }
-    return ViewerGlyphs::Glyph::info;
+    return Glyphs::Glyph::info;
 }
 
 QColor markColor(LogEntry::Level level, const QColor& text) {
     if (level == LogEntry::Level::debug)
-        return ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity);
+        return Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary));
     return LogEntryRow::messageColor(level, text);
 }
 
 QColor background(LogEntry::Level level) {
     if (level == LogEntry::Level::error)
-        return ViewerStyle::withOpacity(SettingsForm::systemRed, 0.06);
+        return Color::withOpacity(SystemColor::redDark, 0.06);
     if (level == LogEntry::Level::warning)
-        return ViewerStyle::withOpacity(kYellow, 0.04);
+        return Color::withOpacity(SystemColor::yellow, 0.04);
     return Qt::transparent;
 }
 
@@ -75,13 +74,13 @@ LogEntryRow::LogEntryRow(const LogListModel* model, QObject* parent) : QStyledIt
 QColor LogEntryRow::messageColor(LogEntry::Level level, const QColor& text) {
     switch (level) {
         case LogEntry::Level::debug:
-            return ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity * 0.7);
+            return Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary) * 0.7);
         case LogEntry::Level::info:
             return text;
         case LogEntry::Level::warning:
-            return kYellow;
+            return SystemColor::yellow;
         case LogEntry::Level::error:
-            return SettingsForm::systemRed;
+            return SystemColor::redDark;
     }
     return text;
 }
@@ -95,9 +94,8 @@ QSize LogEntryRow::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     }
     if (const auto known = heights_.constFind(entry.id); known != heights_.constEnd())
         return {width, *known};
-    const double message =
-        ViewerStyle::wrappedSize(entry.message, ViewerStyle::systemFont(11), messageWrapping(width)).height();
-    const double line = QFontMetricsF(ViewerStyle::monospaceFont(10)).height();
+    const double message = TextKit::wrappedSize(entry.message, TextKit::font(11), messageWrapping(width)).height();
+    const double line = QFontMetricsF(TextKit::monospaceFont(10)).height();
     const int height = qCeil(qMax(message, line)) + 2 * kVerticalInset;
     heights_.insert(entry.id, height);
     return {width, height};
@@ -110,32 +108,31 @@ void LogEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->save();
     painter->fillRect(row, background(entry.level));
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(row, ViewerStyle::withOpacity(option.palette.color(QPalette::Highlight), 0.25));
+        painter->fillRect(row, Color::withOpacity(option.palette.color(QPalette::Highlight), 0.25));
     const double top = row.top() + kVerticalInset;
-    const QFont timeFont = ViewerStyle::monospaceFont(10);
+    const QFont timeFont = TextKit::monospaceFont(10);
     const double lineHeight = QFontMetricsF(timeFont).height();
 
-    painter->setPen(ViewerStyle::withOpacity(text, ViewerStyle::tertiaryOpacity));
+    painter->setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::tertiary)));
     painter->setFont(timeFont);
     double x = row.left() + kHorizontalInset;
     painter->drawText(QRectF(x, top, kTimeWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, entry.timeText());
     x += kTimeWidth + kSpacing;
 
     const double markSide = 10;
-    ViewerGlyphs::paint(*painter,
-                        QRectF(x + (kMarkWidth - markSide) / 2, top + (lineHeight - markSide) / 2, markSide, markSide),
-                        mark(entry.level), markColor(entry.level, text));
+    Glyphs::paint(*painter,
+                  QRectF(x + (kMarkWidth - markSide) / 2, top + (lineHeight - markSide) / 2, markSide, markSide),
+                  mark(entry.level), markColor(entry.level, text));
     x += kMarkWidth + kSpacing;
 
-    const QFont categoryFont = ViewerStyle::monospaceFont(10, QFont::DemiBold);
+    const QFont categoryFont = TextKit::monospaceFont(10, QFont::DemiBold);
     painter->setFont(categoryFont);
-    painter->setPen(ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity));
+    painter->setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary)));
     const QString category = QFontMetricsF(categoryFont).elidedText(entry.category, Qt::ElideRight, kCategoryWidth);
     painter->drawText(QRectF(x, top, kCategoryWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, category);
     x += kCategoryWidth + kSpacing;
 
     painter->setPen(messageColor(entry.level, text));
-    ViewerStyle::drawWrapped(*painter, QPointF(x, top), entry.message, ViewerStyle::systemFont(11),
-                             messageWrapping(row.width()));
+    TextKit::drawWrapped(*painter, QPointF(x, top), entry.message, TextKit::font(11), messageWrapping(row.width()));
     painter->restore();
 }

@@ -2,10 +2,11 @@
 
 #include "platform/pixel_font.h"
 #include "state/color.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/bubble_shape.h"
 #include "ui/viewers/face_avatars.h"
 #include "ui/viewers/history_thread_model.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -26,8 +27,6 @@ constexpr int kDayInsetY = 10;
 constexpr int kSystemPadX = 12;
 constexpr int kSystemPadY = 6;
 constexpr qsizetype kMaxMeasured = 8000;
-
-const QColor kUserBlue(10, 132, 255);
 
 QFont bubbleFont() {
     return PixelFont::font(8);
@@ -53,7 +52,7 @@ double lineHeight(const QFont& font) {
 
 // The text's size inside a bubble that may be at most `maxWidth` wide.
 QSizeF bubbleText(const QString& message, double maxWidth) {
-    return ViewerStyle::wrappedSize(message, bubbleFont(), {qMax(20.0, maxWidth - 2 * kBubblePadX), 0, kLineSpacing});
+    return TextKit::wrappedSize(message, bubbleFont(), {qMax(20.0, maxWidth - 2 * kBubblePadX), 0, kLineSpacing});
 }
 
 double userMaxWidth(int rowWidth) {
@@ -109,7 +108,7 @@ int MessageBubble::measure(const QModelIndex& index, int width) const {
     double height = 0;
     switch (entry.type) {
         case HistoryEntry::EntryType::system:
-            height = ViewerStyle::wrappedSize(entry.message, systemFont(), {width - 2.0 * kRowInsetX - 2 * kSystemPadX})
+            height = TextKit::wrappedSize(entry.message, systemFont(), {width - 2.0 * kRowInsetX - 2 * kSystemPadX})
                          .height() +
                      2 * kSystemPadY;
             break;
@@ -151,11 +150,11 @@ void MessageBubble::paintDay(QPainter& painter, const QRect& row, const QString&
     const double left = row.left() + kDayInsetX;
     const double right = row.right() + 1 - kDayInsetX;
     const double textLeft = (left + right - textWidth) / 2;
-    painter.fillRect(QRectF(left, centreY - 0.5, textLeft - left, 1), ViewerStyle::withOpacity(text, 0.08));
+    painter.fillRect(QRectF(left, centreY - 0.5, textLeft - left, 1), Color::withOpacity(text, 0.08));
     painter.fillRect(QRectF(textLeft + textWidth, centreY - 0.5, right - textLeft - textWidth, 1),
-                     ViewerStyle::withOpacity(text, 0.08));
+                     Color::withOpacity(text, 0.08));
     painter.setFont(font);
-    painter.setPen(ViewerStyle::withOpacity(text, ViewerStyle::tertiaryOpacity));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::tertiary)));
     painter.drawText(QRectF(textLeft, row.top(), textWidth, row.height()), Qt::AlignCenter, day);
 }
 
@@ -164,13 +163,13 @@ void MessageBubble::paintUser(QPainter& painter, const QRect& row, const History
     const QSizeF inner = bubbleText(entry.message, userMaxWidth(row.width()));
     const QRectF bubble(row.right() + 1 - kRowInsetX - inner.width() - 2 * kBubblePadX, row.top() + kRowInsetY,
                         inner.width() + 2 * kBubblePadX, inner.height() + 2 * kBubblePadY);
-    paintBubble(painter, bubble, true, ViewerStyle::withOpacity(kUserBlue, 0.75),
-                ViewerStyle::withOpacity(kUserBlue, 0.3));
+    paintBubble(painter, bubble, true, Color::withOpacity(SystemColor::blueDark, 0.75),
+                Color::withOpacity(SystemColor::blueDark, 0.3));
     painter.setPen(Qt::white);
-    ViewerStyle::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
-                             {inner.width() + 0.5, 0, kLineSpacing});
+    TextKit::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
+                         {inner.width() + 0.5, 0, kLineSpacing});
     painter.setFont(timeFont());
-    painter.setPen(ViewerStyle::withOpacity(text, ViewerStyle::quaternaryOpacity));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::quaternary)));
     painter.drawText(QRectF(bubble.left() - kMinimumGap, bubble.bottom() + kColumnSpacing, bubble.width() + kMinimumGap,
                             lineHeight(timeFont())),
                      Qt::AlignRight | Qt::AlignTop, entry.timeText());
@@ -191,28 +190,28 @@ void MessageBubble::paintCharacter(QPainter& painter, const QRect& row, const Hi
     const QSizeF inner = bubbleText(entry.message, maxWidth);
     const QRectF bubble(columnLeft, top + lineHeight(nameFont()) + kColumnSpacing, inner.width() + 2 * kBubblePadX,
                         inner.height() + 2 * kBubblePadY);
-    paintBubble(painter, bubble, false, ViewerStyle::withOpacity(accent, 0.12), ViewerStyle::withOpacity(accent, 0.25));
-    painter.setPen(ViewerStyle::withOpacity(text, 0.9));
-    ViewerStyle::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
-                             {inner.width() + 0.5, 0, kLineSpacing});
+    paintBubble(painter, bubble, false, Color::withOpacity(accent, 0.12), Color::withOpacity(accent, 0.25));
+    painter.setPen(Color::withOpacity(text, 0.9));
+    TextKit::drawWrapped(painter, bubble.topLeft() + QPointF(kBubblePadX, kBubblePadY), entry.message, bubbleFont(),
+                         {inner.width() + 0.5, 0, kLineSpacing});
     painter.setFont(timeFont());
-    painter.setPen(ViewerStyle::withOpacity(text, ViewerStyle::quaternaryOpacity));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::quaternary)));
     painter.drawText(QRectF(columnLeft, bubble.bottom() + kColumnSpacing, maxWidth, lineHeight(timeFont())),
                      Qt::AlignLeft | Qt::AlignTop, entry.timeText());
 }
 
 void MessageBubble::paintSystem(QPainter& painter, const QRect& row, const HistoryEntry& entry,
                                 const QColor& text) const {
-    const ViewerStyle::Wrapping wrapping{row.width() - 2.0 * kRowInsetX - 2 * kSystemPadX};
-    const QSizeF inner = ViewerStyle::wrappedSize(entry.message, systemFont(), wrapping);
+    const TextKit::Wrapping wrapping{row.width() - 2.0 * kRowInsetX - 2 * kSystemPadX};
+    const QSizeF inner = TextKit::wrappedSize(entry.message, systemFont(), wrapping);
     const QRectF note(row.left() + (row.width() - inner.width()) / 2 - kSystemPadX, row.top() + kRowInsetY,
                       inner.width() + 2 * kSystemPadX, inner.height() + 2 * kSystemPadY);
     QPainterPath background;
     background.addRoundedRect(note, 4, 4);
-    painter.fillPath(background, ViewerStyle::withOpacity(text, 0.04));
-    painter.setPen(ViewerStyle::withOpacity(text, ViewerStyle::secondaryOpacity * 0.6));
-    ViewerStyle::drawWrapped(painter, note.topLeft() + QPointF(kSystemPadX, kSystemPadY), entry.message, systemFont(),
-                             {inner.width() + 0.5});
+    painter.fillPath(background, Color::withOpacity(text, 0.04));
+    painter.setPen(Color::withOpacity(text, TextKit::opacity(TextKit::Tone::secondary) * 0.6));
+    TextKit::drawWrapped(painter, note.topLeft() + QPointF(kSystemPadX, kSystemPadY), entry.message, systemFont(),
+                         {inner.width() + 0.5});
 }
 
 void MessageBubble::paintAvatar(QPainter& painter, const QRectF& square, const HistoryEntry& entry) const {
@@ -226,7 +225,7 @@ void MessageBubble::paintAvatar(QPainter& painter, const QRectF& square, const H
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(square, face);
         painter.restore();
-        painter.setPen(QPen(ViewerStyle::withOpacity(accent, 0.4), 1));
+        painter.setPen(QPen(Color::withOpacity(accent, 0.4), 1));
         painter.drawPath([&] {
             QPainterPath inside;
             inside.addRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -234,8 +233,8 @@ void MessageBubble::paintAvatar(QPainter& painter, const QRectF& square, const H
         }());
         return;
     }
-    painter.fillPath(rounded, ViewerStyle::withOpacity(accent, 0.2));
-    painter.setPen(QPen(ViewerStyle::withOpacity(accent, 0.3), 1));
+    painter.fillPath(rounded, Color::withOpacity(accent, 0.2));
+    painter.setPen(QPen(Color::withOpacity(accent, 0.3), 1));
     painter.drawPath(rounded);
     painter.setFont(PixelFont::font(12));
     painter.setPen(accent);

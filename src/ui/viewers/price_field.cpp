@@ -1,6 +1,5 @@
 #include "ui/viewers/price_field.h"
-
-#include "ui/viewers/viewer_style.h"
+#include "ui/kit/text_kit.h"
 
 #include <cmath>
 
@@ -14,7 +13,7 @@ std::optional<double> PriceField::parsePrice(const QString& text, const QLocale&
 
 PriceField::PriceField(QWidget* parent) : QLineEdit(parent) {
     setFixedWidth(60);
-    setFont(ViewerStyle::monospaceFont(10));
+    setFont(TextKit::monospaceFont(10));
     setPlaceholderText(QStringLiteral("$/M"));
     setAlignment(Qt::AlignRight);
     setMarked(false);

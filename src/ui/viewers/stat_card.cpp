@@ -1,6 +1,5 @@
 #include "ui/viewers/stat_card.h"
-
-#include "ui/viewers/viewer_style.h"
+#include "ui/kit/text_kit.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,12 +9,11 @@ StatCard::StatCard(const QString& title, const QColor& color, QWidget* parent) :
     auto* column = new QVBoxLayout(this);
     column->setSpacing(4);
     column->setContentsMargins(12, 12, 12, 12);
-    column->addWidget(
-        ViewerStyle::label(title, ViewerStyle::systemFont(10, QFont::Bold), ViewerStyle::secondaryOpacity, this));
-    value_ = ViewerStyle::label(QString(), ViewerStyle::monospaceFont(24, QFont::Bold), 1.0, this);
-    ViewerStyle::setTextColor(value_, color);
+    column->addWidget(TextKit::lineLabel(title, TextKit::font(10, QFont::Bold), TextKit::Tone::secondary, this));
+    value_ = TextKit::lineLabel(QString(), TextKit::monospaceFont(24, QFont::Bold), TextKit::Tone::primary, this);
+    TextKit::setTextColor(value_, color);
     column->addWidget(value_);
-    subtitle_ = ViewerStyle::label(QString(), ViewerStyle::systemFont(10), ViewerStyle::tertiaryOpacity, this);
+    subtitle_ = TextKit::lineLabel(QString(), TextKit::font(10), TextKit::Tone::tertiary, this);
     column->addWidget(subtitle_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

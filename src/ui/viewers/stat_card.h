@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/viewers/tinted_panel.h"
+#include "ui/kit/tinted_panel.h"
 
 #include <QColor>
 

@@ -1,4 +1,6 @@
 #include "ui/viewers/usage_bar.h"
+#include "state/color.h"
+#include "ui/kit/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +13,8 @@ constexpr double kCornerRadius = 3;
 
 }  // namespace
 
-const QColor UsageBar::inputColor = QColor::fromRgbF(0.0, 0.48, 1.0, 0.7);
-const QColor UsageBar::outputColor = QColor::fromRgbF(0.2, 0.78, 0.35, 0.7);
+const QColor UsageBar::inputColor = Color::withOpacity(SystemColor::blue, 0.7);
+const QColor UsageBar::outputColor = Color::withOpacity(SystemColor::green, 0.7);
 
 UsageBar::Segments UsageBar::segments(double extent, std::int64_t input, std::int64_t output, std::int64_t scale,
                                       double stub, double gap) {

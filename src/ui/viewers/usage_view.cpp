@@ -1,11 +1,13 @@
 #include "ui/viewers/usage_view.h"
 
 #include "core/clock_timer.h"
+#include "state/color.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/text_kit.h"
 #include "ui/viewers/daily_usage_chart.h"
 #include "ui/viewers/price_field.h"
 #include "ui/viewers/stat_card.h"
 #include "ui/viewers/usage_bar.h"
-#include "ui/viewers/viewer_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,21 +24,14 @@ namespace {
 constexpr int kDays = 30;
 constexpr int kHorizontalPadding = 16;
 
-const QColor kCyan(50, 173, 230);
-const QColor kBlue(0, 122, 255);
-const QColor kGreen(52, 199, 89);
-const QColor kOrange(255, 149, 0);
-const QColor kRed(255, 59, 48);
-
-QLabel* oneLine(const QString& text, const QFont& font, double opacity, int width, QWidget* parent) {
-    auto* created =
-        ViewerStyle::label(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font, opacity, parent);
+QLabel* oneLine(const QString& text, const QFont& font, TextKit::Tone tone, int width, QWidget* parent) {
+    auto* created = TextKit::lineLabel(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font, tone, parent);
     created->setFixedWidth(width);
     return created;
 }
 
 QLabel* sectionTitle(const QString& title, QWidget* parent) {
-    return ViewerStyle::label(title, ViewerStyle::systemFont(10, QFont::Bold), ViewerStyle::secondaryOpacity, parent);
+    return TextKit::lineLabel(title, TextKit::font(10, QFont::Bold), TextKit::Tone::secondary, parent);
 }
 
 QHBoxLayout* rowLayout(QWidget* line, int spacing) {
@@ -80,7 +75,7 @@ QWidget* legendItem(const QColor& color, const QString& text, QWidget* parent) {
     row->setSpacing(4);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new LegendDot(color, item));
-    row->addWidget(ViewerStyle::label(text, ViewerStyle::systemFont(10), ViewerStyle::secondaryOpacity, item));
+    row->addWidget(TextKit::lineLabel(text, TextKit::font(10), TextKit::Tone::secondary, item));
     return item;
 }
 
@@ -174,10 +169,9 @@ QWidget* UsageView::resetLine() {
     auto* row = new QHBoxLayout(resetLine_);
     row->setSpacing(4);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(ViewerStyle::label(QStringLiteral("Total since last reset:"), ViewerStyle::systemFont(11),
-                                      ViewerStyle::secondaryOpacity, resetLine_));
-    resetDate_ = ViewerStyle::label(QString(), ViewerStyle::systemFont(11, QFont::Medium),
-                                    ViewerStyle::secondaryOpacity, resetLine_);
+    row->addWidget(TextKit::lineLabel(QStringLiteral("Total since last reset:"), TextKit::font(11),
+                                      TextKit::Tone::secondary, resetLine_));
+    resetDate_ = TextKit::lineLabel(QString(), TextKit::font(11, QFont::Medium), TextKit::Tone::secondary, resetLine_);
     resetDate_->setObjectName(QStringLiteral("resetDate"));
     row->addWidget(resetDate_);
     row->addStretch(1);
@@ -189,10 +183,10 @@ QWidget* UsageView::summaryCards() {
     auto* row = new QHBoxLayout(cards);
     row->setSpacing(12);
     row->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<QString, QColor>> kinds = {{QStringLiteral("Total Tokens"), kCyan},
-                                                     {QStringLiteral("Input"), kBlue},
-                                                     {QStringLiteral("Output"), kGreen},
-                                                     {QStringLiteral("Est. Cost"), kOrange}};
+    const QList<std::pair<QString, QColor>> kinds = {{QStringLiteral("Total Tokens"), SystemColor::cyan},
+                                                     {QStringLiteral("Input"), SystemColor::blue},
+                                                     {QStringLiteral("Output"), SystemColor::green},
+                                                     {QStringLiteral("Est. Cost"), SystemColor::orange}};
     for (const auto& [title, color] : kinds) {
         auto* card = new StatCard(title, color, cards);
         cards_.append(card);
@@ -228,9 +222,9 @@ QWidget* UsageView::dailyUsageChart() {
 
 QWidget* UsageView::pricingSection() {
     pricingSection_ = section(QStringLiteral("MODEL PRICING"), &pricingRows_);
-    auto* note = ViewerStyle::label(
+    auto* note = TextKit::lineLabel(
         QStringLiteral("Set pricing per million tokens to estimate costs. Leave at 0 for unknown models."),
-        ViewerStyle::systemFont(11), ViewerStyle::tertiaryOpacity, pricingSection_);
+        TextKit::font(11), TextKit::Tone::tertiary, pricingSection_);
     note->setWordWrap(true);
     static_cast<QVBoxLayout*>(pricingSection_->layout())->insertWidget(1, note);
     return pricingSection_;
@@ -248,13 +242,8 @@ QWidget* UsageView::legendAndClear() {
     clear->setObjectName(QStringLiteral("clearUsage"));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
-    clear->setFont(ViewerStyle::systemFont(11));
-    ViewerStyle::setTextColor(clear, ViewerStyle::withOpacity(kRed, 0.8));
-    clear->setPalette([&] {
-        QPalette palette = clear->palette();
-        palette.setColor(QPalette::ButtonText, ViewerStyle::withOpacity(kRed, 0.8));
-        return palette;
-    }());
+    clear->setFont(TextKit::font(11));
+    TextKit::setTextColor(clear, Color::withOpacity(SystemColor::red, 0.8));
     // At once and without asking; the prices stay.
     connect(clear, &QPushButton::clicked, this, [this] { usageTracker_->clearAll(); });
     row->addWidget(clear);
@@ -267,13 +256,12 @@ QWidget* UsageView::emptyState() {
     auto* column = new QVBoxLayout(emptyState_);
     column->setSpacing(8);
     column->setContentsMargins(0, 40, 0, 40);
+    column->addWidget(TextKit::lineLabel(QStringLiteral("No usage data yet"), TextKit::font(14, QFont::Medium),
+                                         TextKit::Tone::secondary, emptyState_),
+                      0, Qt::AlignHCenter);
     column->addWidget(
-        ViewerStyle::label(QStringLiteral("No usage data yet"), ViewerStyle::systemFont(14, QFont::Medium),
-                           ViewerStyle::secondaryOpacity, emptyState_),
-        0, Qt::AlignHCenter);
-    column->addWidget(
-        ViewerStyle::label(QStringLiteral("Token usage will appear here as you interact with characters."),
-                           ViewerStyle::systemFont(12), ViewerStyle::tertiaryOpacity, emptyState_),
+        TextKit::lineLabel(QStringLiteral("Token usage will appear here as you interact with characters."),
+                           TextKit::font(12), TextKit::Tone::tertiary, emptyState_),
         0, Qt::AlignHCenter);
     return emptyState_;
 }
@@ -325,12 +313,13 @@ void UsageView::showCharacters() {
         auto* line = new QWidget(characterSection_);
         line->setObjectName(QStringLiteral("characterRow"));
         QHBoxLayout* row = rowLayout(line, 12);
-        row->addWidget(oneLine(character.characterName, ViewerStyle::systemFont(12, QFont::Medium), 1.0, 80, line));
+        row->addWidget(
+            oneLine(character.characterName, TextKit::font(12, QFont::Medium), TextKit::Tone::primary, 80, line));
         auto* bar = new UsageBar(16, line);
         bar->setTokens(character.inputTokens, character.outputTokens, rows.first().totalTokens);
         row->addWidget(bar, 1);
-        auto* total = oneLine(formatNumber(character.totalTokens), ViewerStyle::monospaceFont(11),
-                              ViewerStyle::secondaryOpacity, 60, line);
+        auto* total = oneLine(formatNumber(character.totalTokens), TextKit::monospaceFont(11), TextKit::Tone::secondary,
+                              60, line);
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(total);
         characterRows_->addWidget(line);
@@ -347,24 +336,24 @@ void UsageView::showModels() {
         QHBoxLayout* row = rowLayout(line, 8);
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
-        names->addWidget(oneLine(model.model, ViewerStyle::systemFont(11, QFont::Medium), 1.0, 180, line));
-        names->addWidget(oneLine(model.provider, ViewerStyle::systemFont(9), ViewerStyle::tertiaryOpacity, 180, line));
+        names->addWidget(oneLine(model.model, TextKit::font(11, QFont::Medium), TextKit::Tone::primary, 180, line));
+        names->addWidget(oneLine(model.provider, TextKit::font(9), TextKit::Tone::tertiary, 180, line));
         row->addLayout(names);
         auto* bar = new UsageBar(14, line);
         bar->setTokens(model.inputTokens, model.outputTokens, rows.first().totalTokens);
         row->addWidget(bar, 1);
         auto* figures = new QVBoxLayout;
         figures->setSpacing(1);
-        auto* total = oneLine(formatNumber(model.totalTokens), ViewerStyle::monospaceFont(10),
-                              ViewerStyle::secondaryOpacity, 60, line);
+        auto* total =
+            oneLine(formatNumber(model.totalTokens), TextKit::monospaceFont(10), TextKit::Tone::secondary, 60, line);
         total->setAlignment(Qt::AlignRight);
         figures->addWidget(total);
         if (model.estimatedCost > 0) {
-            auto* cost =
-                oneLine(QString::asprintf("$%.3f", model.estimatedCost), ViewerStyle::monospaceFont(9), 1.0, 60, line);
+            auto* cost = oneLine(QString::asprintf("$%.3f", model.estimatedCost), TextKit::monospaceFont(9),
+                                 TextKit::Tone::primary, 60, line);
             cost->setObjectName(QStringLiteral("cost"));
             cost->setAlignment(Qt::AlignRight);
-            ViewerStyle::setTextColor(cost, kOrange);
+            TextKit::setTextColor(cost, SystemColor::orange);
             figures->addWidget(cost);
         }
         row->addLayout(figures);
@@ -392,18 +381,18 @@ void UsageView::showPricing() {
             auto* line = new QWidget(pricingSection_);
             line->setObjectName(QStringLiteral("priceRow-") + model);
             QHBoxLayout* row = rowLayout(line, 8);
-            auto* name = ViewerStyle::label(model, ViewerStyle::systemFont(11, QFont::Medium), 1.0, line);
+            auto* name = TextKit::lineLabel(model, TextKit::font(11, QFont::Medium), TextKit::Tone::primary, line);
             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             row->addWidget(name, 1);
             auto* input = new PriceField(line);
             input->setObjectName(QStringLiteral("inputPrice"));
             auto* output = new PriceField(line);
             output->setObjectName(QStringLiteral("outputPrice"));
-            row->addWidget(ViewerStyle::label(QStringLiteral("In:"), ViewerStyle::systemFont(10),
-                                              ViewerStyle::secondaryOpacity, line));
+            row->addWidget(
+                TextKit::lineLabel(QStringLiteral("In:"), TextKit::font(10), TextKit::Tone::secondary, line));
             row->addWidget(input);
-            row->addWidget(ViewerStyle::label(QStringLiteral("Out:"), ViewerStyle::systemFont(10),
-                                              ViewerStyle::secondaryOpacity, line));
+            row->addWidget(
+                TextKit::lineLabel(QStringLiteral("Out:"), TextKit::font(10), TextKit::Tone::secondary, line));
             row->addWidget(output);
             connect(input, &PriceField::priceCommitted, this, [this, model](double price) {
                 usageTracker_->setPricing(model, price, priceOf(model).outputPerMillion);

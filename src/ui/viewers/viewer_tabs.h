@@ -1,12 +1,12 @@
 #pragma once
 
 class CharacterStore;
-class SettingsView;
+class SettingsPages;
 
 // Puts the Logs, History and Usage views into their pages of the settings
 // window, each built when its tab is selected.
 namespace ViewerTabs {
 
-void install(SettingsView& settingsView, CharacterStore* characterStore);
+void install(const SettingsPages& pages, CharacterStore* characterStore);
 
 }  // namespace ViewerTabs

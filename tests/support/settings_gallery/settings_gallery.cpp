@@ -1,6 +1,7 @@
 // Renders every tab of the settings window to PNG files, to look at:
 //   settings_gallery <out dir>
-// It runs in a temporary home with one provider holding a key.
+// It runs in a temporary home with one provider holding a key and one
+// character, open in the Characters tab's editor.
 #include "characters/character_store.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
@@ -8,9 +9,11 @@
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "ui/character_editor/character_editor_tab.h"
 #include "ui/settings/provider_row.h"
 #include "ui/settings/settings_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
     settings.setDatasetLogging(true);
     settings.setCliTrustedPrefixes({QStringLiteral("ls"), QStringLiteral("git status")});
     CharacterStore characters;
+    characters.createCharacter(QStringLiteral("Amy"));
     ProviderStore providers;
     keyring->save(providers.providers().first()->apiKeyRef(), QStringLiteral("sk-ant-gallery"));
     providers.addProvider(QStringLiteral("Local Ollama"), QStringLiteral("http://192.168.1.20:11434"),
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
     LLMProvider* local = providers.addProvider(QStringLiteral("Workstation"), server.baseURL(),
                                                LLMProvider::ProviderType::openAICompatible);
     keyring->save(local->apiKeyRef(), QStringLiteral("sk-local"));
-    SettingsView view(&settings, &characters, &providers, nullptr, [] {});
+    SettingsView view(&settings, &providers, nullptr, [] {});
     for (ProviderRow* row : view.findChildren<ProviderRow*>())
         row->setExpanded(true);
     QTest::qWait(200);
@@ -69,14 +73,20 @@ int main(int argc, char** argv) {
         if (row->provider() == local)
             row->findChild<QPushButton*>(QStringLiteral("fetchModels"))->click();
     QTest::qWait(500);
+    CharacterEditorTab::install(view, &characters, &providers, [] {});
     view.resize(840, 700);
     view.show();
-    for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
-        view.setSelectedTab(i);
+    for (SettingsTab tab : SettingsTabs::all) {
+        view.setSelectedTab(tab);
         QTest::qWait(300);
-        const QString name = SettingsView::tabTitles[i].toLower();
+        // The Characters tab opens its first character in the editor.
+        if (auto* select = view.tabContent(tab)->findChildren<QAbstractButton*>(QStringLiteral("select")).value(0)) {
+            select->click();
+            QTest::qWait(1000);
+        }
+        const QString name = SettingsTabs::title(tab).toLower();
         view.grab().save(out.filePath(name + QStringLiteral(".png")));
-        grabWhole(view.tabContent(i)).save(out.filePath(name + QStringLiteral("-whole.png")));
+        grabWhole(view.tabContent(tab)).save(out.filePath(name + QStringLiteral("-whole.png")));
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "character_editor_fixture.h"
 
 #include "ui/character_editor/character_detail_view.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QLabel>
 

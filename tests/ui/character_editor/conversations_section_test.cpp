@@ -4,7 +4,7 @@
 #include "ui/character_editor/conversations_section.h"
 #include "ui/character_editor/participant_list.h"
 #include "ui/character_editor/triggers_section.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QLineEdit>
 #include <QMenu>

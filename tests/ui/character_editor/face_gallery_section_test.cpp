@@ -8,7 +8,7 @@
 #include "ui/character_editor/face_cell.h"
 #include "ui/character_editor/face_gallery_section.h"
 #include "ui/character_editor/face_thumbnail.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -3,8 +3,8 @@
 #include "state/color.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/identity_section.h"
-#include "ui/settings/color_row.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/color_row.h"
+#include "ui/kit/settings_section.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "character_editor_fixture.h"
 
 #include "characters/file_size_limit.h"
-#include "ui/character_editor/agent_settings_view.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_row_view.h"
+#include "ui/character_editor/characters_settings_view.h"
 #include "ui/character_editor/clamped_label.h"
 #include "ui/character_editor/memories_section.h"
 #include "ui/character_editor/memory_edit_field.h"
 #include "ui/character_editor/memory_row.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/settings_section.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -384,7 +384,7 @@ TEST_F(MemoriesSectionTest, AFailedAddSaysWhyAndKeepsTheText) {
 // In the Characters tab, scrolled down to the memories: what the user does
 // there keeps the page where it is.
 TEST_F(MemoriesSectionTest, ThePageStaysOnTheMemories) {
-    AgentSettingsView tab(&store, &providers, [] {});
+    CharactersSettingsView tab(&store, &providers, [] {});
     // Low enough that the triggers are out of sight while the memories show.
     tab.resize(720, 600);
     tab.show();

@@ -3,8 +3,8 @@
 #include "ui/character_editor/schedule_row.h"
 #include "ui/character_editor/trigger_rule_card.h"
 #include "ui/character_editor/triggers_section.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/toggle_switch.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

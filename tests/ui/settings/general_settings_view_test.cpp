@@ -1,9 +1,9 @@
 #include "ui/settings/general_settings_view.h"
 
 #include "platform/update_feed_checker.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/companion_install_section.h"
 #include "ui/settings/settings_tab_fixture.h"
-#include "ui/settings/toggle_switch.h"
 
 #include <QComboBox>
 #include <QLabel>

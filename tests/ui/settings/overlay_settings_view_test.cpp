@@ -1,9 +1,9 @@
 #include "ui/settings/overlay_settings_view.h"
 
 #include "state/color.h"
-#include "ui/settings/color_row.h"
+#include "ui/kit/color_row.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_tab_fixture.h"
-#include "ui/settings/toggle_switch.h"
 #include "ui/settings/whole_number_field.h"
 
 #include <QApplication>

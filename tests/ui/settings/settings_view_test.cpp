@@ -1,13 +1,17 @@
 #include "ui/settings/settings_view.h"
 
-#include "characters/character_store.h"
 #include "llm/provider_store.h"
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
+#include "support/wheel.h"
 #include "ui/settings/tab_button.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,42 +22,50 @@ class SettingsWindow : public ::testing::Test {
 protected:
     TempHome home;
     OverlaySettings settings;
-    CharacterStore characters;
     ProviderStore providers;
-    SettingsView view{&settings, &characters, &providers, nullptr, [] {}};
+    SettingsView view{&settings, &providers, nullptr, [] {}};
 };
+
+QScrollBar* pageScrollBar(QWidget* control) {
+    for (QWidget* above = control->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above))
+            return area->verticalScrollBar();
+    }
+    ADD_FAILURE() << "not inside a scrolling page";
+    return nullptr;
+}
 
 int selectedButtons(const SettingsView& view) {
     int count = 0;
-    for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
-        count += view.tabButton(i)->isSelected() ? 1 : 0;
+    for (SettingsTab tab : SettingsTabs::all)
+        count += view.tabButton(tab)->isSelected() ? 1 : 0;
     return count;
 }
 
 TEST_F(SettingsWindow, StartsOnGeneral) {
-    EXPECT_EQ(SettingsView::tabTitles.size(), 9);
-    EXPECT_EQ(view.selectedTab(), 0);
-    EXPECT_TRUE(view.tabButton(0)->isSelected());
+    EXPECT_EQ(SettingsTabs::all.size(), 9u);
+    EXPECT_EQ(view.selectedTab(), SettingsTab::general);
+    EXPECT_TRUE(view.tabButton(SettingsTab::general)->isSelected());
     EXPECT_EQ(selectedButtons(view), 1);
 }
 
 TEST_F(SettingsWindow, ClickingATabShowsItsContent) {
     view.show();
-    for (int i = 0; i < SettingsView::tabTitles.size(); ++i) {
-        view.tabButton(i)->click();
-        view.tabButton(i)->click();
-        EXPECT_EQ(view.selectedTab(), i);
+    for (SettingsTab tab : SettingsTabs::all) {
+        view.tabButton(tab)->click();
+        view.tabButton(tab)->click();
+        EXPECT_EQ(view.selectedTab(), tab);
         EXPECT_EQ(selectedButtons(view), 1);
-        EXPECT_TRUE(view.tabContent(i)->isVisible()) << i;
+        EXPECT_TRUE(view.tabContent(tab)->isVisible()) << SettingsTabs::title(tab).toStdString();
     }
 }
 
 TEST_F(SettingsWindow, OutOfRangeShowsGeneralWithNothingSelected) {
     view.show();
     for (int index : {-1, 9, 42}) {
-        view.setSelectedTab(index);
+        view.setSelectedTab(SettingsTab(index));
         EXPECT_EQ(selectedButtons(view), 0);
-        EXPECT_TRUE(view.tabContent(0)->isVisible());
+        EXPECT_TRUE(view.tabContent(SettingsTab::general)->isVisible());
     }
 }
 
@@ -63,20 +75,40 @@ TEST_F(SettingsWindow, TheTabBarStaysStillWhenTheSelectionMoves) {
     view.resize(900, 600);
     view.show();
     QList<QRect> first;
-    for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
-        first.append(view.tabButton(i)->geometry());
-    for (int selected = 0; selected < SettingsView::tabTitles.size(); ++selected) {
-        view.tabButton(selected)->click();
+    for (SettingsTab tab : SettingsTabs::all)
+        first.append(view.tabButton(tab)->geometry());
+    for (int selected = 0; selected < int(SettingsTabs::all.size()); ++selected) {
+        view.tabButton(SettingsTabs::all[selected])->click();
         QCoreApplication::processEvents();
-        for (int i = 0; i < SettingsView::tabTitles.size(); ++i)
-            EXPECT_EQ(view.tabButton(i)->geometry(), first[i])
+        for (int i = 0; i < int(SettingsTabs::all.size()); ++i)
+            EXPECT_EQ(view.tabButton(SettingsTabs::all[i])->geometry(), first[i])
                 << "tab " << i << " with tab " << selected << " selected";
         const QString dir = qEnvironmentVariable("ZUV_SCREENSHOT_DIR");
         if (!dir.isEmpty() && selected <= 1) {
-            QWidget* bar = view.tabButton(0)->parentWidget();
+            QWidget* bar = view.tabButton(SettingsTab::general)->parentWidget();
             bar->grab().save(QDir(dir).filePath(QStringLiteral("tab-bar-%1.png").arg(selected)));
         }
     }
+}
+
+// The long tabs scroll past their controls under the wheel.
+TEST_F(SettingsWindow, TheWheelScrollsTheOverlayTabPastItsSliders) {
+    view.setSelectedTab(SettingsTab::overlay);
+    view.resize(760, 500);
+    view.show();
+    auto* slider = view.findChild<QWidget*>(QStringLiteral("horizontalOffset"))->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    QScrollBar* page = pageScrollBar(slider);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->maximum() > 0; }));
+
+    turnWheel(slider);
+    EXPECT_EQ(settings.horizontalOffset(), 0);
+    EXPECT_GT(page->value(), 0);
+
+    giveFocus(slider);
+    turnWheel(slider);
+    EXPECT_NE(settings.horizontalOffset(), 0);
 }
 
 }  // namespace

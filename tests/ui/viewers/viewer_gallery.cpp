@@ -3,6 +3,7 @@
 #include "characters/character_store.h"
 #include "platform/pixel_font.h"
 #include "state/log_store.h"
+#include "state/overlay_settings.h"
 #include "support/png_bytes.h"
 #include "support/temp_home.h"
 #include "ui/settings/settings_view.h"
@@ -92,7 +93,7 @@ void writeUsage(const QString& home) {
     writeDataFile(home, "usage.json", records);
 }
 
-void save(SettingsView& view, int tab, const QString& path) {
+void save(SettingsView& view, SettingsTab tab, const QString& path) {
     view.setSelectedTab(tab);
     QTest::qWait(400);
     if (!view.window()->grab().save(path))
@@ -123,16 +124,17 @@ int main(int argc, char** argv) {
     fillLog();
 
     CharacterStore characterStore;
-    SettingsView view(nullptr, &characterStore, nullptr, nullptr, [] {});
+    OverlaySettings settings;
+    SettingsView view(&settings, nullptr, nullptr, [] {});
     ViewerTabs::install(view, &characterStore);
     view.resize(840, 700);
     view.show();
-    save(view, 5, out + "/logs.png");
-    save(view, 6, out + "/history.png");
-    save(view, 7, out + "/usage.png");
-    if (auto* scroll = view.tabContent(7)->findChild<QScrollArea*>("usageScroll")) {
+    save(view, SettingsTab::logs, out + "/logs.png");
+    save(view, SettingsTab::history, out + "/history.png");
+    save(view, SettingsTab::usage, out + "/usage.png");
+    if (auto* scroll = view.tabContent(SettingsTab::usage)->findChild<QScrollArea*>("usageScroll")) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        save(view, 7, out + "/usage-bottom.png");
+        save(view, SettingsTab::usage, out + "/usage-bottom.png");
     }
     return 0;
 }

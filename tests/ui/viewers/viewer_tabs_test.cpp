@@ -17,12 +17,8 @@
 
 namespace {
 
-constexpr int kLogs = 5;
-constexpr int kHistory = 6;
-constexpr int kUsage = 7;
-
 template <typename View>
-View* viewIn(const SettingsView& settings, int tab) {
+View* viewIn(const SettingsView& settings, SettingsTab tab) {
     return settings.tabContent(tab)->findChild<View*>();
 }
 
@@ -31,13 +27,13 @@ TEST(ViewerTabs, EachVisitBuildsAFreshViewAndClosingTheWindowKeepsIt) {
     OverlaySettings overlaySettings;
     CharacterStore characters;
     ProviderStore providers;
-    SettingsView settings(&overlaySettings, &characters, &providers, nullptr, [] {});
+    SettingsView settings(&overlaySettings, &providers, nullptr, [] {});
     ViewerTabs::install(settings, &characters);
     settings.show();
-    EXPECT_EQ(viewIn<LiveLogsView>(settings, kLogs), nullptr);
+    EXPECT_EQ(viewIn<LiveLogsView>(settings, SettingsTab::logs), nullptr);
 
-    settings.setSelectedTab(kLogs);
-    LiveLogsView* logs = viewIn<LiveLogsView>(settings, kLogs);
+    settings.setSelectedTab(SettingsTab::logs);
+    LiveLogsView* logs = viewIn<LiveLogsView>(settings, SettingsTab::logs);
     ASSERT_NE(logs, nullptr);
     EXPECT_TRUE(logs->isVisible());
     auto* levels = logs->findChild<FilterMenuButton*>("levelMenu");
@@ -47,22 +43,22 @@ TEST(ViewerTabs, EachVisitBuildsAFreshViewAndClosingTheWindowKeepsIt) {
     settings.hide();
     settings.show();
     QTest::qWait(10);
-    EXPECT_EQ(viewIn<LiveLogsView>(settings, kLogs), logs);
+    EXPECT_EQ(viewIn<LiveLogsView>(settings, SettingsTab::logs), logs);
     EXPECT_EQ(levels->selection(), "ERROR");
 
-    settings.setSelectedTab(kHistory);
-    EXPECT_NE(viewIn<HistoryView>(settings, kHistory), nullptr);
-    settings.setSelectedTab(kUsage);
-    EXPECT_NE(viewIn<UsageView>(settings, kUsage), nullptr);
+    settings.setSelectedTab(SettingsTab::history);
+    EXPECT_NE(viewIn<HistoryView>(settings, SettingsTab::history), nullptr);
+    settings.setSelectedTab(SettingsTab::usage);
+    EXPECT_NE(viewIn<UsageView>(settings, SettingsTab::usage), nullptr);
     QTest::qWait(10);
-    EXPECT_EQ(viewIn<HistoryView>(settings, kHistory), nullptr);
+    EXPECT_EQ(viewIn<HistoryView>(settings, SettingsTab::history), nullptr);
 
-    settings.setSelectedTab(kLogs);
+    settings.setSelectedTab(SettingsTab::logs);
     QTest::qWait(10);
-    LiveLogsView* again = viewIn<LiveLogsView>(settings, kLogs);
+    LiveLogsView* again = viewIn<LiveLogsView>(settings, SettingsTab::logs);
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->findChild<FilterMenuButton*>("levelMenu")->selection().has_value());
-    EXPECT_EQ(settings.tabContent(kLogs)->findChildren<LiveLogsView*>().size(), 1);
+    EXPECT_EQ(settings.tabContent(SettingsTab::logs)->findChildren<LiveLogsView*>().size(), 1);
 }
 
 // Minimizing is no new showing: the open viewer keeps its search, filters
@@ -72,14 +68,14 @@ TEST(ViewerTabs, MinimizingTheWindowKeepsTheOpenView) {
     OverlaySettings overlaySettings;
     CharacterStore characters;
     ProviderStore providers;
-    SettingsView settings(&overlaySettings, &characters, &providers, nullptr, [] {});
+    SettingsView settings(&overlaySettings, &providers, nullptr, [] {});
     ViewerTabs::install(settings, &characters);
     settings.show();
-    for (const int tab : {kLogs, kHistory, kUsage}) {
+    for (const SettingsTab tab : {SettingsTab::logs, SettingsTab::history, SettingsTab::usage}) {
         settings.setSelectedTab(tab);
         const QPointer<QWidget> view =
             settings.tabContent(tab)->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        ASSERT_NE(view, nullptr) << tab;
+        ASSERT_NE(view, nullptr) << SettingsTabs::title(tab).toStdString();
         if (auto* search = view->findChild<QLineEdit*>("search"))
             search->setText("kept");
 
@@ -89,9 +85,9 @@ TEST(ViewerTabs, MinimizingTheWindowKeepsTheOpenView) {
         QTest::qWait(10);
 
         EXPECT_EQ(settings.tabContent(tab)->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly), view.data())
-            << tab;
-        ASSERT_NE(view, nullptr) << tab;
-        EXPECT_TRUE(view->isVisible()) << tab;
+            << SettingsTabs::title(tab).toStdString();
+        ASSERT_NE(view, nullptr) << SettingsTabs::title(tab).toStdString();
+        EXPECT_TRUE(view->isVisible()) << SettingsTabs::title(tab).toStdString();
         if (auto* search = view->findChild<QLineEdit*>("search")) {
             EXPECT_EQ(search->text(), "kept");
         }

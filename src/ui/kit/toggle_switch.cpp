@@ -1,4 +1,4 @@
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/toggle_switch.h"
 
 #include <QPainter>
 #include <QPainterPath>

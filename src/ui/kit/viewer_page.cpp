@@ -1,4 +1,4 @@
-#include "ui/settings/viewer_page.h"
+#include "ui/kit/viewer_page.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/settings/wheel_guard.h"
+#include "ui/kit/wheel_guard.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>

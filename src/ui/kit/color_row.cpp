@@ -1,7 +1,7 @@
-#include "ui/settings/color_row.h"
+#include "ui/kit/color_row.h"
 
 #include "state/color.h"
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>
@@ -13,10 +13,9 @@ ColorRow::ColorRow(const QString& label, std::function<QString()> hex, std::func
     : QWidget(parent), hex_(std::move(hex)), setHex_(std::move(setHex)), label_(label) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(SettingsForm::titleLabel(label));
+    row->addWidget(TextKit::titleLabel(label));
     row->addStretch();
-    text_ =
-        SettingsForm::label(QString(), SettingsForm::monospaceFont(12, QFont::Medium), SettingsForm::Tone::secondary);
+    text_ = TextKit::label(QString(), TextKit::monospaceFont(12, QFont::Medium), TextKit::Tone::secondary);
     text_->setObjectName(QStringLiteral("hex"));
     text_->setWordWrap(false);
     text_->setFixedWidth(72);

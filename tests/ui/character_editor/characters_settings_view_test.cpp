@@ -5,12 +5,12 @@
 #include "support/locked_folder.h"
 #include "support/png_bytes.h"
 #include "support/wheel.h"
-#include "ui/character_editor/agent_settings_view.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_tab.h"
 #include "ui/character_editor/character_row_view.h"
+#include "ui/character_editor/characters_settings_view.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_view.h"
-#include "ui/settings/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -33,14 +33,14 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-QStringList rowNames(const AgentSettingsView& view) {
+QStringList rowNames(const CharactersSettingsView& view) {
     QStringList names;
     for (const CharacterRowView* row : view.rows())
         names << row->character()->name();
     return names;
 }
 
-QString editedName(const AgentSettingsView& view) {
+QString editedName(const CharactersSettingsView& view) {
     return view.editor() ? view.editor()->state().character()->name() : QString();
 }
 
@@ -102,7 +102,7 @@ protected:
         return CharacterTriggerConfig::decode(file.readAll());
     }
 
-    AgentSettingsView view{&store, &providers, [this] { ++agentRestarts; }};
+    CharactersSettingsView view{&store, &providers, [this] { ++agentRestarts; }};
 };
 
 struct NameCase {
@@ -221,7 +221,7 @@ TEST_F(CharactersTab, ShowingTheTabOrChangingACharacterNeverWritesTriggers) {
     const QByteArray bytes = readCharacterFile("triggers.json");
     store.createCharacter("Bea");
 
-    AgentSettingsView shown(&store, &providers, [this] { ++agentRestarts; });
+    CharactersSettingsView shown(&store, &providers, [this] { ++agentRestarts; });
     shown.show();
     const auto* amy = shown.rows().at(store.characters().indexOf(character));
     EXPECT_FALSE(amy->findChild<ToggleSwitch*>("enabled")->isChecked());
@@ -319,11 +319,12 @@ TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
 // they are then; minimizing the window is no new showing.
 TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     OverlaySettings settings;
-    SettingsView window(&settings, &store, &providers, nullptr, [] {});
-    CharacterEditorTab::install(window);
+    SettingsView window(&settings, &providers, nullptr, [] {});
+    CharacterEditorTab::install(window, &store, &providers, [] {});
     window.show();
-    constexpr int charactersTab = 3;
-    const auto tab = [&window] { return window.tabContent(charactersTab)->findChild<AgentSettingsView*>(); };
+    const auto tab = [&window] {
+        return window.tabContent(SettingsTab::characters)->findChild<CharactersSettingsView*>();
+    };
     struct Case {
         const char* name;
         std::function<void()> leaveAndReturn;
@@ -332,9 +333,9 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
     const QList<Case> cases = {
         {"another tab and back",
          [&] {
-             window.setSelectedTab(0);
+             window.setSelectedTab(SettingsTab::general);
              settle();
-             window.setSelectedTab(charactersTab);
+             window.setSelectedTab(SettingsTab::characters);
          },
          true},
         {"window closed and opened",
@@ -352,12 +353,12 @@ TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
          },
          false},
     };
-    window.setSelectedTab(charactersTab);
+    window.setSelectedTab(SettingsTab::characters);
     for (const Case& c : cases) {
         ASSERT_NE(tab(), nullptr) << c.name;
         QTest::mouseClick(tab()->rows().constLast()->findChild<QAbstractButton*>("select"), Qt::LeftButton);
         ASSERT_NE(tab()->editor(), nullptr) << c.name;
-        const QPointer<AgentSettingsView> shown = tab();
+        const QPointer<CharactersSettingsView> shown = tab();
         const QPointer<CharacterDetailView> editor = tab()->editor();
         CharacterLLMConfig changedMeanwhile = CharacterLLMConfig::load(character->directoryURL());
         changedMeanwhile.modelID = QString::fromLatin1(c.name);

@@ -1,9 +1,9 @@
-#include "ui/settings/agent_settings_tab.h"
+#include "ui/settings/agent_settings_view.h"
 
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
 #include "support/temp_home.h"
-#include "ui/settings/toggle_switch.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
 #include "ui/settings/whole_number_field.h"
 
@@ -45,7 +45,7 @@ protected:
 
     TempHome home;
     OverlaySettings settings;
-    AgentSettingsTab tab{&settings};
+    AgentSettingsView tab{&settings};
 };
 
 TEST_F(AgentTab, SwitchesStoreTheirSettingAndShowTheirRows) {

@@ -1,4 +1,4 @@
-#include "ui/settings/rounded_panel.h"
+#include "ui/kit/rounded_panel.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "ui/settings/settings_rows.h"
+#include "ui/kit/settings_rows.h"
 
-#include "ui/settings/settings_form.h"
+#include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -28,7 +28,7 @@ QWidget* symbolTitle(const char* iconName, const QString& text) {
         icon->setPixmap(symbol.pixmap(11, 11));
         row->addWidget(icon);
     }
-    row->addWidget(SettingsForm::titleLabel(text), 1);
+    row->addWidget(TextKit::titleLabel(text), 1);
     return title;
 }
 

@@ -1,6 +1,6 @@
-#include "ui/viewers/tinted_panel.h"
+#include "ui/kit/tinted_panel.h"
 
-#include "ui/viewers/viewer_style.h"
+#include "ui/kit/text_kit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,5 +14,5 @@ void TintedPanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    painter.fillPath(panel, ViewerStyle::text(this, opacity_));
+    painter.fillPath(panel, TextKit::textColor(this, opacity_));
 }

@@ -1,12 +1,13 @@
-#include "ui/viewers/viewer_glyphs.h"
+#include "ui/kit/glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <cmath>
+#include <initializer_list>
 
-namespace ViewerGlyphs {
+namespace Glyphs {
 
 namespace {
 
@@ -124,6 +125,17 @@ void people(QPainter& painter) {
     person(painter, 11.5, 0.85);
 }
 
+void markedDisc(QPainter& painter, std::initializer_list<QLineF> mark) {
+    const QColor color = painter.pen().color();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const QLineF& line : mark)
+        painter.drawLine(line);
+}
+
 }  // namespace
 
 void paint(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& color) {
@@ -165,6 +177,12 @@ void paint(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& col
         case Glyph::magnifier:
             magnifier(painter, QPointF(6.5, 6.5), 4.5);
             break;
+        case Glyph::checkDisc:
+            markedDisc(painter, {{4.6, 8.3, 7, 10.7}, {7, 10.7, 11.4, 5.6}});
+            break;
+        case Glyph::crossDisc:
+            markedDisc(painter, {{5.4, 5.4, 10.6, 10.6}, {10.6, 5.4, 5.4, 10.6}});
+            break;
     }
     painter.restore();
 }
@@ -183,4 +201,4 @@ QIcon icon(Glyph glyph, const QColor& color, int size) {
     return result;
 }
 
-}  // namespace ViewerGlyphs
+}  // namespace Glyphs

@@ -1,15 +1,14 @@
-#include "ui/viewers/viewer_style.h"
+#include "ui/kit/text_kit.h"
 
-#include <QFontDatabase>
+#include "state/color.h"
+
+#include <QApplication>
 #include <QFontMetricsF>
-#include <QFrame>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QTextLayout>
-#include <QWidget>
 
-namespace ViewerStyle {
+namespace TextKit {
 
 namespace {
 
@@ -49,65 +48,93 @@ double lineStep(const QFont& font, const Wrapping& wrapping) {
     return QFontMetricsF(font).height() + wrapping.lineSpacing;
 }
 
+QFont sized(QFont font, double pixelSize, QFont::Weight weight) {
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
 }  // namespace
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
+double opacity(Tone tone) {
+    switch (tone) {
+        case Tone::primary:
+            break;
+        case Tone::secondary:
+            return 0.55;
+        case Tone::tertiary:
+            return 0.38;
+        case Tone::quaternary:
+            return 0.25;
+        case Tone::faint:
+            return 0.1;
+    }
+    return 1.0;
 }
 
-QColor text(const QWidget* widget, double opacity) {
-    return withOpacity(widget->palette().color(QPalette::WindowText), opacity);
+QFont font(double pixelSize, QFont::Weight weight) {
+    return sized(QFont(), pixelSize, weight);
 }
 
-QFont systemFont(double size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(qMax(1, qRound(size)));
-    font.setWeight(weight);
-    return font;
+QFont monospaceFont(double pixelSize, QFont::Weight weight) {
+    QFont result(QStringLiteral("monospace"));
+    result.setStyleHint(QFont::Monospace);
+    return sized(result, pixelSize, weight);
 }
 
-QFont monospaceFont(double size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(qMax(1, qRound(size)));
-    font.setWeight(weight);
-    return font;
+QColor textColor(const QWidget* widget, double opacity) {
+    return Color::withOpacity((widget ? widget->palette() : QApplication::palette()).color(QPalette::WindowText),
+                              opacity);
+}
+
+QColor toned(const QWidget* widget, Tone tone) {
+    return textColor(widget, opacity(tone));
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
 }
 
-QLabel* label(const QString& text, const QFont& font, double opacity, QWidget* parent) {
-    auto* created = new QLabel(parent);
-    created->setTextFormat(Qt::PlainText);
-    created->setText(text);
-    created->setFont(font);
-    if (parent)
-        setTextColor(created, ViewerStyle::text(parent, opacity));
-    else
-        setTextColor(created, withOpacity(created->palette().color(QPalette::WindowText), opacity));
-    return created;
+QLabel* label(const QString& text, const QFont& font, Tone tone) {
+    QLabel* result = lineLabel(text, font, tone, nullptr);
+    result->setWordWrap(true);
+    return result;
 }
 
-void configureList(QListView* list) {
-    list->setFrameShape(QFrame::NoFrame);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setResizeMode(QListView::Adjust);
-    list->viewport()->setAutoFillBackground(false);
+QLabel* lineLabel(const QString& text, const QFont& font, Tone tone, QWidget* parent) {
+    auto* result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
+    result->setFont(font);
+    setTextColor(result, toned(parent ? parent : result, tone));
+    return result;
 }
 
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    return line;
+QLabel* titleLabel(const QString& text) {
+    return label(text, font(13, QFont::Medium));
+}
+
+QLabel* helpLabel(const QString& text) {
+    return label(text, font(11), Tone::tertiary);
+}
+
+QLabel* selectableLabel(const QString& text, const QFont& font, Tone tone) {
+    QLabel* result = label(text, font, tone);
+    result->setWordWrap(false);
+    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    result->setCursor(Qt::IBeamCursor);
+    return result;
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    // Escaped text alone may still pass for plain ("&amp;" would show as
+    // typed), so it goes inside a paragraph that keeps its spaces.
+    widget->setToolTip(
+        text.isEmpty() ? QString() : QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped()));
 }
 
 QSizeF wrappedSize(const QString& text, const QFont& font, const Wrapping& wrapping) {
@@ -130,4 +157,4 @@ void drawWrapped(QPainter& painter, QPointF topLeft, const QString& text, const 
     }
 }
 
-}  // namespace ViewerStyle
+}  // namespace TextKit

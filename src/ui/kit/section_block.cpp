@@ -1,4 +1,4 @@
-#include "ui/character_editor/section_block.h"
+#include "ui/kit/section_block.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

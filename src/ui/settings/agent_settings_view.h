@@ -10,10 +10,10 @@ class QLabel;
 // chat dismissal, shell commands and their trusted prefixes, dataset logging,
 // session limits and the tic-tac-toe opponent. Each control writes its
 // setting at once; the agents read it the next time they need it.
-class AgentSettingsTab : public QWidget {
+class AgentSettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit AgentSettingsTab(OverlaySettings* settings, QWidget* parent = nullptr);
+    explicit AgentSettingsView(OverlaySettings* settings, QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;

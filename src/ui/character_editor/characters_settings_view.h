@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/character_editor/character_test_triggers.h"
-#include "ui/settings/scrolling_tab.h"
+#include "ui/kit/scrolling_tab.h"
 
 #include <QList>
 #include <QString>
@@ -26,11 +26,11 @@ class QVBoxLayout;
 // "New Character" and "Delete Character" alerts open without blocking and
 // are children of the tab, named "newCharacterAlert" and
 // "deleteCharacterAlert".
-class AgentSettingsView : public ScrollingTab {
+class CharactersSettingsView : public ScrollingTab {
     Q_OBJECT
 public:
-    AgentSettingsView(CharacterStore* store, ProviderStore* providerStore, std::function<void()> onAgentsChanged,
-                      CharacterTestTriggers testTriggers = {}, QWidget* parent = nullptr);
+    CharactersSettingsView(CharacterStore* store, ProviderStore* providerStore, std::function<void()> onAgentsChanged,
+                           CharacterTestTriggers testTriggers = {}, QWidget* parent = nullptr);
 
     const std::optional<QString>& selectedCharacterID() const { return selectedCharacterID_; }
     // The first character whose name equals the selection exactly.

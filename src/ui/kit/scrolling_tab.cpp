@@ -1,6 +1,6 @@
-#include "ui/settings/scrolling_tab.h"
+#include "ui/kit/scrolling_tab.h"
 
-#include "ui/settings/wheel_guard.h"
+#include "ui/kit/wheel_guard.h"
 
 #include <QVBoxLayout>
 

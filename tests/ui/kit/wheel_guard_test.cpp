@@ -1,12 +1,7 @@
-#include "ui/settings/wheel_guard.h"
+#include "ui/kit/wheel_guard.h"
 
-#include "characters/character_store.h"
-#include "llm/provider_store.h"
-#include "state/overlay_settings.h"
-#include "support/temp_home.h"
 #include "support/wheel.h"
-#include "ui/settings/scrolling_tab.h"
-#include "ui/settings/settings_view.h"
+#include "ui/kit/scrolling_tab.h"
 
 #include <QComboBox>
 #include <QScrollArea>
@@ -21,21 +16,6 @@
 #include <functional>
 
 namespace {
-
-QScrollBar* pageScrollBar(QWidget* control) {
-    for (QWidget* above = control->parentWidget(); above; above = above->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(above))
-            return area->verticalScrollBar();
-    }
-    ADD_FAILURE() << "not inside a scrolling page";
-    return nullptr;
-}
-
-void focus(QWidget* control) {
-    QApplication::setActiveWindow(control->window());
-    control->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); }));
-}
 
 // A page with one control of each kind that changes with the wheel, one of
 // them added only after the page was shown, and a tall block that makes the
@@ -95,36 +75,12 @@ TEST(WheelGuard, ControlsInAScrollingPageTakeTheWheelOnlyWithFocus) {
         EXPECT_GT(tab.verticalScrollBar()->value(), 0) << "the page scrolls";
         EXPECT_FALSE(c.control->hasFocus()) << "the wheel gives no focus";
 
-        focus(c.control);
+        giveFocus(c.control);
         const int scrolled = tab.verticalScrollBar()->value();
         turnWheel(c.control);
         EXPECT_NE(c.value(), before) << "a control with focus takes the wheel";
         EXPECT_EQ(tab.verticalScrollBar()->value(), scrolled);
     }
-}
-
-TEST(WheelGuard, TheWheelScrollsTheOverlayTabPastItsSliders) {
-    TempHome home;
-    OverlaySettings settings;
-    CharacterStore characters;
-    ProviderStore providers;
-    SettingsView view(&settings, &characters, &providers, nullptr, [] {});
-    view.setSelectedTab(int(SettingsView::tabTitles.indexOf(QStringLiteral("Overlay"))));
-    view.resize(760, 500);
-    view.show();
-    auto* slider = view.findChild<QWidget*>(QStringLiteral("horizontalOffset"))->findChild<QSlider*>();
-    ASSERT_NE(slider, nullptr);
-    QScrollBar* page = pageScrollBar(slider);
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->maximum() > 0; }));
-
-    turnWheel(slider);
-    EXPECT_EQ(settings.horizontalOffset(), 0);
-    EXPECT_GT(page->value(), 0);
-
-    focus(slider);
-    turnWheel(slider);
-    EXPECT_NE(settings.horizontalOffset(), 0);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-#include "ui/settings/agent_settings_tab.h"
+#include "ui/settings/agent_settings_view.h"
 
 #include "core/data_directory.h"
 #include "state/overlay_settings.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/text_kit.h"
+#include "ui/kit/toggle_switch.h"
 #include "ui/settings/segmented_picker.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_section.h"
-#include "ui/settings/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
 #include "ui/settings/whole_number_field.h"
 
@@ -19,13 +21,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using SettingsForm::helpLabel;
-using SettingsForm::titleLabel;
+using TextKit::helpLabel;
+using TextKit::titleLabel;
 
 namespace {
-
-const QColor kFound(0x34, 0xC7, 0x59);
-const QColor kMissing(0xFF, 0x9F, 0x0A);
 
 // A control at the trailing edge of a row, after its label.
 QWidget* trailingRow(QLabel* label, QWidget* control) {
@@ -47,7 +46,8 @@ QWidget* column(QVBoxLayout*& layout, int spacing) {
 
 }  // namespace
 
-AgentSettingsTab::AgentSettingsTab(OverlaySettings* settings, QWidget* parent) : QWidget(parent), settings_(settings) {
+AgentSettingsView::AgentSettingsView(OverlaySettings* settings, QWidget* parent)
+    : QWidget(parent), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(24);
@@ -56,21 +56,21 @@ AgentSettingsTab::AgentSettingsTab(OverlaySettings* settings, QWidget* parent) :
     layout->addWidget(sessionSection());
     layout->addWidget(gamesSection());
     layout->addStretch();
-    connect(settings_, &OverlaySettings::allowCLIExecutionChanged, this, &AgentSettingsTab::showDependentRows);
-    connect(settings_, &OverlaySettings::datasetLoggingChanged, this, &AgentSettingsTab::showDependentRows);
+    connect(settings_, &OverlaySettings::allowCLIExecutionChanged, this, &AgentSettingsView::showDependentRows);
+    connect(settings_, &OverlaySettings::datasetLoggingChanged, this, &AgentSettingsView::showDependentRows);
     showDependentRows();
     showContextStatus();
 }
 
 // The context file is looked for whenever the tab comes into view or the
 // window comes back to the front, as after editing the file elsewhere.
-bool AgentSettingsTab::event(QEvent* event) {
+bool AgentSettingsView::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
         showContextStatus();
     return QWidget::event(event);
 }
 
-QWidget* AgentSettingsTab::contextSection() {
+QWidget* AgentSettingsView::contextSection() {
     auto* section = new SettingsSection(QStringLiteral("CONTEXT"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -83,7 +83,7 @@ QWidget* AgentSettingsTab::contextSection() {
     contextDot_ = new QWidget;
     contextDot_->setFixedSize(8, 8);
     status->addWidget(contextDot_);
-    contextText_ = SettingsForm::label({}, SettingsForm::font(11), SettingsForm::Tone::secondary);
+    contextText_ = TextKit::label({}, TextKit::font(11), TextKit::Tone::secondary);
     contextText_->setObjectName(QStringLiteral("contextStatus"));
     status->addWidget(contextText_, 1);
     status->addWidget(openButton("user-home", QStringLiteral("Open ~/.zuvapp/"), DataDirectory::path()));
@@ -91,7 +91,7 @@ QWidget* AgentSettingsTab::contextSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::behaviorSection() {
+QWidget* AgentSettingsView::behaviorSection() {
     auto* section = new SettingsSection(QStringLiteral("BEHAVIOR"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -102,16 +102,16 @@ QWidget* AgentSettingsTab::behaviorSection() {
                                  "character won't react or come back with a witty reply.")));
     rows->addWidget(
         helpLabel(QStringLiteral("When disabled (default), the character is told you dismissed — and may follow up.")));
-    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(FormParts::divider());
     rows->addWidget(switchRow(QStringLiteral("Allow CLI Execution"), &OverlaySettings::allowCLIExecution,
                               &OverlaySettings::setAllowCLIExecution, &OverlaySettings::allowCLIExecutionChanged));
     rows->addWidget(helpLabel(
         QStringLiteral("When enabled, characters can run shell commands on your behalf. Every command requires your "
                        "explicit approval before execution, unless it matches a trusted command below.")));
-    cliRows_ = {cliWarning(), SettingsForm::divider(), trustedCommands()};
+    cliRows_ = {cliWarning(), FormParts::divider(), trustedCommands()};
     for (QWidget* row : cliRows_)
         rows->addWidget(row);
-    rows->addWidget(SettingsForm::divider());
+    rows->addWidget(FormParts::divider());
     rows->addWidget(switchRow(QStringLiteral("Dataset Logging"), &OverlaySettings::datasetLogging,
                               &OverlaySettings::setDatasetLogging, &OverlaySettings::datasetLoggingChanged));
     rows->addWidget(helpLabel(QStringLiteral(
@@ -122,25 +122,25 @@ QWidget* AgentSettingsTab::behaviorSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::cliWarning() {
+QWidget* AgentSettingsView::cliWarning() {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("cliWarning"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* symbol = new QLabel;
-    symbol->setPixmap(SettingsForm::icon("dialog-warning", QStyle::SP_MessageBoxWarning).pixmap(11, 11));
+    symbol->setPixmap(FormParts::icon("dialog-warning", QStyle::SP_MessageBoxWarning).pixmap(11, 11));
     layout->addWidget(symbol, 0, Qt::AlignTop);
-    QLabel* text = SettingsForm::label(QStringLiteral("Commands run with your user privileges. Only approve commands "
-                                                      "you understand, and trust only commands that are safe to run "
-                                                      "with any arguments: trusted commands run without asking."),
-                                       SettingsForm::font(11, QFont::Medium));
-    SettingsForm::setTextColor(text, kMissing);
+    QLabel* text = TextKit::label(QStringLiteral("Commands run with your user privileges. Only approve commands "
+                                                 "you understand, and trust only commands that are safe to run "
+                                                 "with any arguments: trusted commands run without asking."),
+                                  TextKit::font(11, QFont::Medium));
+    TextKit::setTextColor(text, SystemColor::orangeDark);
     layout->addWidget(text, 1);
     return row;
 }
 
-QWidget* AgentSettingsTab::trustedCommands() {
+QWidget* AgentSettingsView::trustedCommands() {
     QVBoxLayout* rows = nullptr;
     QWidget* block = column(rows, 6);
     block->setObjectName(QStringLiteral("trustedCommands"));
@@ -152,7 +152,7 @@ QWidget* AgentSettingsTab::trustedCommands() {
     return block;
 }
 
-QWidget* AgentSettingsTab::sessionSection() {
+QWidget* AgentSettingsView::sessionSection() {
     auto* section = new SettingsSection(QStringLiteral("SESSION MEMORY"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -172,7 +172,7 @@ QWidget* AgentSettingsTab::sessionSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::gamesSection() {
+QWidget* AgentSettingsView::gamesSection() {
     auto* section = new SettingsSection(QStringLiteral("GAMES"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(6);
@@ -197,7 +197,7 @@ QWidget* AgentSettingsTab::gamesSection() {
     return section;
 }
 
-QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed) {
+QWidget* AgentSettingsView::switchRow(const QString& title, Flag flag, SetFlag setFlag, Changed changed) {
     auto* toggle = new ToggleSwitch;
     toggle->setObjectName(title);
     toggle->setAccessibleName(title);
@@ -210,33 +210,32 @@ QWidget* AgentSettingsTab::switchRow(const QString& title, Flag flag, SetFlag se
     return trailingRow(titleLabel(title), toggle);
 }
 
-QWidget* AgentSettingsTab::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
+QWidget* AgentSettingsView::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
     auto* field = new WholeNumberField;
     field->setObjectName(title);
     field->setValue((settings_->*number)());
     connect(field, &WholeNumberField::committed, settings_, setNumber);
     connect(settings_, changed, field, [this, field, number] { field->setValue((settings_->*number)()); });
-    return trailingRow(SettingsForm::label(title, SettingsForm::font(13)), field);
+    return trailingRow(TextKit::label(title, TextKit::font(13)), field);
 }
 
 // Opening creates nothing: a folder that does not exist yet stays closed.
-QWidget* AgentSettingsTab::openButton(const char* themeIcon, const QString& text, const QString& folder) {
-    QPushButton* button = SettingsForm::smallButton(SettingsForm::icon(themeIcon, QStyle::SP_DirIcon), text, [folder] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    });
+QWidget* AgentSettingsView::openButton(const char* themeIcon, const QString& text, const QString& folder) {
+    QPushButton* button = FormParts::smallButton(FormParts::icon(themeIcon, QStyle::SP_DirIcon), text,
+                                                 [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     button->setObjectName(text);
     return button;
 }
 
-void AgentSettingsTab::showContextStatus() {
+void AgentSettingsView::showContextStatus() {
     const bool found = QFileInfo::exists(DataDirectory::filePath(QStringLiteral("context.md")));
-    contextDot_->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 4px;").arg((found ? kFound : kMissing).name()));
+    contextDot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
+                                   .arg((found ? SystemColor::green : SystemColor::orangeDark).name()));
     contextText_->setText(found ? QStringLiteral("context.md found")
                                 : QStringLiteral("context.md not found — create it to personalize"));
 }
 
-void AgentSettingsTab::showDependentRows() {
+void AgentSettingsView::showDependentRows() {
     for (QWidget* row : cliRows_)
         row->setVisible(settings_->allowCLIExecution());
     datasetsButton_->setVisible(settings_->datasetLogging());

@@ -1,11 +1,13 @@
-#include "ui/character_editor/agent_settings_view.h"
+#include "ui/character_editor/characters_settings_view.h"
 
 #include "characters/character_store.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/character_row_view.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_section.h"
+#include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/settings_section.h"
+#include "ui/kit/text_kit.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using SettingsForm::Tone;
+using TextKit::Tone;
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr int kEditorFadeMs = 200;
 QPushButton* footerButton(const QString& text, const QString& toolTip, const QString& objectName) {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
-    button->setFont(SettingsForm::font(12, QFont::DemiBold));
+    button->setFont(TextKit::font(12, QFont::DemiBold));
     button->setFixedSize(30, 26);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
@@ -48,9 +50,9 @@ QMessageBox* plainAlert(const QString& title, const QString& text, const QString
 
 }  // namespace
 
-AgentSettingsView::AgentSettingsView(CharacterStore* store, ProviderStore* providerStore,
-                                     std::function<void()> onAgentsChanged, CharacterTestTriggers testTriggers,
-                                     QWidget* parent)
+CharactersSettingsView::CharactersSettingsView(CharacterStore* store, ProviderStore* providerStore,
+                                               std::function<void()> onAgentsChanged,
+                                               CharacterTestTriggers testTriggers, QWidget* parent)
     : ScrollingTab(parent),
       store_(store),
       providerStore_(providerStore),
@@ -58,20 +60,20 @@ AgentSettingsView::AgentSettingsView(CharacterStore* store, ProviderStore* provi
       testTriggers_(std::move(testTriggers)) {
     column()->addWidget(charactersCard());
     column()->addStretch();
-    connect(store_, &CharacterStore::charactersChanged, this, &AgentSettingsView::showCharacters);
+    connect(store_, &CharacterStore::charactersChanged, this, &CharactersSettingsView::showCharacters);
     showCharacters();
 }
 
-std::shared_ptr<Character> AgentSettingsView::selectedCharacter() const {
+std::shared_ptr<Character> CharactersSettingsView::selectedCharacter() const {
     return selectedCharacterID_ ? store_->character(*selectedCharacterID_) : nullptr;
 }
 
-QWidget* AgentSettingsView::charactersCard() {
+QWidget* CharactersSettingsView::charactersCard() {
     auto* card = new SettingsSection(QStringLiteral("CHARACTERS"));
     QVBoxLayout* items = card->content();
     items->setSpacing(10);
-    empty_ = SettingsForm::label(QStringLiteral("No characters yet. Click + to create one."), SettingsForm::font(12),
-                                 Tone::secondary);
+    empty_ =
+        TextKit::label(QStringLiteral("No characters yet. Click + to create one."), TextKit::font(12), Tone::secondary);
     empty_->setObjectName(QStringLiteral("noCharacters"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, 8, 0, 8);
@@ -79,20 +81,20 @@ QWidget* AgentSettingsView::charactersCard() {
     list_ = new QVBoxLayout;
     list_->setSpacing(10);
     items->addLayout(list_);
-    items->addWidget(SettingsForm::divider(0.5));
+    items->addWidget(FormParts::divider(0.5));
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     QPushButton* add =
         footerButton(QStringLiteral("+"), QStringLiteral("Create new character"), QStringLiteral("createCharacter"));
-    connect(add, &QPushButton::clicked, this, &AgentSettingsView::openNewCharacterAlert);
+    connect(add, &QPushButton::clicked, this, &CharactersSettingsView::openNewCharacterAlert);
     footer->addWidget(add);
     deleteButton_ = footerButton(QStringLiteral("\u2212"), QStringLiteral("Delete selected character"),
                                  QStringLiteral("deleteCharacter"));
-    connect(deleteButton_, &QPushButton::clicked, this, &AgentSettingsView::openDeleteConfirmation);
+    connect(deleteButton_, &QPushButton::clicked, this, &CharactersSettingsView::openDeleteConfirmation);
     footer->addWidget(deleteButton_);
     footer->addStretch();
-    count_ = SettingsForm::label({}, SettingsForm::monospaceFont(11), Tone::tertiary);
+    count_ = TextKit::label({}, TextKit::monospaceFont(11), Tone::tertiary);
     count_->setObjectName(QStringLiteral("characterCount"));
     count_->setWordWrap(false);
     footer->addWidget(count_);
@@ -100,7 +102,7 @@ QWidget* AgentSettingsView::charactersCard() {
     return card;
 }
 
-void AgentSettingsView::showCharacters() {
+void CharactersSettingsView::showCharacters() {
     for (CharacterRowView* row : std::as_const(rows_)) {
         row->hide();
         row->deleteLater();
@@ -123,11 +125,11 @@ void AgentSettingsView::showCharacters() {
     setSelectedCharacterID(selectedCharacterID_);
 }
 
-void AgentSettingsView::toggleSelection(const QString& name) {
+void CharactersSettingsView::toggleSelection(const QString& name) {
     setSelectedCharacterID(selectedCharacterID_ == name ? std::nullopt : std::optional<QString>(name));
 }
 
-void AgentSettingsView::setSelectedCharacterID(const std::optional<QString>& name) {
+void CharactersSettingsView::setSelectedCharacterID(const std::optional<QString>& name) {
     selectedCharacterID_ = name;
     for (CharacterRowView* row : std::as_const(rows_))
         row->setSelected(row->character()->name() == selectedCharacterID_);
@@ -137,7 +139,7 @@ void AgentSettingsView::setSelectedCharacterID(const std::optional<QString>& nam
 
 // The editor belongs to one character's name: it stays while that name is
 // selected and is replaced, with fresh state, when the selection moves.
-void AgentSettingsView::showEditor() {
+void CharactersSettingsView::showEditor() {
     const std::shared_ptr<Character> character = selectedCharacter();
     if (editor_ && character && editor_->state().character()->name() == character->name())
         return;
@@ -153,10 +155,10 @@ void AgentSettingsView::showEditor() {
     connect(&state, &CharacterEditorState::enabledChanged, this, [this, character] { reloadRowOf(character); });
     connect(&state, &CharacterEditorState::triggerConfigSaved, this, [this, character] { reloadRowOf(character); });
     column()->insertWidget(1, editor_);
-    SettingsForm::fadeIn(editor_, kEditorFadeMs);
+    FormParts::fadeIn(editor_, kEditorFadeMs);
 }
 
-void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
+void CharactersSettingsView::reloadRowOf(const std::shared_ptr<Character>& character) {
     for (CharacterRowView* row : std::as_const(rows_)) {
         if (row->character() == character)
             row->reloadEnabled();
@@ -165,23 +167,22 @@ void AgentSettingsView::reloadRowOf(const std::shared_ptr<Character>& character)
 
 // Stays open while the store refuses the name, showing why, so the name
 // can be corrected.
-void AgentSettingsView::openNewCharacterAlert() {
+void CharactersSettingsView::openNewCharacterAlert() {
     auto* alert = new QDialog(this);
     alert->setObjectName(QStringLiteral("newCharacterAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowTitle(QStringLiteral("New Character"));
     auto* column = new QVBoxLayout(alert);
     column->setSpacing(10);
-    column->addWidget(
-        SettingsForm::label(QStringLiteral("Enter a name for the new character."), SettingsForm::font(13)));
+    column->addWidget(TextKit::label(QStringLiteral("Enter a name for the new character."), TextKit::font(13)));
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("name"));
     field->setPlaceholderText(QStringLiteral("Character name"));
     field->setMinimumWidth(260);
     column->addWidget(field);
-    QLabel* problem = SettingsForm::label({}, SettingsForm::font(11, QFont::Medium));
+    QLabel* problem = TextKit::label({}, TextKit::font(11, QFont::Medium));
     problem->setObjectName(QStringLiteral("problem"));
-    SettingsForm::setTextColor(problem, SettingsForm::systemRed);
+    TextKit::setTextColor(problem, SystemColor::redDark);
     problem->hide();
     column->addWidget(problem);
     auto* buttons = new QDialogButtonBox;
@@ -195,7 +196,7 @@ void AgentSettingsView::openNewCharacterAlert() {
     alert->open();
 }
 
-void AgentSettingsView::createCharacter(const QString& typedName, QWidget* alert, QLabel* problem) {
+void CharactersSettingsView::createCharacter(const QString& typedName, QWidget* alert, QLabel* problem) {
     QString reason;
     const std::shared_ptr<Character> created = store_->createCharacter(typedName.trimmed(), &reason);
     if (!created) {
@@ -207,7 +208,7 @@ void AgentSettingsView::createCharacter(const QString& typedName, QWidget* alert
     setSelectedCharacterID(created->name());
 }
 
-void AgentSettingsView::openDeleteConfirmation() {
+void CharactersSettingsView::openDeleteConfirmation() {
     const std::shared_ptr<Character> character = selectedCharacter();
     if (!character)
         return;
@@ -218,13 +219,13 @@ void AgentSettingsView::openDeleteConfirmation() {
     QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     // Enter must not delete: only a deliberate click on Delete does.
     alert->setDefaultButton(alert->addButton(QMessageBox::Cancel));
-    connect(remove, &QPushButton::clicked, this, &AgentSettingsView::deleteSelectedCharacter);
+    connect(remove, &QPushButton::clicked, this, &CharactersSettingsView::deleteSelectedCharacter);
     alert->open();
 }
 
 // The agents restart, so a deleted character's triggers stop firing. A
 // character whose folder stays is reported and stays selected.
-void AgentSettingsView::deleteSelectedCharacter() {
+void CharactersSettingsView::deleteSelectedCharacter() {
     const std::shared_ptr<Character> character = selectedCharacter();
     if (!character)
         return;
