@@ -9,7 +9,7 @@
 #include "panel/panel_interaction.h"
 #include "platform/display_state_monitor.h"
 #include "state/color.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QPointer>
@@ -17,9 +17,7 @@
 
 namespace {
 
-void logInfo(const QString& message) {
-    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("API"), message);
-}
+const InAppLog logInfo(QStringLiteral("API"));
 
 void recordCharacterMessage(const CardFields& card) {
     if (!card.name || card.message.isEmpty())
