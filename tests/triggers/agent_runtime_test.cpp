@@ -10,9 +10,9 @@
 #include "llm/character_llm_config.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
-#include "support/memory_secret_store.h"
 #include "state/overlay_settings.h"
 #include "support/fake_model_server.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_home.h"
 #include "triggers/conversation_engine.h"
 
