@@ -4,7 +4,6 @@
 #include "app/panel_interaction.h"
 #include "characters/character_store.h"
 #include "characters/history_store.h"
-#include "core/base64.h"
 #include "core/json.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/display_state_monitor.h"
@@ -21,10 +20,10 @@ void logInfo(const QString& message) {
     LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("API"), message);
 }
 
-void recordCharacterMessage(const CardFields& card) {
-    if (!card.name || card.message.isEmpty())
+void recordCharacterMessage(const std::optional<QString>& speakerName, const CardContent& card) {
+    if (!speakerName || card.message.isEmpty())
         return;
-    HistoryStore::shared()->recordCharacterMessage(*card.name, card.accentHex.value_or(Color::defaultAccentHex),
+    HistoryStore::shared()->recordCharacterMessage(*speakerName, card.accentHex.value_or(Color::defaultAccentHex),
                                                    card.message, std::nullopt);
 }
 
@@ -63,40 +62,21 @@ LocalOverlayAPIServer::Callbacks APICallbacks::callbacks() {
     };
 }
 
-std::optional<APICallbacks::ResolvedCharacter> APICallbacks::resolveCharacter(
-    const QString& name, const std::optional<QString>& face) const {
-    const QString wanted = name.toLower();
+std::optional<CharacterFace> APICallbacks::resolveCharacter(const std::optional<QString>& name,
+                                                            const std::optional<QString>& face) const {
+    if (!name)
+        return std::nullopt;
+    const QString wanted = name->toLower();
     for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
         if (character->name().toLower() != wanted)
             continue;
-        std::optional<QString> image;
-        if (face) {
-            image = character->getFaceBase64(face->toLower());
-        } else if (!character->faces().empty()) {
-            auto it = character->faces().begin();
-            std::advance(it, QRandomGenerator::global()->bounded(int(character->faces().size())));
-            image = character->getFaceBase64(it->first);
-        }
-        return ResolvedCharacter{character->name(), character->accentHex(), image};
+        if (face || character->faces().empty())
+            return character->withFace(face);
+        auto it = character->faces().begin();
+        std::advance(it, QRandomGenerator::global()->bounded(int(character->faces().size())));
+        return character->withFace(it->first);
     }
     return std::nullopt;
-}
-
-// Only the fields the request leaves absent are filled.
-void APICallbacks::completeFromCharacter(CardFields& card) const {
-    if (!card.character)
-        return;
-    const std::optional<ResolvedCharacter> resolved = resolveCharacter(*card.character, card.face);
-    if (!resolved)
-        return;
-    if (!card.name)
-        card.name = resolved->name;
-    if (!card.nameColor)
-        card.nameColor = resolved->accentHex;
-    if (!card.accentHex)
-        card.accentHex = resolved->accentHex;
-    if (!card.imageBase64)
-        card.imageBase64 = resolved->imageBase64;
 }
 
 void APICallbacks::onOverlay(const OverlayAPIRequest& request) {
@@ -104,11 +84,11 @@ void APICallbacks::onOverlay(const OverlayAPIRequest& request) {
         logInfo(QStringLiteral("Suppressed overlay — lid closed"));
         return;
     }
-    OverlayAPIRequest completed = request;
-    completeFromCharacter(completed);
-    viewModel_->apply(completed, settings_->appearanceDuration(), 0.5);
+    const std::optional<CharacterFace> speaker = resolveCharacter(request.character, request.face);
+    const OneWayCardRequest card = request.toCard(speaker);
+    viewModel_->apply(card, settings_->appearanceDuration(), 0.5);
     interaction_->bringPanelForward();
-    recordCharacterMessage(completed);
+    recordCharacterMessage(request.speakerName(speaker), card);
 }
 
 void APICallbacks::onCollapse() {
@@ -130,12 +110,12 @@ void APICallbacks::onChat(const ChatAPIRequest& request, APIReply reply) {
         reply(QString());
         return;
     }
-    ChatAPIRequest completed = request;
-    completeFromCharacter(completed);
-    recordCharacterMessage(completed);
+    const std::optional<CharacterFace> speaker = resolveCharacter(request.character, request.face);
+    const ChatCardRequest card = request.toCard(speaker);
+    recordCharacterMessage(request.speakerName(speaker), card);
     QPointer<APICallbacks> self(this);
     const quint64 pollId = reply.pollId();
-    const quint64 chatId = viewModel_->applyChat(completed, [self, reply, pollId](const QString& answer) {
+    const quint64 chatId = viewModel_->applyChat(card, [self, reply, pollId](const QString& answer) {
         if (self) {
             self->pollWork_.remove(pollId);
             self->interaction_->disable();
@@ -173,21 +153,13 @@ void APICallbacks::onGame(const GameAPIRequest& request, APIReply reply) {
         reply(QStringLiteral("Error: lid closed"));
         return;
     }
-    std::optional<QString> accent = request.accentHex;
-    QByteArray faceData;
-    if (request.character) {
-        if (const std::optional<ResolvedCharacter> resolved = resolveCharacter(*request.character, request.face)) {
-            if (!accent)
-                accent = resolved->accentHex;
-            faceData = decodeBase64(resolved->imageBase64.value_or(QString())).value_or(QByteArray());
-        }
-    }
+    const std::optional<CharacterFace> speaker = resolveCharacter(request.character, request.face);
     // The player's name is the character as the request spells it.
     const GameStart start{
         .type = *type,
         .characterName = request.character.value_or(defaultPlayerName(*type)),
-        .accentHex = accent.value_or(defaultAccentHex(*type)),
-        .faceData = faceData,
+        .accentHex = request.accentHex.value_or(speaker ? speaker->accentHex : defaultAccentHex(*type)),
+        .faceData = speaker ? speaker->image.value_or(QByteArray()) : QByteArray(),
         .hangmanWord = request.hangmanWord.value_or(QString()),
         .hangmanMode = hangmanModeFromArgument(request.hangmanMode.value_or(QStringLiteral("user_guesses"))),
     };

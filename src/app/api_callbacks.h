@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/local_overlay_api_server.h"
+#include "characters/character_face.h"
 
 #include <QHash>
 #include <QObject>
@@ -37,11 +38,6 @@ public:
     void onWithdraw(quint64 pollId);
 
 private:
-    struct ResolvedCharacter {
-        QString name;
-        QString accentHex;
-        std::optional<QString> imageBase64;
-    };
     // What a long poll started, so its withdrawal can end it.
     struct ListenPoll {
         quint64 handlerId;
@@ -52,8 +48,10 @@ private:
     struct GamePoll {};
     using PollWork = std::variant<ListenPoll, ChatPoll, GamePoll>;
 
-    std::optional<ResolvedCharacter> resolveCharacter(const QString& name, const std::optional<QString>& face) const;
-    void completeFromCharacter(CardFields& card) const;
+    // The named character with the face asked for, else a face at random;
+    // none when no character has that name.
+    std::optional<CharacterFace> resolveCharacter(const std::optional<QString>& name,
+                                                  const std::optional<QString>& face) const;
 
     NotchOverlayViewModel* viewModel_;
     OverlaySettings* settings_;

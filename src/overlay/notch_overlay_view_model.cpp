@@ -205,14 +205,14 @@ void NotchOverlayViewModel::resumeSequenceContinuation() {
         continuation();
 }
 
-void NotchOverlayViewModel::apply(const OverlayAPIRequest& request, double appearanceDuration, double imagePosition) {
+void NotchOverlayViewModel::apply(const OneWayCardRequest& request, double appearanceDuration, double imagePosition) {
     cancelCollapse();
     cancelPendingChat();
     cancelCompose(false);
     cancelGame();
     setIsMinimized(false);
-    setCurrentCard(OverlayCard::fromRequest(request, imagePosition));
-    withAnimation(OverlayAnimation::show(), [&] { setIsExpanded(request.expanded.value_or(true)); });
+    setCurrentCard(OverlayCard::fromContent(request, imagePosition));
+    withAnimation(OverlayAnimation::show(), [&] { setIsExpanded(request.expanded); });
     pendingDuration_ = appearanceDuration;
 }
 
@@ -336,15 +336,14 @@ quint64 NotchOverlayViewModel::installChat(const OverlayCard& card, const QStrin
     return ++chatId_;
 }
 
-quint64 NotchOverlayViewModel::applyChat(const ChatAPIRequest& request, ResponseHandler responseHandler) {
+quint64 NotchOverlayViewModel::applyChat(const ChatCardRequest& request, ResponseHandler responseHandler) {
     cancelCollapse();
     withAnimation(OverlayAnimation::quickHide(), [&] { setIsExpanded(false); });
     setCurrentCard(std::nullopt);
     setIsMinimized(false);
     cancelPendingChat();
     cancelGame();
-    return installChat(OverlayCard::fromRequest(request, 0.5), request.proposedAnswers.value_or(QStringList()),
-                       std::move(responseHandler));
+    return installChat(OverlayCard::fromContent(request, 0.5), request.proposedAnswers, std::move(responseHandler));
 }
 
 quint64 NotchOverlayViewModel::showTestChat(const OverlaySettings& settings, ResponseHandler responseHandler) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "games/game_view_model.h"
-#include "overlay/chat_api_request.h"
+#include "overlay/chat_card_request.h"
+#include "overlay/one_way_card_request.h"
 #include "overlay/overlay_animation.h"
-#include "overlay/overlay_api_request.h"
 #include "overlay/overlay_card.h"
 #include "overlay/talk_limits.h"
 
@@ -129,7 +129,7 @@ public:
     void setTestImage(const std::optional<QImage>& image);
 
     // One-way cards.
-    void apply(const OverlayAPIRequest& request, double appearanceDuration, double imagePosition);
+    void apply(const OneWayCardRequest& request, double appearanceDuration, double imagePosition);
     void showStartupCard(const OverlaySettings& settings);
     void showTestCard(double appearanceDuration, const OverlaySettings& settings);
     void sequenceDidComplete();
@@ -140,7 +140,7 @@ public:
 
     // Chat. applyChat returns an id with which a caller that stopped waiting
     // withdraws its chat if it is still the one on screen.
-    quint64 applyChat(const ChatAPIRequest& request, ResponseHandler responseHandler);
+    quint64 applyChat(const ChatCardRequest& request, ResponseHandler responseHandler);
     void withdrawChat(quint64 chatId);
     void submitChatAnswer(const QString& answer, const QList<QByteArray>& images);
     quint64 showTestChat(const OverlaySettings& settings, ResponseHandler responseHandler);

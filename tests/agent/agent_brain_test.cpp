@@ -260,7 +260,7 @@ TEST_P(LeftoverStream, EndsWithTheCycleAndTheNextCardShowsItsOwnText) {
     EXPECT_EQ(viewModel.streamingOverlayMessage(), std::nullopt);
     EXPECT_EQ(viewModel.currentCard()->message, GetParam().cardText);
 
-    viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("Build done")}}, 1, 0.5);
+    viewModel.apply(OneWayCardRequest{{.message = QStringLiteral("Build done")}}, 1, 0.5);
     EXPECT_EQ(viewModel.streamingOverlayMessage(viewModel.currentCard()->id), std::nullopt);
 }
 

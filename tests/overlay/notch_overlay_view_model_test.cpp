@@ -17,12 +17,12 @@ namespace {
 constexpr double shortDuration = 0.15;
 constexpr int settleMs = 60;
 
-OverlayAPIRequest card(const QString& message) {
-    return OverlayAPIRequest{{.message = message}};
+OneWayCardRequest card(const QString& message) {
+    return OneWayCardRequest{{.message = message}};
 }
 
-ChatAPIRequest question(const QString& message) {
-    return ChatAPIRequest{{.message = message}};
+ChatCardRequest question(const QString& message) {
+    return ChatCardRequest{{.message = message}};
 }
 
 class NotchOverlayViewModelTest : public ::testing::Test {
@@ -60,7 +60,7 @@ TEST_F(NotchOverlayViewModelTest, ApplyShowsTheCardAndCollapsesAfterItsTextCompl
 }
 
 TEST_F(NotchOverlayViewModelTest, ACardThatStaysClosedStartsNoTimer) {
-    OverlayAPIRequest request = card("quiet");
+    OneWayCardRequest request = card("quiet");
     request.expanded = false;
     viewModel.apply(request, shortDuration, 0.5);
     EXPECT_TRUE(viewModel.currentCard());
@@ -300,7 +300,7 @@ TEST_F(NotchOverlayViewModelTest, ChangesCarryTheirAnimation) {
 TEST_F(NotchOverlayViewModelTest, TwoChatsInARowReplaceTheFirst) {
     viewModel.apply(card("one-way"), 1, 0.5);
     viewModel.sequenceDidComplete();
-    viewModel.applyChat(ChatAPIRequest{{.message = "first"}, QStringList{"A", "B"}}, recorder("first"));
+    viewModel.applyChat(ChatCardRequest{{.message = "first"}, QStringList{"A", "B"}}, recorder("first"));
     EXPECT_FALSE(viewModel.isExpanded());
     EXPECT_FALSE(viewModel.currentCard());
     EXPECT_FALSE(viewModel.isCollapseScheduled());
