@@ -3,17 +3,17 @@
 #include "agent/agent_brain.h"
 #include "agent/test_trigger_notifier.h"
 #include "app/api_callbacks.h"
-#include "app/game_presenter.h"
 #include "app/message_router.h"
 #include "app/onboarding_window.h"
-#include "app/panel_interaction.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
 #include "cards/content_view.h"
 #include "cards/games/game_notch_card.h"
 #include "core/console_line.h"
-#include "panel/display_state_monitor.h"
+#include "panel/game_presenter.h"
 #include "panel/notch_panel_controller.h"
+#include "panel/panel_interaction.h"
+#include "platform/display_state_monitor.h"
 #include "platform/global_hot_key.h"
 #include "platform/keychain_helper.h"
 #include "platform/pixel_font.h"
@@ -65,7 +65,7 @@ AppDelegate::AppDelegate(QObject* parent) : AppDelegate(QUrl(QString::fromUtf8(k
 
 AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
     : QObject(parent),
-      triggerEngine_(TriggerEngine::systemEnvironment([] { return DisplayStateMonitor::isLidClosed(); })),
+      triggerEngine_(TriggerEngine::systemEnvironment()),
       panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
       gamePresenter_(
           std::make_unique<GamePresenter>(&viewModel_, &gameViewModel_, &settings_, panelInteraction_.get())),

@@ -3,11 +3,11 @@
 #include "app/app_delegate.h"
 
 #include "app/message_router.h"
-#include "app/panel_interaction.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
-#include "panel/display_state_monitor.h"
+#include "panel/panel_interaction.h"
 #include "platform/display_configuration_notifier.h"
+#include "platform/display_state_monitor.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
 #include "state/app_presence.h"

@@ -1,10 +1,10 @@
 #include "app/message_router.h"
 
 #include "agent/agent_brain.h"
-#include "app/panel_interaction.h"
 #include "characters/character_store.h"
 #include "characters/history_store.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "panel/panel_interaction.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
 

@@ -4,6 +4,7 @@
 #include "characters/character_store.h"
 #include "core/sleep.h"
 #include "platform/call_detector.h"
+#include "platform/display_state_monitor.h"
 #include "platform/linux_call_detector.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
@@ -52,7 +53,7 @@ QString participantList(const ConversationConfig& conversation) {
 
 }  // namespace
 
-TriggerEngine::Environment TriggerEngine::systemEnvironment(std::function<bool()> isLidClosed) {
+TriggerEngine::Environment TriggerEngine::systemEnvironment() {
     auto quitting = std::make_shared<bool>(false);
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [quitting] { *quitting = true; });
@@ -62,7 +63,7 @@ TriggerEngine::Environment TriggerEngine::systemEnvironment(std::function<bool()
         },
         [](double low, double high) { return low + (high - low) * QRandomGenerator::global()->generateDouble(); },
         [] { return QDateTime::currentDateTime(); },
-        std::move(isLidClosed),
+        [] { return DisplayStateMonitor::isLidClosed(); },
         [quitting] { return *quitting || QCoreApplication::closingDown(); },
         std::make_shared<LinuxCallDetector>(),
     };

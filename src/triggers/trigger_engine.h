@@ -72,8 +72,8 @@ public:
     static const QString startupContext;
 
     // The machine's own: boot-time sleeps, the system's call detector, the
-    // app's quitting; `isLidClosed` comes from the display layer above.
-    static Environment systemEnvironment(std::function<bool()> isLidClosed);
+    // display's lid, the app's quitting.
+    static Environment systemEnvironment();
 
     explicit TriggerEngine(Environment environment, QObject* parent = nullptr);
     ~TriggerEngine() override;

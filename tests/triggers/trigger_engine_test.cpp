@@ -277,7 +277,7 @@ TEST_F(TriggerEngineTest, AScheduleOfAnyLengthHoldsOneTimer) {
         return folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
     };
     // Real boot-time waits; the nearest time is 0.2 s away.
-    TriggerEngine::Environment environment = TriggerEngine::systemEnvironment([] { return false; });
+    TriggerEngine::Environment environment = TriggerEngine::systemEnvironment();
     environment.now = [] { return QDateTime(QDate(2026, 6, 1), QTime(6, 59, 59, 800)); };
     environment.callDetector = nullptr;
     TriggerEngine realEngine(environment);

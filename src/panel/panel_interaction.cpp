@@ -1,4 +1,4 @@
-#include "app/panel_interaction.h"
+#include "panel/panel_interaction.h"
 
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"

@@ -1,4 +1,4 @@
-#include "panel/display_state_monitor.h"
+#include "platform/display_state_monitor.h"
 
 #include "platform/display_configuration_notifier.h"
 

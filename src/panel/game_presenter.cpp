@@ -1,8 +1,8 @@
-#include "app/game_presenter.h"
+#include "panel/game_presenter.h"
 
-#include "app/panel_interaction.h"
 #include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "panel/panel_interaction.h"
 #include "state/overlay_settings.h"
 
 GamePresenter::GamePresenter(NotchOverlayViewModel* viewModel, GameViewModel* game, OverlaySettings* settings,
