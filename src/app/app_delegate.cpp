@@ -2,7 +2,7 @@
 
 #include "agent/agent_brain.h"
 #include "agent/test_trigger_notifier.h"
-#include "app/api_callbacks.h"
+#include "api_handlers/api_callbacks.h"
 #include "app/message_router.h"
 #include "app/onboarding_window.h"
 #include "app/status_bar_controller.h"

@@ -1,8 +1,6 @@
-#include "app/api_callbacks.h"
+#include "api_handlers/api_callbacks.h"
 
-#include "characters/character_store.h"
 #include "characters/history_store.h"
-#include "core/json.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/game_presenter.h"
 #include "panel/panel_interaction.h"
@@ -12,7 +10,6 @@
 #include "state/overlay_settings.h"
 
 #include <QPointer>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -27,6 +24,19 @@ void recordCharacterMessage(const std::optional<QString>& speakerName, const Car
                                                    card.message, std::nullopt);
 }
 
+// The player's name is the character as the request spells it; what the
+// request and its character leave open takes the game's defaults.
+GameStart gameStart(GameType type, const GameAPIRequest& request, const std::optional<CharacterFace>& speaker) {
+    return GameStart{
+        .type = type,
+        .characterName = request.character.value_or(defaultPlayerName(type)),
+        .accentHex = request.accentHex.value_or(speaker ? speaker->accentHex : defaultAccentHex(type)),
+        .faceData = speaker ? speaker->image.value_or(QByteArray()) : QByteArray(),
+        .hangmanWord = request.hangmanWord.value_or(QString()),
+        .hangmanMode = hangmanModeFromArgument(request.hangmanMode.value_or(QStringLiteral("user_guesses"))),
+    };
+}
+
 // Calls `member` on the callbacks object while it lives.
 template <typename... Args>
 auto whileAlive(QPointer<APICallbacks> self, void (APICallbacks::*member)(Args...)) {
@@ -38,12 +48,13 @@ auto whileAlive(QPointer<APICallbacks> self, void (APICallbacks::*member)(Args..
 
 }  // namespace
 
-APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                           GamePresenter* games, PanelInteraction* interaction, QObject* parent)
+APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
+                           const CharacterStore* characterStore, GamePresenter* games, PanelInteraction* interaction,
+                           QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),
       settings_(settings),
-      characterStore_(characterStore),
+      characters_(characterStore),
       games_(games),
       interaction_(interaction) {
 }
@@ -62,29 +73,12 @@ LocalOverlayAPIServer::Callbacks APICallbacks::callbacks() {
     };
 }
 
-std::optional<CharacterFace> APICallbacks::resolveCharacter(const std::optional<QString>& name,
-                                                            const std::optional<QString>& face) const {
-    if (!name)
-        return std::nullopt;
-    const QString wanted = name->toLower();
-    for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
-        if (character->name().toLower() != wanted)
-            continue;
-        if (face || character->faces().empty())
-            return character->withFace(face);
-        auto it = character->faces().begin();
-        std::advance(it, QRandomGenerator::global()->bounded(int(character->faces().size())));
-        return character->withFace(it->first);
-    }
-    return std::nullopt;
-}
-
 void APICallbacks::onOverlay(const OverlayAPIRequest& request) {
     if (DisplayStateMonitor::isLidClosed()) {
         logInfo(QStringLiteral("Suppressed overlay — lid closed"));
         return;
     }
-    const std::optional<CharacterFace> speaker = resolveCharacter(request.character, request.face);
+    const std::optional<CharacterFace> speaker = characters_.speaker(request.character, request.face);
     const OneWayCardRequest card = request.toCard(speaker);
     viewModel_->apply(card, settings_->appearanceDuration(), 0.5);
     interaction_->bringPanelForward();
@@ -110,7 +104,7 @@ void APICallbacks::onChat(const ChatAPIRequest& request, APIReply reply) {
         reply(QString());
         return;
     }
-    const std::optional<CharacterFace> speaker = resolveCharacter(request.character, request.face);
+    const std::optional<CharacterFace> speaker = characters_.speaker(request.character, request.face);
     const ChatCardRequest card = request.toCard(speaker);
     recordCharacterMessage(request.speakerName(speaker), card);
     QPointer<APICallbacks> self(this);
@@ -153,16 +147,7 @@ void APICallbacks::onGame(const GameAPIRequest& request, APIReply reply) {
         reply(QStringLiteral("Error: lid closed"));
         return;
     }
-    const std::optional<CharacterFace> speaker = resolveCharacter(request.character, request.face);
-    // The player's name is the character as the request spells it.
-    const GameStart start{
-        .type = *type,
-        .characterName = request.character.value_or(defaultPlayerName(*type)),
-        .accentHex = request.accentHex.value_or(speaker ? speaker->accentHex : defaultAccentHex(*type)),
-        .faceData = speaker ? speaker->image.value_or(QByteArray()) : QByteArray(),
-        .hangmanWord = request.hangmanWord.value_or(QString()),
-        .hangmanMode = hangmanModeFromArgument(request.hangmanMode.value_or(QStringLiteral("user_guesses"))),
-    };
+    const GameStart start = gameStart(*type, request, characters_.speaker(request.character, request.face));
     QPointer<APICallbacks> self(this);
     const quint64 pollId = reply.pollId();
     pollWork_.insert(pollId, GamePoll{});
@@ -177,15 +162,7 @@ void APICallbacks::onGame(const GameAPIRequest& request, APIReply reply) {
 }
 
 QList<nlohmann::json> APICallbacks::onCharacters() const {
-    QList<nlohmann::json> list;
-    for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
-        nlohmann::json faces = nlohmann::json::array();
-        for (const auto& face : character->faces())
-            faces.push_back(face.first);
-        list.append(
-            nlohmann::json{{"name", character->name()}, {"accent_hex", character->accentHex()}, {"faces", faces}});
-    }
-    return list;
+    return characters_.listing();
 }
 
 void APICallbacks::onWithdraw(quint64 pollId) {
