@@ -9,11 +9,15 @@
 
 namespace {
 
-// The shipped characters in a fresh home.
-class APICharactersTest : public ::testing::Test {
+// Set before the store below is made, so it seeds the shipped characters.
+class ShippedCharacters {
 protected:
-    APICharactersTest() { qputenv("ZUV_RESOURCE_DIR", AppLauncher::buildPath(QStringLiteral("resources")).toUtf8()); }
+    ShippedCharacters() { qputenv("ZUV_RESOURCE_DIR", AppLauncher::buildPath(QStringLiteral("resources")).toUtf8()); }
+};
 
+// The shipped characters in a fresh home.
+class APICharactersTest : public ::testing::Test, protected ShippedCharacters {
+protected:
     void SetUp() override {
         ASSERT_FALSE(store.characters().isEmpty());
         zuv = store.characters().first();

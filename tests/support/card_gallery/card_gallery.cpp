@@ -144,7 +144,7 @@ std::vector<Scene> scenes() {
     list.push_back({"notification_no_name", false,
                     [=](auto& vm, auto&) {
                         auto request = notification("Just a message, nobody said it.", false);
-                        request.name.reset();
+                        request.name.clear();
                         vm.apply(request, 0, 0.5);
                     },
                     typedAll()});
