@@ -9,8 +9,8 @@
 #include "agent/model_replies.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
-#include "platform/memory_secret_store.h"
 #include "state/overlay_settings.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_home.h"
 
 #include <QApplication>

@@ -114,7 +114,7 @@ std::optional<std::string> Args::longOrShortFlag(std::string_view longName, std:
 int Args::port() const {
     const auto value = longOrShortFlag("port", "p");
     if (!value) {
-        return kDefaultPort;
+        return defaultLocalApiPort;
     }
     const auto number = parseInteger(*value);
     if (!number || *number < 1 || *number > 65535) {

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int kDefaultPort = 47037;
+#include "core/local_api_port.h"
+
 inline constexpr double kDefaultTimeoutSeconds = 300.0;
 
 // The command line of one run: the command word, the positional arguments

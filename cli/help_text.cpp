@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/local_api_port.h"
 #include "output.h"
 #include "version.h"
 
 namespace {
 
 // The help text with its styled pieces marked as {<style letter>:<text>}:
-// b bold, c cyan, y yellow, d dim. The text itself never contains braces.
+// b bold, c cyan, y yellow, d dim; {p:} is the default port. The text
+// itself never contains braces.
 constexpr std::string_view kMarkedHelp = R"({b:zuv} — CLI companion for zuv-notch-ui
 
 {b:USAGE:}
@@ -29,7 +31,7 @@ constexpr std::string_view kMarkedHelp = R"({b:zuv} — CLI companion for zuv-no
     {c:version}   Print version
 
 {b:GLOBAL OPTIONS:}
-    {y:--port} <PORT>       Override the API port (default: 47037)
+    {y:--port} <PORT>       Override the API port (default: {p:})
     {y:--timeout} <SECS>    Request timeout in seconds (default: 300)
     {y:--json}              Output raw JSON instead of parsed text
     {y:--chara} <NAME>     Use a character's face, name & color
@@ -100,7 +102,10 @@ std::string renderedHelp() {
     for (auto open = rest.find('{'); open != std::string_view::npos; open = rest.find('{')) {
         const auto close = rest.find('}', open);
         text += rest.substr(0, open);
-        text += style(rest.substr(open + 3, close - open - 3), codeFor(rest[open + 1]));
+        if (rest[open + 1] == 'p')
+            text += std::to_string(defaultLocalApiPort);
+        else
+            text += style(rest.substr(open + 3, close - open - 3), codeFor(rest[open + 1]));
         rest.remove_prefix(close + 1);
     }
     text += rest;

@@ -19,11 +19,11 @@
 #include "core/data_directory.h"
 #include "core/text.h"
 #include "games/game_view_model.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_client_resolver.h"
 #include "llm/llm_image_media_type.h"
 #include "llm/usage_tracker.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QDateTime>
@@ -34,9 +34,7 @@ Q_LOGGING_CATEGORY(lcAgentBrain, "com.zuv-notch-ui.AgentBrain")
 
 namespace {
 
-void logForUser(LogEntry::Level level, const QString& message) {
-    LogStore::shared()->append(level, QStringLiteral("AgentBrain"), message);
-}
+const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 // Frees the interaction lock on every way out of a cycle.
 struct LockRelease {
@@ -53,7 +51,7 @@ LLMMessage triggerMessage(const QString& triggerContext, const QList<QByteArray>
 }
 
 QString describe(const std::exception& error) {
-    if (const auto* clientError = dynamic_cast<const AnthropicClientError*>(&error))
+    if (const auto* clientError = dynamic_cast<const LLMClientError*>(&error))
         return clientError->description();
     return QString::fromUtf8(error.what());
 }

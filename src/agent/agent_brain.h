@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAgentBrain)
 
 class AgentPanel;
 class Character;

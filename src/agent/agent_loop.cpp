@@ -1,7 +1,7 @@
 #include "agent/agent_loop.h"
 
 #include "core/text.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 
 #include <QLoggingCategory>
 
@@ -65,8 +65,8 @@ QCoro::Task<LLMResponse> streamedCall(LLMClient& client, const QList<LLMMessage>
             if (const auto* done = event->get<LLMStreamEvent::Done>())
                 reply = done->response;
             else if (const auto* error = event->get<LLMStreamEvent::Error>())
-                throw AnthropicClientError::serverError(client.service(), 0,
-                                                        QStringLiteral("Stream error: ") + error->message);
+                throw LLMClientError::serverError(client.service(), 0,
+                                                  QStringLiteral("Stream error: ") + error->message);
         }
     }
     token.throwIfCancelled();

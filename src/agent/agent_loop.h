@@ -10,7 +10,7 @@
 // The one tool-use loop: call the model, run the tools it calls, feed their
 // results back, until it replies without a tool call, a tool ends the run or
 // the iteration limit is reached. Streamed calls pass every event on as it
-// arrives. Fails with the error of a failed model call (AnthropicClientError);
+// arrives. Fails with the error of a failed model call (LLMClientError);
 // tools never fail it.
 class AgentLoop {
 public:

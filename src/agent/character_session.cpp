@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "core/uuid.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -366,7 +366,7 @@ QCoro::Task<> CharacterSession::compactIfNeeded(std::shared_ptr<LLMClient> clien
     try {
         response = co_await client->sendMessage(std::move(request), summarySystemPrompt, std::nullopt, summaryMaxTokens,
                                                 token);
-    } catch (const AnthropicClientError& error) {
+    } catch (const LLMClientError& error) {
         qCCritical(lcCharacterSession).noquote()
             << QStringLiteral("Session compaction failed for %1: %2").arg(characterName_, error.description());
         co_return;

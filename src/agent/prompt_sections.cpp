@@ -1,5 +1,6 @@
 #include "agent/prompt_sections.h"
 
+#include "agent/agent_brain.h"
 #include "characters/character.h"
 #include "core/data_directory.h"
 #include "core/data_file_reader.h"
@@ -8,8 +9,6 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTimeZone>
-
-Q_LOGGING_CATEGORY(lcPromptSections, "com.zuv-notch-ui.AgentBrain")
 
 QString promptTimeText(const QDateTime& now) {
     return QLocale::c().toString(now, QStringLiteral("dddd dd MMMM yyyy — HH'h'mm")) + QStringLiteral(" (") +
@@ -38,7 +37,7 @@ std::optional<QString> loadUserContext() {
     if (read.outcome == DataFileReader::Outcome::missing)
         return std::nullopt;
     if (read.unreadable()) {
-        qCCritical(lcPromptSections, "Failed to read ~/.zuvapp/context.md: %s", qPrintable(read.reason));
+        qCCritical(lcAgentBrain, "Failed to read ~/.zuvapp/context.md: %s", qPrintable(read.reason));
         return std::nullopt;
     }
     const QString context = QString::fromUtf8(read.bytes).trimmed();

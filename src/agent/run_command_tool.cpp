@@ -1,5 +1,6 @@
 #include "agent/run_command_tool.h"
 
+#include "agent/agent_brain.h"
 #include "agent/agent_panel.h"
 #include "agent/character_cards.h"
 #include "agent/tool_arguments.h"
@@ -7,7 +8,7 @@
 #include "characters/history_store.h"
 #include "core/text.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
-
-Q_LOGGING_CATEGORY(lcRunCommand, "com.zuv-notch-ui.AgentBrain")
 
 const QString RunCommandTool::approveOnce = QStringLiteral("Yes, just this time");
 const QString RunCommandTool::approveAlways = QStringLiteral("Yes, always");
@@ -50,9 +49,7 @@ LLMToolParameters commandParameters() {
     return parameters;
 }
 
-void logForUser(LogEntry::Level level, const QString& message) {
-    LogStore::shared()->append(level, QStringLiteral("AgentBrain"), message);
-}
+const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 QString home() {
     const QString fromEnvironment = qEnvironmentVariable("HOME");
@@ -295,11 +292,11 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     // Logged escaped: a line break or a bidi control in a command must not
     // forge log lines.
     const QString logged = escapedForDisplay(*command);
-    qCInfo(lcRunCommand, "run_command requested: %s", qPrintable(logged));
+    qCInfo(lcAgentBrain, "run_command requested: %s", qPrintable(logged));
     logForUser(LogEntry::Level::info, QStringLiteral("🖥 Command requested: ") + logged);
 
     if (isCommandTrusted(*command, settings_->cliTrustedPrefixes())) {
-        qCInfo(lcRunCommand, "Command auto-allowed by trusted prefix.");
+        qCInfo(lcAgentBrain, "Command auto-allowed by trusted prefix.");
         logForUser(LogEntry::Level::info, QStringLiteral("🖥 Auto-allowed (trusted prefix): ") + logged);
     } else {
         const std::optional<QString> prefix = trustablePrefix(*command);
@@ -319,18 +316,18 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         // Only the card's own answers approve; typed text, even "yes", denies.
         const bool always = prefix && answer == approveAlways;
         if (answer != approveOnce && !always) {
-            qCInfo(lcRunCommand, "User denied command execution.");
+            qCInfo(lcAgentBrain, "User denied command execution.");
             logForUser(LogEntry::Level::info, QStringLiteral("🖥 Command denied by user"));
             co_return AgentToolResult{QStringLiteral("User denied command execution.")};
         }
         if (always && !settings_->cliTrustedPrefixes().contains(*prefix)) {
             settings_->setCliTrustedPrefixes(settings_->cliTrustedPrefixes() << *prefix);
-            qCInfo(lcRunCommand, "Auto-trusted prefix: %s", qPrintable(*prefix));
+            qCInfo(lcAgentBrain, "Auto-trusted prefix: %s", qPrintable(*prefix));
             logForUser(LogEntry::Level::info, QStringLiteral("🖥 Auto-trusted prefix: ") + *prefix);
         }
     }
 
-    qCInfo(lcRunCommand, "Executing command: %s", qPrintable(logged));
+    qCInfo(lcAgentBrain, "Executing command: %s", qPrintable(logged));
     logForUser(LogEntry::Level::info, QStringLiteral("🖥 Executing: ") + logged);
     ChildProcessRequest request;
     request.program = shell;
@@ -341,7 +338,7 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     const ChildProcessResult result = co_await runner_->run(std::move(request));
     if (result.launchError) {
         const QString text = QStringLiteral("Failed to launch command: ") + *result.launchError;
-        qCCritical(lcRunCommand, "%s", qPrintable(text));
+        qCCritical(lcAgentBrain, "%s", qPrintable(text));
         logForUser(LogEntry::Level::error, QStringLiteral("🖥 ") + text);
         co_return AgentToolResult{text, true};
     }
@@ -360,7 +357,7 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     // Lengths only: the output itself never reaches the system log.
     const QString outputLength = lengthText(output, outcome.droppedOutput);
     const QString errorLength = lengthText(errors, outcome.droppedError);
-    qCInfo(lcRunCommand, "Command finished — exit %d, stdout %s bytes, stderr %s bytes", outcome.exitCode,
+    qCInfo(lcAgentBrain, "Command finished — exit %d, stdout %s bytes, stderr %s bytes", outcome.exitCode,
            qPrintable(outputLength), qPrintable(errorLength));
     logForUser(LogEntry::Level::info, QStringLiteral("🖥 Exit %1 — stdout %2B, stderr %3B")
                                           .arg(QString::number(outcome.exitCode), outputLength, errorLength));

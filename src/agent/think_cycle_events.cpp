@@ -1,15 +1,14 @@
 #include "agent/think_cycle_events.h"
 
+#include "agent/agent_brain.h"
 #include "agent/send_overlay_tool.h"
 #include "characters/character.h"
 #include "core/text.h"
 #include "llm/usage_tracker.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcThinkCycle, "com.zuv-notch-ui.AgentBrain")
 
 namespace {
 
@@ -18,9 +17,7 @@ const QString sendChatName = QStringLiteral("send_chat");
 constexpr qsizetype loggedResultLength = 120;
 constexpr qsizetype progressStep = 50;
 
-void logForUser(LogEntry::Level level, const QString& message) {
-    LogStore::shared()->append(level, QStringLiteral("AgentBrain"), message);
-}
+const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 }  // namespace
 
@@ -35,7 +32,7 @@ ThinkCycleEvents::ThinkCycleEvents(std::shared_ptr<Character> character, QString
 
 void ThinkCycleEvents::handle(const AgentEvent& event) {
     if (const auto* turn = event.get<AgentEvent::TurnStart>()) {
-        qCDebug(lcThinkCycle, "Tool-use loop iteration %ld", long(turn->iteration));
+        qCDebug(lcAgentBrain, "Tool-use loop iteration %ld", long(turn->iteration));
     } else if (const auto* end = event.get<AgentEvent::TurnEnd>()) {
         UsageTracker::shared()->record(character_->name(), provider_, model_, end->response.usage.inputTokens,
                                        end->response.usage.outputTokens);
@@ -45,7 +42,7 @@ void ThinkCycleEvents::handle(const AgentEvent& event) {
             sendOverlay_->setExecutingCall(start->toolCallId);
     } else if (const auto* done = event.get<AgentEvent::ToolExecutionEnd>()) {
         // Results can hold command output: the system log gets their size only.
-        qCInfo(lcThinkCycle, "Tool %s result: %ld chars", qPrintable(done->toolName),
+        qCInfo(lcAgentBrain, "Tool %s result: %ld chars", qPrintable(done->toolName),
                long(graphemeCount(done->result)));
         logForUser(LogEntry::Level::debug, QStringLiteral("↩ ") + done->toolName + QStringLiteral(" → ") +
                                                leftGraphemes(done->result, loggedResultLength));
@@ -102,7 +99,7 @@ void ThinkCycleEvents::toolCallDelta(const LLMStreamEvent::ToolCallDelta& delta)
     if (parsed.face && !cardShown_) {
         cardShown_ = true;
         sendOverlay_->showEarly(streamingCallId_, *parsed.face, parsed.message.value_or(QString()));
-        qCInfo(lcThinkCycle, "Streaming: pre-showed card with face '%s' for %s", qPrintable(*parsed.face),
+        qCInfo(lcAgentBrain, "Streaming: pre-showed card with face '%s' for %s", qPrintable(*parsed.face),
                qPrintable(character_->name()));
         logForUser(LogEntry::Level::info,
                    QStringLiteral("⚡ Streaming: face '%1' detected → card shown early").arg(*parsed.face));

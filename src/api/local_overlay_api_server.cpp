@@ -57,7 +57,7 @@ LocalOverlayAPIServer& LocalOverlayAPIServer::shared() {
 }
 
 quint16 LocalOverlayAPIServer::portFromSetting(qint64 setting) {
-    return setting >= 1 && setting <= 65535 ? quint16(setting) : defaultPort;
+    return setting >= 1 && setting <= 65535 ? quint16(setting) : defaultLocalApiPort;
 }
 
 bool LocalOverlayAPIServer::isListening() const {

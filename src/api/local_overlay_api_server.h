@@ -5,6 +5,7 @@
 #include "api/chat_api_request.h"
 #include "api/game_api_request.h"
 #include "api/overlay_api_request.h"
+#include "core/local_api_port.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -48,8 +49,6 @@ public:
         // game that it started for this poll.
         std::function<void(quint64 pollId)> onWithdraw = {};
     };
-
-    static constexpr quint16 defaultPort = 47037;
 
     explicit LocalOverlayAPIServer(APIServerLimits limits = {}, QObject* parent = nullptr);
     ~LocalOverlayAPIServer() override;
@@ -98,7 +97,7 @@ private:
     void post(std::function<void()> step);
 
     APIServerLimits limits_;
-    quint16 port_ = defaultPort;
+    quint16 port_ = defaultLocalApiPort;
     APIListener* listener_ = nullptr;
     Callbacks callbacks_;
     quint32 ownUid_;

@@ -6,16 +6,14 @@
 #include "panel/panel_interaction.h"
 #include "platform/display_state_monitor.h"
 #include "state/color.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QPointer>
 
 namespace {
 
-void logInfo(const QString& message) {
-    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("API"), message);
-}
+const InAppLog logInfo(QStringLiteral("API"));
 
 void recordCharacterMessage(const std::optional<QString>& speakerName, const CardContent& card) {
     if (!speakerName || card.message.isEmpty())

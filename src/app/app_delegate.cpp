@@ -1,7 +1,5 @@
 #include "app/app_delegate.h"
 
-#include "agent/agent_brain.h"
-#include "agent/test_trigger_notifier.h"
 #include "api_handlers/api_callbacks.h"
 #include "app/message_router.h"
 #include "app/onboarding_window.h"
@@ -20,7 +18,7 @@
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
 #include "state/log_store.h"
-#include "triggers/conversation_engine.h"
+#include "triggers/agent_runtime.h"
 #include "ui/character_editor/character_editor_tab.h"
 #include "ui/settings/onboarding_view.h"
 #include "ui/settings/settings_view.h"
@@ -40,13 +38,6 @@ const char* const kUpdateFeedURL = ZUV_UPDATE_FEED_URL;
 
 constexpr int kStartupCardDelayMs = 300;
 
-// The trigger engine's think callback: a cycle of the brain of that agent
-// start, while it exists.
-QCoro::Task<> thinkWith(std::weak_ptr<AgentBrain> weakBrain, std::shared_ptr<Character> character, QString context) {
-    if (const std::shared_ptr<AgentBrain> brain = weakBrain.lock())
-        co_await brain->think(std::move(character), std::move(context), {});
-}
-
 // On standard output, as "[<category>] <message>", and in the in-app log.
 void reportLaunchFailure(const QString& category, const QString& message) {
     printConsoleLine(QStringLiteral("[%1] %2").arg(category, message));
@@ -65,17 +56,18 @@ AppDelegate::AppDelegate(QObject* parent) : AppDelegate(QUrl(QString::fromUtf8(k
 
 AppDelegate::AppDelegate(QUrl updateFeedURL, QObject* parent)
     : QObject(parent),
-      triggerEngine_(TriggerEngine::systemEnvironment()),
       panelInteraction_(std::make_unique<PanelInteraction>(&viewModel_, &settings_)),
       gamePresenter_(
           std::make_unique<GamePresenter>(&viewModel_, &gameViewModel_, &settings_, panelInteraction_.get())),
+      agentRuntime_(std::make_unique<AgentRuntime>(&providerStore_, &characterStore_, &viewModel_, &gameViewModel_,
+                                                   panelInteraction_.get(), &settings_,
+                                                   TriggerEngine::systemEnvironment())),
       apiCallbacks_(std::make_unique<APICallbacks>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
                                                    panelInteraction_.get())),
-      messageRouter_(
-          std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get())),
+      messageRouter_(std::make_unique<MessageRouter>(&viewModel_, &settings_, &characterStore_, panelInteraction_.get(),
+                                                     agentRuntime_.get())),
       testActions_(std::make_unique<TestActions>(&viewModel_, &settings_, &characterStore_, gamePresenter_.get(),
-                                                 panelInteraction_.get(),
-                                                 [this] { return conversationEngineForTest(); })),
+                                                 panelInteraction_.get(), agentRuntime_.get())),
       updateFeedURL_(std::move(updateFeedURL)) {
 }
 
@@ -96,10 +88,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         finishLaunch();
     else
         showOnboarding();
-    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testCharacterTrigger, this,
-            &AppDelegate::handleTestCharacterTrigger);
-    connect(&TestTriggerNotifier::shared(), &TestTriggerNotifier::testConversationTrigger, this,
-            &AppDelegate::handleTestConversationTrigger);
 }
 
 void AppDelegate::registerPixelFont() {
@@ -162,101 +150,13 @@ void AppDelegate::finishLaunch() {
             router->routeUserMessage(text, images);
     });
     gameViewModel_.settings = &settings_;
-    bool someoneGreets = false;
-    for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
-        const CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
-        if (config.enabled && config.startupGreeting) {
-            someoneGreets = true;
-            break;
-        }
-    }
-    if (!someoneGreets && settings_.startupEnabled()) {
+    if (!agentRuntime_->someoneGreetsAtStartup() && settings_.startupEnabled()) {
         QTimer::singleShot(kStartupCardDelayMs, this, [this] {
             viewModel_.showStartupCard(settings_);
             panelInteraction_->bringPanelForward();
         });
     }
-    startAgentsIfEnabled(true);
-}
-
-void AppDelegate::startAgentsIfEnabled(bool isInitialLaunch) {
-    triggerEngine_.stop();
-    // Cycles and conversations of the old objects run to their end on their
-    // own references.
-    agentBrain_.reset();
-    conversationEngine_.reset();
-    messageRouter_->setAgentBrain({});
-    enabledCharacters_.clear();
-    if (!panelController_)
-        return;
-    agentBrain_ = makeAgentBrain();
-    conversationEngine_ = makeConversationEngine();
-    agentBrain_->conversationEngine = conversationEngine_;
-    agentBrain_->gameViewModel = &gameViewModel_;
-    conversationEngine_->gameViewModel = &gameViewModel_;
-    messageRouter_->setAgentBrain(agentBrain_);
-    for (const std::shared_ptr<Character>& character : characterStore_.characters()) {
-        CharacterTriggerConfig config = CharacterTriggerConfig::load(character->directoryURL());
-        if (config.enabled)
-            enabledCharacters_.append({character, config});
-    }
-    if (enabledCharacters_.isEmpty())
-        return;
-    const std::weak_ptr<AgentBrain> brain = agentBrain_;
-    const std::weak_ptr<ConversationEngine> conversations = conversationEngine_;
-    triggerEngine_.start(
-        enabledCharacters_, &settings_, &characterStore_,
-        [brain](std::shared_ptr<Character> character, QString context) {
-            return thinkWith(brain, std::move(character), std::move(context));
-        },
-        [conversations](QList<std::shared_ptr<Character>> participants, QString context, qint64 maxTurns,
-                        double pause) {
-            if (const std::shared_ptr<ConversationEngine> engine = conversations.lock())
-                engine->startConversation(std::move(participants), std::move(context), maxTurns, pause);
-        });
-    if (isInitialLaunch)
-        triggerEngine_.fireStartupGreetings(enabledCharacters_);
-}
-
-std::shared_ptr<AgentBrain> AppDelegate::makeAgentBrain() {
-    return std::make_shared<AgentBrain>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
-}
-
-std::shared_ptr<ConversationEngine> AppDelegate::makeConversationEngine() {
-    return std::make_shared<ConversationEngine>(&providerStore_, &viewModel_, panelInteraction_.get(), &settings_);
-}
-
-std::shared_ptr<ConversationEngine> AppDelegate::conversationEngineForTest() {
-    if (conversationEngine_)
-        return conversationEngine_;
-    return panelController_ ? makeConversationEngine() : nullptr;
-}
-
-void AppDelegate::handleTestConversationTrigger(const QList<std::shared_ptr<Character>>& participants,
-                                                const QString& context, int maxTurns, double pauseBetweenTurns) {
-    if (participants.size() < 2)
-        return;
-    if (const std::shared_ptr<ConversationEngine> engine = conversationEngineForTest())
-        engine->startConversation(participants, context, maxTurns, pauseBetweenTurns);
-}
-
-void AppDelegate::handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context) {
-    if (!character || !panelController_)
-        return;
-    // The cycle holds its brain until it ends; nothing waits for it here.
-    const QList<QByteArray> noImages;
-    if (agentBrain_) {
-        agentBrain_->think(character, context, noImages);
-        return;
-    }
-    // Before the agents start, a brain of the moment that skips like theirs
-    // while a conversation talks (the editor's test conversation runs on an
-    // engine of its own). Any engine tells whether one runs, and the cycle
-    // asks before it first waits, so this one lives long enough.
-    const std::shared_ptr<AgentBrain> brain = makeAgentBrain();
-    const std::shared_ptr<ConversationEngine> conversations = makeConversationEngine();
-    brain->conversationEngine = conversations;
-    brain->think(character, context, noImages);
+    agentRuntime_->startAgentsIfEnabled(true);
 }
 
 void AppDelegate::showOnboarding() {
@@ -337,9 +237,9 @@ void AppDelegate::showSettingsWindow() {
     auto* view = new SettingsView(&settings_, &characterStore_, &providerStore_,
                                   updaterReady_ ? updater_.get() : nullptr, [self] {
                                       if (self)
-                                          self->startAgentsIfEnabled(false);
+                                          self->agentRuntime_->startAgentsIfEnabled(false);
                                   });
-    CharacterEditorTab::install(*view);
+    CharacterEditorTab::install(*view, characterTestTriggers());
     ViewerTabs::install(*view, &characterStore_);
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setWindowTitle(QStringLiteral("Settings"));
@@ -352,6 +252,21 @@ void AppDelegate::showSettingsWindow() {
     centreOnScreen(window);
     settingsWindow_ = window;
     window->show();
+}
+
+CharacterTestTriggers AppDelegate::characterTestTriggers() {
+    QPointer<AppDelegate> self(this);
+    return {
+        [self](const std::shared_ptr<Character>& character, const QString& context) {
+            if (self)
+                self->agentRuntime_->handleTestCharacterTrigger(character, context);
+        },
+        [self](const QList<std::shared_ptr<Character>>& participants, const QString& context, int maxTurns,
+               double pause) {
+            if (self)
+                self->agentRuntime_->handleTestConversationTrigger(participants, context, maxTurns, pause);
+        },
+    };
 }
 
 void AppDelegate::handleInstanceRequest(const QString& request) {

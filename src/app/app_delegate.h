@@ -5,8 +5,7 @@
 #include "llm/provider_store.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
-#include "triggers/character_trigger_config.h"
-#include "triggers/trigger_engine.h"
+#include "ui/character_editor/character_test_triggers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,8 +17,7 @@
 #include <memory>
 
 class APICallbacks;
-class AgentBrain;
-class ConversationEngine;
+class AgentRuntime;
 class GamePresenter;
 class GlobalHotKey;
 class MessageRouter;
@@ -45,17 +43,11 @@ public:
     void applicationDidFinishLaunching();
     void updateDockIconVisibility();
     void finishLaunch();
-    void startAgentsIfEnabled(bool isInitialLaunch);
     void showOnboarding();
     void showSettingsWindow();
 
-    // The character editor's "Test Now": one think cycle, on a brain of its
-    // own while the agent runtime is not started yet.
-    void handleTestCharacterTrigger(const std::shared_ptr<Character>& character, const QString& context);
-    // The character editor's "Test Conversation", on an engine of its own
-    // while the agent runtime is not started yet.
-    void handleTestConversationTrigger(const QList<std::shared_ptr<Character>>& participants, const QString& context,
-                                       int maxTurns, double pauseBetweenTurns);
+    // What the character editor's test buttons call: the agent runtime.
+    CharacterTestTriggers characterTestTriggers();
 
     // Requests from a second launch or the desktop entry's actions.
     void handleInstanceRequest(const QString& request);
@@ -65,9 +57,7 @@ public:
     CharacterStore* characterStore() { return &characterStore_; }
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
-    TriggerEngine* triggerEngine() { return &triggerEngine_; }
-    const std::shared_ptr<AgentBrain>& agentBrain() const { return agentBrain_; }
-    const std::shared_ptr<ConversationEngine>& conversationEngine() const { return conversationEngine_; }
+    AgentRuntime* agentRuntime() const { return agentRuntime_.get(); }
     MessageRouter* messageRouter() const { return messageRouter_.get(); }
     TestActions* testActions() const { return testActions_.get(); }
     // What the loopback API's routes call.
@@ -77,8 +67,6 @@ public:
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* onboardingWindow() const { return onboardingWindow_; }
     bool updaterReady() const { return updaterReady_; }
-    // Characters handed to the trigger engine by the last agent start.
-    const TriggerEngine::CharacterConfigs& enabledCharacters() const { return enabledCharacters_; }
 
 private:
     // Launch steps.
@@ -90,11 +78,6 @@ private:
     QCoro::Task<> storeOnboardingKey(QString key);
     // Completed, or closed for later: either way the launch finishes, once.
     void endOnboarding(bool completed);
-    std::shared_ptr<AgentBrain> makeAgentBrain();
-    std::shared_ptr<ConversationEngine> makeConversationEngine();
-    // The agents' engine, else a temporary one that lives as long as its
-    // conversation; none until the panel exists.
-    std::shared_ptr<ConversationEngine> conversationEngineForTest();
 
     // Tray, desktop actions and observers.
     void setupStatusBar();
@@ -104,17 +87,15 @@ private:
     void applyStatusBarIconVisibility(bool visible);
     void observePresenceSettings();
     void observeSleepWake();
-    void displayConfigurationChanged();
-    void didWake();
 
     NotchOverlayViewModel viewModel_;
     OverlaySettings settings_;
     CharacterStore characterStore_;
     ProviderStore providerStore_;
-    TriggerEngine triggerEngine_;
     GameViewModel gameViewModel_;
     std::unique_ptr<PanelInteraction> panelInteraction_;
     std::unique_ptr<GamePresenter> gamePresenter_;
+    std::unique_ptr<AgentRuntime> agentRuntime_;
     std::unique_ptr<APICallbacks> apiCallbacks_;
     std::unique_ptr<MessageRouter> messageRouter_;
     std::unique_ptr<TestActions> testActions_;
@@ -128,7 +109,4 @@ private:
     bool updaterReady_ = false;
     std::unique_ptr<UpdateFeedChecker> updater_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;
-    TriggerEngine::CharacterConfigs enabledCharacters_;
-    std::shared_ptr<AgentBrain> agentBrain_;
-    std::shared_ptr<ConversationEngine> conversationEngine_;
 };

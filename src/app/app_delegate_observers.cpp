@@ -7,11 +7,9 @@
 #include "app/test_actions.h"
 #include "panel/panel_interaction.h"
 #include "platform/display_configuration_notifier.h"
-#include "platform/display_state_monitor.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"
 #include "state/app_presence.h"
-#include "state/log_store.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -98,22 +96,7 @@ void AppDelegate::observePresenceSettings() {
 
 void AppDelegate::observeSleepWake() {
     sleepWatcher_ = std::make_unique<SleepWatcher>();
-    connect(sleepWatcher_.get(), &SleepWatcher::didWake, this, &AppDelegate::didWake);
-    connect(&DisplayConfigurationNotifier::shared(), &DisplayConfigurationNotifier::displayConfigurationChanged, this,
-            &AppDelegate::displayConfigurationChanged, Qt::QueuedConnection);
-}
-
-void AppDelegate::didWake() {
-    panelInteraction_->bringPanelForward();
-    if (!panelInteraction_->reapply())
-        panelInteraction_->disable();
-}
-
-void AppDelegate::displayConfigurationChanged() {
-    if (DisplayStateMonitor::isLidClosed())
-        return;
-    panelInteraction_->bringPanelForward();
-    panelInteraction_->reapply();
-    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Display"),
-                               QStringLiteral("Lid opened — panel repositioned to built-in display"));
+    connect(sleepWatcher_.get(), &SleepWatcher::didWake, panelInteraction_.get(), &PanelInteraction::didWake);
+    connect(&DisplayConfigurationNotifier::shared(), &DisplayConfigurationNotifier::displayConfigurationChanged,
+            panelInteraction_.get(), &PanelInteraction::displayConfigurationChanged, Qt::QueuedConnection);
 }

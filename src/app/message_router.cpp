@@ -7,6 +7,7 @@
 #include "panel/panel_interaction.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
+#include "triggers/agent_runtime.h"
 
 namespace {
 
@@ -24,12 +25,14 @@ QCoro::Task<> deliver(std::shared_ptr<AgentBrain> brain, std::shared_ptr<Charact
 }  // namespace
 
 MessageRouter::MessageRouter(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
-                             CharacterStore* characterStore, PanelInteraction* interaction, QObject* parent)
+                             CharacterStore* characterStore, PanelInteraction* interaction, AgentRuntime* agents,
+                             QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),
       settings_(settings),
       characterStore_(characterStore),
-      interaction_(interaction) {
+      interaction_(interaction),
+      agents_(agents) {
 }
 
 std::shared_ptr<Character> MessageRouter::composeCharacter() const {
@@ -55,7 +58,9 @@ void MessageRouter::openCompose() {
 void MessageRouter::routeUserMessage(const QString& text, const QList<QByteArray>& images) {
     if (!text.isEmpty())
         HistoryStore::shared()->recordUserMessage(text);
-    const std::shared_ptr<AgentBrain> brain = agentBrain_.lock();
+    // Composed messages go to the agents' think cycle once they run, else
+    // to the talk endpoint.
+    const std::shared_ptr<AgentBrain> brain = agents_->agentBrain();
     if (!brain) {
         NotchOverlayViewModel::postToTalk(text, images, settings_->talkEndpointURL());
         return;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class AgentBrain;
+class AgentRuntime;
 class Character;
 class CharacterStore;
 class NotchOverlayViewModel;
@@ -20,23 +20,19 @@ class MessageRouter : public QObject {
     Q_OBJECT
 public:
     MessageRouter(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                  PanelInteraction* interaction, QObject* parent = nullptr);
+                  PanelInteraction* interaction, AgentRuntime* agents, QObject* parent = nullptr);
 
     // The character composed messages address: the one named exactly "Zuv",
     // else the first; none without characters.
     std::shared_ptr<Character> composeCharacter() const;
 
-    // Composed messages go to this brain's think cycle while it exists,
-    // else to the talk endpoint.
-    void setAgentBrain(std::weak_ptr<AgentBrain> brain) { agentBrain_ = std::move(brain); }
-
     void openCompose();
     void routeUserMessage(const QString& text, const QList<QByteArray>& images);
 
 private:
-    std::weak_ptr<AgentBrain> agentBrain_;
     NotchOverlayViewModel* viewModel_;
     OverlaySettings* settings_;
     CharacterStore* characterStore_;
     PanelInteraction* interaction_;
+    AgentRuntime* agents_;
 };

@@ -9,21 +9,21 @@
 #include "panel/panel_interaction.h"
 #include "state/color.h"
 #include "state/overlay_settings.h"
+#include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
 
 TestActions::TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                         GamePresenter* games, PanelInteraction* interaction,
-                         ConversationEngineSource conversationEngine, QObject* parent)
+                         GamePresenter* games, PanelInteraction* interaction, AgentRuntime* agents, QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),
       settings_(settings),
       characterStore_(characterStore),
       games_(games),
       interaction_(interaction),
-      conversationEngine_(std::move(conversationEngine)) {
+      agents_(agents) {
 }
 
 void TestActions::sendTestPayload() {
@@ -70,9 +70,8 @@ void TestActions::sendTestConversation() {
     }
     printConsoleLine(QStringLiteral("[Test Conversation] Starting conversation between ") + characters[0]->name() +
                      QStringLiteral(" & ") + characters[1]->name());
-    if (const std::shared_ptr<ConversationEngine> engine = conversationEngine_())
-        engine->startConversation(characters.mid(0, 2), QString::fromUtf8(testConversationContext),
-                                  testConversationTurns, testConversationPause);
+    agents_->conversationEngineForTest()->startConversation(
+        characters.mid(0, 2), QString::fromUtf8(testConversationContext), testConversationTurns, testConversationPause);
 }
 
 // Played against the first character, or Zuv in the default accent.

@@ -4,11 +4,8 @@
 
 #include <QObject>
 
-#include <functional>
-#include <memory>
-
+class AgentRuntime;
 class CharacterStore;
-class ConversationEngine;
 class GamePresenter;
 class NotchOverlayViewModel;
 class OverlaySettings;
@@ -19,12 +16,8 @@ class PanelInteraction;
 class TestActions : public QObject {
     Q_OBJECT
 public:
-    // The engine the test conversation runs on; none when none can run.
-    using ConversationEngineSource = std::function<std::shared_ptr<ConversationEngine>()>;
-
     TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                GamePresenter* games, PanelInteraction* interaction, ConversationEngineSource conversationEngine,
-                QObject* parent = nullptr);
+                GamePresenter* games, PanelInteraction* interaction, AgentRuntime* agents, QObject* parent = nullptr);
 
     static constexpr const char* testConversationContext = "You just bumped into each other — have a quick, fun chat!";
     static constexpr int testConversationTurns = 4;
@@ -46,5 +39,5 @@ private:
     CharacterStore* characterStore_;
     GamePresenter* games_;
     PanelInteraction* interaction_;
-    ConversationEngineSource conversationEngine_;
+    AgentRuntime* agents_;
 };

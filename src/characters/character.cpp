@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "llm/character_llm_config.h"
 #include "state/color.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,9 +95,7 @@ QString trimSpacesAndTabs(const QString& text) {
     return text.mid(start, end - start);
 }
 
-void postInAppError(const QString& message) {
-    LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("Character"), message);
-}
+const InAppLog postInAppError(QStringLiteral("Character"), LogEntry::Level::error);
 
 bool holdsMemory(const QStringList& lines, int lineNumber, const QString& expected) {
     return lineNumber >= 1 && lineNumber <= lines.size() && lines.at(lineNumber - 1) == expected;

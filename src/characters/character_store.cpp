@@ -6,7 +6,7 @@
 #include "core/atomic_file.h"
 #include "core/data_directory.h"
 #include "state/color.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +27,11 @@ constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileD
 constexpr QFileDevice::Permissions privateFolder = privateFile | QFileDevice::ExeOwner;
 constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
+const InAppLog logInAppError(QStringLiteral("CharacterStore"), LogEntry::Level::error);
+
 void logError(const QString& systemMessage, const QString& inAppMessage) {
     qCCritical(lcCharacterStore).noquote() << systemMessage;
-    LogStore::shared()->append(LogEntry::Level::error, QStringLiteral("CharacterStore"), inAppMessage);
+    logInAppError(inAppMessage);
 }
 
 QString listingError(const QString& folder) {

@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include "core/data_directory.h"
+#include "core/data_file.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QSaveFile>
 
 #include <cstdio>
-
-Q_LOGGING_CATEGORY(lcAtomicFile, "com.zuv-notch-ui.DataFile")
 
 namespace {
 
@@ -69,11 +68,11 @@ QString AtomicFile::setAsideCorrupt(const QString& path) {
         return info.isDir() ? QString() : moveAsideCorrupt(path);
     const QString copy = freeCorruptName(path);
     if (!QFile::copy(path, copy)) {
-        qCWarning(lcAtomicFile) << "could not set aside unreadable file" << path;
+        qCWarning(lcDataFile) << "could not set aside unreadable file" << path;
         return {};
     }
     QFile::setPermissions(copy, privateFile);
-    qCWarning(lcAtomicFile) << "unreadable file" << path << "copied to" << copy;
+    qCWarning(lcDataFile) << "unreadable file" << path << "copied to" << copy;
     return copy;
 }
 
@@ -84,9 +83,9 @@ QString AtomicFile::moveAsideCorrupt(const QString& path) {
     const QString aside = freeCorruptName(path);
     // Not QFile::rename, which follows a link and may fall back to copying.
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
-        qCWarning(lcAtomicFile) << "could not set aside unreadable file" << path;
+        qCWarning(lcDataFile) << "could not set aside unreadable file" << path;
         return {};
     }
-    qCWarning(lcAtomicFile) << "unreadable file" << path << "moved to" << aside;
+    qCWarning(lcDataFile) << "unreadable file" << path << "moved to" << aside;
     return aside;
 }

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+Q_LOGGING_CATEGORY(lcDataFile, "com.zuv-notch-ui.DataFile")
+
 namespace {
 
 bool fail(QString* error, const QString& message) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDataFile)
 
 // Data files: sorted pretty-printed atomic writes of JSON, reads that keep a
 // damaged file safe before the caller falls back to defaults, and

@@ -1,5 +1,7 @@
 #include "core/data_file_reader.h"
 
+#include "core/data_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -11,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcDataFileReader, "com.zuv-notch-ui.DataFile")
-
 namespace {
 
 using Outcome = DataFileReader::Outcome;
@@ -21,7 +21,7 @@ using Result = DataFileReader::Result;
 constexpr qint64 mebibyte = 1024 * 1024;
 
 Result refused(const QString& path, const QString& reason) {
-    qCWarning(lcDataFileReader).noquote() << QStringLiteral("Refused to read %1: %2").arg(path, reason);
+    qCWarning(lcDataFile).noquote() << QStringLiteral("Refused to read %1: %2").arg(path, reason);
     return {Outcome::refused, {}, reason};
 }
 

@@ -5,7 +5,7 @@
 #include "games/snake_engine.h"
 #include "games/tic_tac_toe_engine.h"
 
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QCoreApplication>
@@ -24,9 +24,7 @@ SnakeState freshSnake() {
     return snake;
 }
 
-void logForUser(const QString& message) {
-    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Games"), message);
-}
+const InAppLog logForUser(QStringLiteral("Games"));
 
 bool isLettersOnly(const QString& word) {
     const QStringList characters = userPerceivedCharacters(word);

@@ -1,7 +1,7 @@
 #include "llm/anthropic_client.h"
 
 #include "core/json.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_http.h"
 
 #include <QLoggingCategory>
@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcAnthropicClient, "com.zuv-notch-ui.AnthropicClient")
 
 namespace {
 
-constexpr auto anthropic = AnthropicClientError::Service::anthropic;
+constexpr auto anthropic = LLMClientError::Service::anthropic;
 
 bool isRetryable(int status) {
     return status == 500 || status == 502 || status == 503 || status == 529;
@@ -32,7 +32,7 @@ AnthropicResponse decodeResponse(const QByteArray& body) {
     try {
         return anthropicResponseFromJson(parseJsonOrThrow(body));
     } catch (const std::exception& error) {
-        throw AnthropicClientError::decodingError(anthropic, QString::fromUtf8(error.what()));
+        throw LLMClientError::decodingError(anthropic, QString::fromUtf8(error.what()));
     }
 }
 
@@ -50,7 +50,7 @@ AnthropicClient::AnthropicClient(QString baseURL, QString apiKey, QString model,
 QNetworkRequest AnthropicClient::messagesRequest(bool streamed) const {
     const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/messages"));
     if (!url)
-        throw AnthropicClientError::serverError(anthropic, 0, QStringLiteral("Invalid base URL: ") + baseURL_);
+        throw LLMClientError::serverError(anthropic, 0, QStringLiteral("Invalid base URL: ") + baseURL_);
     LLMHttp::Headers headers;
     if (authStyle_ == AuthStyle::xApiKey)
         headers.emplace_back("x-api-key", apiKey_.toUtf8());
@@ -69,7 +69,7 @@ QByteArray AnthropicClient::encode(const AnthropicRequest& request) {
     try {
         return QByteArray::fromStdString(toJson(request).dump());
     } catch (const std::exception& error) {
-        throw AnthropicClientError::decodingError(anthropic, QString::fromUtf8(error.what()));
+        throw LLMClientError::decodingError(anthropic, QString::fromUtf8(error.what()));
     }
 }
 
@@ -98,18 +98,18 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
         // failure: the back-off sleep ends the call as cancelled, and the
         // last attempt, which has none, reports the failure itself.
         const bool lastAttempt = attempt >= maxRetries;
-        std::optional<AnthropicClientError> failure;
+        std::optional<LLMClientError> failure;
         if (reply.transportFailed) {
-            failure = AnthropicClientError::networkError(anthropic, reply.transportError);
+            failure = LLMClientError::networkError(anthropic, reply.transportError);
         } else if (reply.status == 200) {
             LLMHttp::logBody("Anthropic response", reply.body);
             co_return decodeResponse(reply.body);
         } else if (reply.status == 401) {
-            throw AnthropicClientError::invalidAPIKey(anthropic);
+            throw LLMClientError::invalidAPIKey(anthropic);
         } else if (reply.status == 429) {
-            failure = AnthropicClientError::rateLimited(anthropic, reply.retryAfter);
+            failure = LLMClientError::rateLimited(anthropic, reply.retryAfter);
         } else {
-            const auto error = AnthropicClientError::serverError(anthropic, reply.status, errorMessage(reply.body));
+            const auto error = LLMClientError::serverError(anthropic, reply.status, errorMessage(reply.body));
             if (!isRetryable(reply.status))
                 throw error;
             failure = error;
@@ -118,7 +118,7 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
             throw *failure;
 
         const auto wait = LLMRetry::delay(
-            attempt, failure->kind() == AnthropicClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
+            attempt, failure->kind() == LLMClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
         qCInfo(lcAnthropicClient, "Retry attempt %d/%d after %llds delay (error: %s)", attempt + 1, maxRetries,
                static_cast<long long>(wait.count()), qPrintable(failure->description()));
         if (!co_await sleep_(wait, token))

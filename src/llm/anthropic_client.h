@@ -22,7 +22,7 @@ public:
     AnthropicClient(QString baseURL, QString apiKey, QString model, AuthStyle authStyle,
                     LLMRetry::SleepFunction sleep = LLMRetry::defaultSleep());
 
-    // At most maxRetries + 1 requests. Throws AnthropicClientError, or
+    // At most maxRetries + 1 requests. Throws LLMClientError, or
     // CancelledError when `token` is cancelled while attempts remain; a
     // cancelled last attempt is a networkError.
     QCoro::Task<AnthropicResponse> sendMessage(std::vector<AnthropicMessage> messages, QString systemPrompt,

@@ -1,7 +1,7 @@
 #include "llm/anthropic_llm_client.h"
 
-#include "llm/anthropic_client_error.h"
 #include "llm/anthropic_stream_reader.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_http.h"
 #include "llm/sse_line_parser.h"
 #include "llm/streaming_transport.h"
@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcAnthropicLLMClient, "com.zuv-notch-ui.AnthropicLLMClient")
 
 namespace {
 
-constexpr auto anthropic = AnthropicClientError::Service::anthropic;
+constexpr auto anthropic = LLMClientError::Service::anthropic;
 
 AnthropicPropertySchema convertToAnthropicPropertySchema(const LLMPropertySchema& schema) {
     AnthropicPropertySchema converted{schema.type, schema.description, nullptr};
@@ -43,7 +43,7 @@ AnthropicContentBlock convertBlock(const LLMContent& content) {
 // The error event of a failed stream. Built from a copy of the error:
 // exception_ptr does not survive catch blocks in coroutines under GCC 12.
 LLMStreamEvent errorEvent(const std::exception& error) {
-    if (const auto* client = dynamic_cast<const AnthropicClientError*>(&error))
+    if (const auto* client = dynamic_cast<const LLMClientError*>(&error))
         return {LLMStreamEvent::Error{client->description(), *client}};
     return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
 }
@@ -68,7 +68,7 @@ QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, An
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
-        throw AnthropicClientError::serverError(anthropic, response.status, errorBody);
+        throw LLMClientError::serverError(anthropic, response.status, errorBody);
     }
 
     events.send({LLMStreamEvent::Start{}});

@@ -16,7 +16,7 @@ public:
     QCoro::Task<LLMResponse> sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                          int maxTokens, CancelToken token = CancelToken::none()) override;
     bool supportsStreaming() const override { return true; }
-    AnthropicClientError::Service service() const override { return AnthropicClientError::Service::anthropic; }
+    LLMClientError::Service service() const override { return LLMClientError::Service::anthropic; }
     Channel<LLMStreamEvent> streamMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                           int maxTokens) override;
 

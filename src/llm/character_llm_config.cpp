@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcLLMProvider)
-
 namespace {
 
 // Far above any real file; a larger one is refused unread.

@@ -2,7 +2,7 @@
 
 #include "core/cancel_token.h"
 #include "core/channel.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_message.h"
 #include "llm/llm_response.h"
 #include "llm/llm_stream_event.h"
@@ -24,14 +24,14 @@ public:
     virtual ~LLMClient() = default;
 
     // One whole request; transient failures are retried inside. Throws
-    // AnthropicClientError, or CancelledError when `token` is cancelled while
+    // LLMClientError, or CancelledError when `token` is cancelled while
     // attempts remain; a cancelled last attempt is a networkError.
     virtual QCoro::Task<LLMResponse> sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                                  int maxTokens, CancelToken token = CancelToken::none()) = 0;
 
     virtual bool supportsStreaming() const = 0;
     // Whose API its errors name.
-    virtual AnthropicClientError::Service service() const = 0;
+    virtual LLMClientError::Service service() const = 0;
 
     // Returns at once. Events arrive as the service sends them: `start`, the
     // deltas, and `done` for a complete reply; a failure ends with one `error`

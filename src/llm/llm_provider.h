@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -7,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLLMProvider)
 
 // One configured model service. Its API key lives in the Secret Service under
 // `apiKeyRef`, never here.

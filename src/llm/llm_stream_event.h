@@ -1,6 +1,6 @@
 #pragma once
 
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_response.h"
 
 #include <QString>
@@ -36,7 +36,7 @@ struct LLMStreamEvent {
         QString message;
         // The client error behind the message, for callers that handle kinds
         // of failure differently; absent for other failures.
-        std::optional<AnthropicClientError> failure;
+        std::optional<LLMClientError> failure;
     };
     struct Start {};
 

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-Q_DECLARE_LOGGING_CATEGORY(lcLLMProvider)
-
 namespace {
 
 using Error = ModelListService::ModelListError;

@@ -1,7 +1,7 @@
 #include "llm/openai_llm_client.h"
 
 #include "core/json.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_http.h"
 #include "llm/sse_line_parser.h"
 #include "llm/streaming_transport.h"
@@ -16,7 +16,7 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-constexpr auto openAI = AnthropicClientError::Service::openAICompatible;
+constexpr auto openAI = LLMClientError::Service::openAICompatible;
 
 std::string str(const QString& s) {
     return s.toStdString();
@@ -112,7 +112,7 @@ QString errorMessage(const QByteArray& body) {
 // The error event of a failed stream. Built from a copy of the error:
 // exception_ptr does not survive catch blocks in coroutines under GCC 12.
 LLMStreamEvent errorEvent(const std::exception& error) {
-    if (const auto* client = dynamic_cast<const AnthropicClientError*>(&error))
+    if (const auto* client = dynamic_cast<const LLMClientError*>(&error))
         return {LLMStreamEvent::Error{client->description(), *client}};
     return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
 }
@@ -204,7 +204,7 @@ QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, Stre
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
         const QString errorBody = co_await collectText(response.body);
-        throw AnthropicClientError::serverError(openAI, response.status, errorBody);
+        throw LLMClientError::serverError(openAI, response.status, errorBody);
     }
 
     events.send({LLMStreamEvent::Start{}});
@@ -281,7 +281,7 @@ OpenAILLMClient::OpenAILLMClient(QString apiKey, QString model, QString baseURL,
 QNetworkRequest OpenAILLMClient::chatRequest(bool streamed) const {
     const auto url = LLMHttp::endpointURL(baseURL_, QStringLiteral("/v1/chat/completions"));
     if (!url)
-        throw AnthropicClientError::serverError(openAI, 0, QStringLiteral("Invalid base URL: ") + baseURL_);
+        throw LLMClientError::serverError(openAI, 0, QStringLiteral("Invalid base URL: ") + baseURL_);
     LLMHttp::Headers headers;
     headers.emplace_back("Authorization", "Bearer " + apiKey_.toUtf8());
     headers.emplace_back("Content-Type", "application/json");
@@ -371,7 +371,7 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
     try {
         encoded = QByteArray::fromStdString(requestBody(messages, systemPrompt, tools, maxTokens, false).dump());
     } catch (const std::exception& error) {
-        throw AnthropicClientError::decodingError(openAI, QString::fromUtf8(error.what()));
+        throw LLMClientError::decodingError(openAI, QString::fromUtf8(error.what()));
     }
     LLMHttp::logBody("OpenAI request", encoded);
     constexpr int maxRetries = 3;
@@ -382,23 +382,23 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         // A cancel aborts the request, which then fails as a transport
         // failure: the back-off sleep ends the call as cancelled, and the
         // last attempt, which has none, reports the failure itself.
-        std::optional<AnthropicClientError> failure;
+        std::optional<LLMClientError> failure;
         if (reply.transportFailed) {
-            failure = AnthropicClientError::networkError(openAI, reply.transportError);
+            failure = LLMClientError::networkError(openAI, reply.transportError);
         } else if (reply.status == 200) {
             LLMHttp::logBody("OpenAI response", reply.body);
             try {
                 co_return convertResponse(openAIResponseFromJson(parseJsonOrThrow(reply.body)));
             } catch (const std::exception& error) {
                 qCWarning(lcOpenAILLMClient, "Failed to decode OpenAI response: %s", error.what());
-                throw AnthropicClientError::decodingError(openAI, QString::fromUtf8(error.what()));
+                throw LLMClientError::decodingError(openAI, QString::fromUtf8(error.what()));
             }
         } else if (reply.status == 401) {
-            throw AnthropicClientError::invalidAPIKey(openAI);
+            throw LLMClientError::invalidAPIKey(openAI);
         } else if (reply.status == 429) {
-            failure = AnthropicClientError::rateLimited(openAI, reply.retryAfter);
+            failure = LLMClientError::rateLimited(openAI, reply.retryAfter);
         } else {
-            const auto error = AnthropicClientError::serverError(openAI, reply.status, errorMessage(reply.body));
+            const auto error = LLMClientError::serverError(openAI, reply.status, errorMessage(reply.body));
             if (reply.status != 500 && reply.status != 502 && reply.status != 503)
                 throw error;
             failure = error;
@@ -406,7 +406,7 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         if (attempt >= maxRetries)
             throw *failure;
         const auto wait = LLMRetry::delay(
-            attempt, failure->kind() == AnthropicClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
+            attempt, failure->kind() == LLMClientError::Kind::rateLimited ? failure->retryAfter() : std::nullopt);
         qCInfo(lcOpenAILLMClient, "Retry attempt %d/%d after %llds (error: %s)", attempt + 1, maxRetries,
                static_cast<long long>(wait.count()), qPrintable(failure->description()));
         if (!co_await sleep_(wait, token))

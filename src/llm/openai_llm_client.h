@@ -19,7 +19,7 @@ public:
     QCoro::Task<LLMResponse> sendMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                          int maxTokens, CancelToken token = CancelToken::none()) override;
     bool supportsStreaming() const override { return true; }
-    AnthropicClientError::Service service() const override { return AnthropicClientError::Service::openAICompatible; }
+    LLMClientError::Service service() const override { return LLMClientError::Service::openAICompatible; }
     Channel<LLMStreamEvent> streamMessage(QList<LLMMessage> messages, QString systemPrompt, LLMTools tools,
                                           int maxTokens) override;
 

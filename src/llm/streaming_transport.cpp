@@ -1,7 +1,7 @@
 #include "llm/streaming_transport.h"
 
 #include "core/one_shot.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_http.h"
 
 #include <QNetworkAccessManager>
@@ -68,8 +68,9 @@ void startTransfer(QNetworkReply* reply, const Channel<QByteArray>& body, const 
 
 }  // namespace
 
-QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(
-    QNetworkRequest request, QByteArray body, Limits limits, AnthropicClientError::Service service) {
+QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRequest(QNetworkRequest request,
+                                                                                      QByteArray body, Limits limits,
+                                                                                      LLMClientError::Service service) {
     Response response;
     OneShot<int> head;
     request.setTransferTimeout(int(limits.inactivity.count()));
@@ -77,6 +78,6 @@ QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRe
     startTransfer(reply, response.body, head, limits.wholeTransfer);
     response.status = co_await head;
     if (response.status == 0)
-        throw AnthropicClientError::networkError(service, QStringLiteral("No HTTP response received"));
+        throw LLMClientError::networkError(service, QStringLiteral("No HTTP response received"));
     co_return response;
 }

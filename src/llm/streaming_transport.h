@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/channel.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -29,9 +29,9 @@ public:
         bool operator==(const Limits&) const = default;
     };
 
-    // Throws AnthropicClientError::networkError("No HTTP response received")
+    // Throws LLMClientError::networkError("No HTTP response received")
     // of `service` when no head arrives. A transfer that breaks off later,
     // also at one of the limits, just ends the body.
     static QCoro::Task<Response> performStreamingRequest(QNetworkRequest request, QByteArray body, Limits limits,
-                                                         AnthropicClientError::Service service);
+                                                         LLMClientError::Service service);
 };

@@ -2,6 +2,8 @@
 
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"
+#include "platform/display_state_monitor.h"
+#include "state/log_store.h"
 #include "state/overlay_settings.h"
 #include "triggers/conversation_engine.h"
 
@@ -58,6 +60,21 @@ bool PanelInteraction::reapply() {
         return false;
     enable();
     return true;
+}
+
+void PanelInteraction::didWake() {
+    bringPanelForward();
+    if (!reapply())
+        disable();
+}
+
+void PanelInteraction::displayConfigurationChanged() {
+    if (DisplayStateMonitor::isLidClosed())
+        return;
+    bringPanelForward();
+    reapply();
+    LogStore::shared()->append(LogEntry::Level::info, QStringLiteral("Display"),
+                               QStringLiteral("Lid opened — panel repositioned to built-in display"));
 }
 
 void PanelInteraction::observeViewModel() {

@@ -36,6 +36,13 @@ public:
     // size. False when nothing needs clicks.
     bool reapply();
 
+    // Back from sleep: the panel comes forward and takes clicks only if a
+    // card still needs them.
+    void didWake();
+    // The screens changed: with the lid open the panel moves to the built-in
+    // display with its card as clickable as before.
+    void displayConfigurationChanged();
+
 private:
     void observeViewModel();
     void minimizedChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/local_api_port.h"
 #include "state/tic_tac_toe_difficulty.h"
 
 #include <QObject>
@@ -58,7 +59,7 @@ class OverlaySettings : public QObject {
 
 public:
     static inline const QStringList defaultCLITrustedPrefixes{};
-    static constexpr qint64 defaultApiPort = 47037;
+    static constexpr qint64 defaultApiPort = defaultLocalApiPort;
 
     // Reads the file found through XDG_CONFIG_HOME (else HOME/.config) now,
     // so a test that moves HOME before constructing gets its own file.

@@ -3,13 +3,12 @@
 #include "core/data_file.h"
 #include "core/data_file_reader.h"
 #include "core/json.h"
+#include "triggers/trigger_engine.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
-Q_LOGGING_CATEGORY(lcTriggerConfig, "com.zuv-notch-ui.TriggerEngine")
 
 using nlohmann::json;
 
@@ -215,7 +214,7 @@ CharacterTriggerConfig CharacterTriggerConfig::load(const QString& characterDire
     const QString name = folderName(characterDirectory);
     const DataFileReader::Result read = DataFileReader::read(QDir(characterDirectory).filePath(kFileName), maxBytes);
     if (read.outcome == DataFileReader::Outcome::missing) {
-        qCInfo(lcTriggerConfig, "No triggers.json found in %s, using defaults", qUtf8Printable(name));
+        qCInfo(lcTriggerEngine, "No triggers.json found in %s, using defaults", qUtf8Printable(name));
         return defaultConfig();
     }
     QString error = read.reason;
@@ -223,11 +222,11 @@ CharacterTriggerConfig CharacterTriggerConfig::load(const QString& characterDire
     if (read.outcome == DataFileReader::Outcome::read)
         config = decode(read.bytes, &error);
     if (!config) {
-        qCCritical(lcTriggerConfig, "Failed to parse triggers.json in %s: %s", qUtf8Printable(name),
+        qCCritical(lcTriggerEngine, "Failed to parse triggers.json in %s: %s", qUtf8Printable(name),
                    qUtf8Printable(error));
         return defaultConfig();
     }
-    qCInfo(lcTriggerConfig, "Loaded trigger config for %s", qUtf8Printable(name));
+    qCInfo(lcTriggerEngine, "Loaded trigger config for %s", qUtf8Printable(name));
     return *config;
 }
 
@@ -239,11 +238,11 @@ void CharacterTriggerConfig::save(const QString& characterDirectory) const {
     if (!DataFile::replace(
             QDir(characterDirectory).filePath(kFileName), encode(), maxBytes,
             [](const QByteArray& bytes) { return decode(bytes).has_value(); }, &error)) {
-        qCCritical(lcTriggerConfig, "Failed to write triggers.json to %s: %s", qUtf8Printable(name),
+        qCCritical(lcTriggerEngine, "Failed to write triggers.json to %s: %s", qUtf8Printable(name),
                    qUtf8Printable(error));
         return;
     }
-    qCInfo(lcTriggerConfig, "Saved trigger config to %s/triggers.json", qUtf8Printable(name));
+    qCInfo(lcTriggerEngine, "Saved trigger config to %s/triggers.json", qUtf8Printable(name));
 }
 
 bool ScheduleEntry::isReadable() const {

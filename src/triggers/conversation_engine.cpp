@@ -10,7 +10,7 @@
 #include "llm/llm_client_resolver.h"
 #include "llm/usage_tracker.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 #include "triggers/conversation_end_tool.h"
 #include "triggers/conversation_reply_to_tool.h"
@@ -33,9 +33,7 @@ namespace {
 // cleared once its run has ended, whichever engine runs it.
 bool conversationRunning = false;
 
-void logForUser(LogEntry::Level level, const QString& message) {
-    LogStore::shared()->append(level, QStringLiteral("Conversation"), message);
-}
+const InAppLog logForUser(QStringLiteral("Conversation"));
 
 std::chrono::milliseconds pauseFromSeconds(double seconds) {
     if (std::isnan(seconds))

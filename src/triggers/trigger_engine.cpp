@@ -6,7 +6,7 @@
 #include "platform/call_detector.h"
 #include "platform/display_state_monitor.h"
 #include "platform/linux_call_detector.h"
-#include "state/log_store.h"
+#include "state/in_app_log.h"
 #include "state/overlay_settings.h"
 
 #include <QCoreApplication>
@@ -23,11 +23,7 @@ const QString TriggerEngine::startupContext = QStringLiteral("app just started â
 
 namespace {
 
-const QString kCategory = QStringLiteral("Trigger");
-
-void appLog(LogEntry::Level level, const QString& message) {
-    LogStore::shared()->append(level, kCategory, message);
-}
+const InAppLog appLog(QStringLiteral("Trigger"));
 
 // `value` within [low, high]; NaN reads as `low`.
 double clamped(double value, double low, double high) {

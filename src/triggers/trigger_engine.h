@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTriggerEngine)
 
 class CallDetector;
 class Character;

@@ -11,10 +11,10 @@
 #include "llm/usage_tracker.h"
 #include "model_replies.h"
 #include "platform/keychain_helper.h"
-#include "platform/memory_secret_store.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
 #include "support/log_capture.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_home.h"
 
 #include <QSet>

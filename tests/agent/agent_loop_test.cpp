@@ -1,8 +1,8 @@
 #include "agent/agent_loop.h"
 
 #include "core/sleep.h"
-#include "llm/anthropic_client_error.h"
 #include "llm/anthropic_llm_client.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_test_helpers.h"
 #include "llm/openai_llm_client.h"
 #include "model_replies.h"
@@ -299,8 +299,8 @@ TEST_F(AgentLoopTest, StreamErrorFailsTheRunAfterPassingTheErrorOn) {
     try {
         run(config());
         FAIL() << "the run should fail";
-    } catch (const AnthropicClientError& error) {
-        EXPECT_EQ(error.kind(), AnthropicClientError::Kind::serverError);
+    } catch (const LLMClientError& error) {
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::serverError);
         EXPECT_EQ(error.status(), 0);
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("Stream error: "))) << error.message().toStdString();
     }

@@ -5,7 +5,6 @@
 #include "agent/agent_brain.h"
 #include "agent/interaction_lock.h"
 #include "agent/model_replies.h"
-#include "agent/test_trigger_notifier.h"
 #include "app/status_bar_controller.h"
 #include "app/test_actions.h"
 #include "cards/content_view.h"
@@ -14,10 +13,11 @@
 #include "llm/character_llm_config.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/keychain_helper.h"
-#include "platform/memory_secret_store.h"
 #include "state/log_store.h"
 #include "support/app_launcher.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 #include "ui/settings/onboarding_view.h"
 
@@ -218,7 +218,7 @@ TEST_P(StartupCard, ShowsOnlyWhenEnabledAndNobodyGreets) {
     delegate.applicationDidFinishLaunching();
     QTest::qWait(800);
     EXPECT_EQ(delegate.viewModel()->currentCard().has_value(), GetParam().expectCard);
-    EXPECT_EQ(!delegate.enabledCharacters().isEmpty(), GetParam().expectEnabled);
+    EXPECT_EQ(!delegate.agentRuntime()->enabledCharacters().isEmpty(), GetParam().expectEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,20 +320,21 @@ TEST_F(Delegate, SettingsWindowIsReused) {
 
 TEST_F(ThinkingDelegate, AgentsStartWithABrainEvenWhenNobodyIsEnabled) {
     launch();
-    const std::shared_ptr<AgentBrain> first = delegate->agentBrain();
+    const std::shared_ptr<AgentBrain> first = delegate->agentRuntime()->agentBrain();
     ASSERT_NE(first, nullptr);
     QFile triggers(QDir(character->directoryURL()).filePath(QStringLiteral("triggers.json")));
     ASSERT_TRUE(triggers.open(QIODevice::WriteOnly));
     triggers.write(R"({"enabled": false})");
     triggers.close();
-    delegate->startAgentsIfEnabled(false);
-    EXPECT_TRUE(delegate->enabledCharacters().isEmpty());
-    ASSERT_NE(delegate->agentBrain(), nullptr);
-    EXPECT_NE(delegate->agentBrain(), first) << "each start makes a new brain";
-    EXPECT_EQ(delegate->agentBrain()->gameViewModel, delegate->gameViewModel());
-    const std::shared_ptr<ConversationEngine>& engine = delegate->conversationEngine();
+    delegate->agentRuntime()->startAgentsIfEnabled(false);
+    EXPECT_TRUE(delegate->agentRuntime()->enabledCharacters().isEmpty());
+    ASSERT_NE(delegate->agentRuntime()->agentBrain(), nullptr);
+    EXPECT_NE(delegate->agentRuntime()->agentBrain(), first) << "each start makes a new brain";
+    EXPECT_EQ(delegate->agentRuntime()->agentBrain()->gameViewModel, delegate->gameViewModel());
+    const std::shared_ptr<ConversationEngine>& engine = delegate->agentRuntime()->conversationEngine();
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(delegate->agentBrain()->conversationEngine.lock(), engine) << "the brain skips while it talks";
+    EXPECT_EQ(delegate->agentRuntime()->agentBrain()->conversationEngine.lock(), engine)
+        << "the brain skips while it talks";
     EXPECT_EQ(engine->gameViewModel, delegate->gameViewModel());
 }
 
@@ -368,19 +369,19 @@ TEST_F(ThinkingDelegate, TheTriggerEngineStartsWithTheEnabledCharactersAndGreets
     triggers = R"({"startupGreeting": true, "startupGreetingDelay": 0})";
     server.enqueue(textReply("Good morning!"));
     launch();
-    EXPECT_TRUE(delegate->triggerEngine()->isRunning());
+    EXPECT_TRUE(delegate->agentRuntime()->triggerEngine()->isRunning());
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"], kGreetingTrigger);
     EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
 
-    delegate->startAgentsIfEnabled(false);
-    EXPECT_TRUE(delegate->triggerEngine()->isRunning());
+    delegate->agentRuntime()->startAgentsIfEnabled(false);
+    EXPECT_TRUE(delegate->agentRuntime()->triggerEngine()->isRunning());
     QTest::qWait(300);
     EXPECT_EQ(server.requests().size(), 1) << "agents restarted later greet no one";
 
     writeTriggers(R"({"enabled": false, "startupGreeting": true})");
-    delegate->startAgentsIfEnabled(false);
-    EXPECT_FALSE(delegate->triggerEngine()->isRunning());
+    delegate->agentRuntime()->startAgentsIfEnabled(false);
+    EXPECT_FALSE(delegate->agentRuntime()->triggerEngine()->isRunning());
 }
 
 TEST_F(ThinkingDelegate, AGreetingCutShortByARestartIsSentAtOnceThroughTheNewBrain) {
@@ -389,9 +390,9 @@ TEST_F(ThinkingDelegate, AGreetingCutShortByARestartIsSentAtOnceThroughTheNewBra
     launch();
     QTest::qWait(200);
     EXPECT_TRUE(server.requests().isEmpty()) << "the greeting waits for its delay";
-    const std::shared_ptr<AgentBrain> first = delegate->agentBrain();
-    delegate->startAgentsIfEnabled(false);
-    ASSERT_NE(delegate->agentBrain(), first);
+    const std::shared_ptr<AgentBrain> first = delegate->agentRuntime()->agentBrain();
+    delegate->agentRuntime()->startAgentsIfEnabled(false);
+    ASSERT_NE(delegate->agentRuntime()->agentBrain(), first);
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"], kGreetingTrigger);
 }
@@ -416,7 +417,7 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     cut.cut = true;
     server.enqueue(openAIStream(cut));
     server.enqueue(FakeModelServer::json(400, R"({"error":{"message":"refused"}})"));
-    emit TestTriggerNotifier::shared().testCharacterTrigger(character, QStringLiteral("editor test"));
+    delegate->characterTestTriggers().testCharacterTrigger(character, QStringLiteral("editor test"));
     ASSERT_TRUE(server.waitForRequests(2, 5000)) << "the stream, then the plain call";
     ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
 
@@ -441,9 +442,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, BrokenCycle,
 
 TEST_F(ThinkingDelegate, TestTriggerThinksOnATemporaryBrainBeforeAgentsStart) {
     launch(false);
-    ASSERT_EQ(delegate->agentBrain(), nullptr);
+    ASSERT_EQ(delegate->agentRuntime()->agentBrain(), nullptr);
     server.enqueue(textReply("ok"));
-    emit TestTriggerNotifier::shared().testCharacterTrigger(character, QStringLiteral("editor test"));
+    delegate->characterTestTriggers().testCharacterTrigger(character, QStringLiteral("editor test"));
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
               "[SYSTEM TRIGGER: editor test]\n\nDecide what to do.");
@@ -463,7 +464,7 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
         personality.write("A character.");
     }
     launch(false);
-    ASSERT_EQ(delegate->conversationEngine(), nullptr);
+    ASSERT_EQ(delegate->agentRuntime()->conversationEngine(), nullptr);
     const CharacterStore::CharacterList characters = delegate->characterStore()->characters();
     ASSERT_EQ(characters.size(), 2);
     QFile::copy(QDir(characters[0]->directoryURL()).filePath(QStringLiteral("llm.json")),
@@ -473,12 +474,12 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
     server.enqueue(slow);
     server.enqueue(textReply("ok"));
 
-    emit TestTriggerNotifier::shared().testConversationTrigger(characters, QStringLiteral("Editor test."), 2, 0.0);
+    delegate->characterTestTriggers().testConversationTrigger(characters, QStringLiteral("Editor test."), 2, 0.0);
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_TRUE(ConversationEngine::isAnyConversationRunning());
     EXPECT_EQ(server.requests().first().json()["messages"][1]["content"],
               "[CONVERSATION START] Context: Editor test.\n\nYou go first. Start the conversation.");
-    emit TestTriggerNotifier::shared().testCharacterTrigger(characters[0], QStringLiteral("editor test"));
+    delegate->characterTestTriggers().testCharacterTrigger(characters[0], QStringLiteral("editor test"));
     EXPECT_TRUE(logged(QStringLiteral("Skipping think for %1 — conversation in progress").arg(characters[0]->name())));
     NotchPanelController* panel = delegate->panelController();
     EXPECT_TRUE(panel->isInteractive());
@@ -486,9 +487,9 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
     delegate->messageRouter()->openCompose();
     EXPECT_TRUE(panel->isInteractive()) << "the characters are still talking";
 
-    delegate->startAgentsIfEnabled(false);
-    ASSERT_NE(delegate->conversationEngine(), nullptr);
-    EXPECT_TRUE(delegate->conversationEngine()->isConversationActive());
+    delegate->agentRuntime()->startAgentsIfEnabled(false);
+    ASSERT_NE(delegate->agentRuntime()->conversationEngine(), nullptr);
+    EXPECT_TRUE(delegate->agentRuntime()->conversationEngine()->isConversationActive());
     delegate->testActions()->sendTestConversation();
     EXPECT_TRUE(logged(QStringLiteral("Skipping — a conversation is already active")));
 

@@ -4,9 +4,10 @@
 #include "agent/model_replies.h"
 #include "llm/character_llm_config.h"
 #include "platform/keychain_helper.h"
-#include "platform/memory_secret_store.h"
 #include "support/app_launcher.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/test_character_section.h"
@@ -25,7 +26,8 @@ using Card = std::pair<QString, QString>;  // name, message
 // The launched app with two inactive characters, Ada and the shipped Zuv,
 // each thinking with a model of its own on the fake service, and Zuv's test
 // buttons as the character editor shows them. The buttons reach the app's
-// running brain and conversation engine only through the test notifier.
+// running brain and conversation engine only through the triggers the app
+// hands the editor.
 class EditorTestButtons : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +58,7 @@ protected:
         });
         state =
             std::make_unique<CharacterEditorState>(zuv, delegate->characterStore(), delegate->providerStore(), [] {});
-        section = std::make_unique<TestCharacterSection>(*state);
+        section = std::make_unique<TestCharacterSection>(*state, delegate->characterTestTriggers());
     }
 
     void TearDown() override {
@@ -108,7 +110,7 @@ protected:
 };
 
 TEST_F(EditorTestButtons, TestNowThinksOnceWithTheTypedContextAndShowsTheReply) {
-    ASSERT_NE(delegate->agentBrain(), nullptr) << "the agents run";
+    ASSERT_NE(delegate->agentRuntime()->agentBrain(), nullptr) << "the agents run";
     server.enqueue(textReply(QStringLiteral("Hi from the test button!")));
     press(QStringLiteral("Test Now"));
     ASSERT_TRUE(server.waitForRequests(1, 5000));
@@ -120,7 +122,7 @@ TEST_F(EditorTestButtons, TestNowThinksOnceWithTheTypedContextAndShowsTheReply) 
 }
 
 TEST_F(EditorTestButtons, TestConversationRunsFourTurnsWithTheEditedCharacterFirst) {
-    const std::shared_ptr<ConversationEngine> engine = delegate->conversationEngine();
+    const std::shared_ptr<ConversationEngine> engine = delegate->agentRuntime()->conversationEngine();
     ASSERT_NE(engine, nullptr) << "the agents run";
     const QStringList lines = {QStringLiteral("Ada! Fancy meeting you here."), QStringLiteral("Zuv! What a surprise."),
                                QStringLiteral("Off to the market, you?"), QStringLiteral("Same way, come along!")};

@@ -1,5 +1,5 @@
 #include "llm/anthropic_llm_client.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
 
@@ -131,7 +131,7 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
         const char* name;
         QList<FakeModelServer::Reply> replies;
         std::vector<long long> sleeps;
-        std::optional<AnthropicClientError::Kind> error;
+        std::optional<LLMClientError::Kind> error;
         int status = 0;
         QString message;
     };
@@ -140,7 +140,7 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
          {FakeModelServer::json(503, "a"), FakeModelServer::json(503, "b"), FakeModelServer::json(503, "c"),
           FakeModelServer::json(503, overloaded)},
          {2, 4, 8},
-         AnthropicClientError::Kind::serverError,
+         LLMClientError::Kind::serverError,
          503,
          QStringLiteral("busy")},
         {"529 then success",
@@ -190,36 +190,36 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
          {FakeModelServer::json(429, ""), FakeModelServer::json(429, ""), FakeModelServer::json(429, ""),
           FakeModelServer::json(429, "", Headers{{"Retry-After", "7"}})},
          {2, 4, 8},
-         AnthropicClientError::Kind::rateLimited,
+         LLMClientError::Kind::rateLimited,
          429,
          {}},
-        {"401", {FakeModelServer::json(401, "")}, {}, AnthropicClientError::Kind::invalidAPIKey, 401, {}},
+        {"401", {FakeModelServer::json(401, "")}, {}, LLMClientError::Kind::invalidAPIKey, 401, {}},
         {"400 with API error",
          {FakeModelServer::json(400,
                                 R"({"type":"error","error":{"type":"invalid_request_error","message":"bad field"}})")},
          {},
-         AnthropicClientError::Kind::serverError,
+         LLMClientError::Kind::serverError,
          400,
          QStringLiteral("bad field")},
         {"404 html",
          {FakeModelServer::json(404, "<html>nope</html>")},
          {},
-         AnthropicClientError::Kind::serverError,
+         LLMClientError::Kind::serverError,
          404,
          QStringLiteral("<html>nope</html>")},
         {"201 is not success",
          {FakeModelServer::json(201, textReply())},
          {},
-         AnthropicClientError::Kind::serverError,
+         LLMClientError::Kind::serverError,
          201,
          QString::fromUtf8(textReply())},
         {"no redirect to another origin",
          {FakeModelServer::json(307, "moved", Headers{{"Location", "http://localhost:9/v1/messages"}})},
          {},
-         AnthropicClientError::Kind::serverError,
+         LLMClientError::Kind::serverError,
          307,
          QString("")},
-        {"200 with bad body", {FakeModelServer::json(200, "{}")}, {}, AnthropicClientError::Kind::decodingError, 0, {}},
+        {"200 with bad body", {FakeModelServer::json(200, "{}")}, {}, LLMClientError::Kind::decodingError, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,10 +230,10 @@ TEST_F(AnthropicLLMClientTest, RetriesFollowTheBackOffScheduleAndEndWithTheLastE
         auto client = std::make_shared<AnthropicLLMClient>(
             std::make_shared<AnthropicClient>(fresh.baseURL(), QStringLiteral("k"), QStringLiteral("m"),
                                               AnthropicClient::AuthStyle::xApiKey, recorded.function()));
-        std::optional<AnthropicClientError> caught;
+        std::optional<LLMClientError> caught;
         try {
             waitOrThrow(client->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
-        } catch (const AnthropicClientError& error) {
+        } catch (const LLMClientError& error) {
             caught = error;
         }
         EXPECT_EQ(fresh.requests().size(), c.replies.size());
@@ -256,8 +256,8 @@ TEST_F(AnthropicLLMClientTest, UnreachableServiceIsRetriedThenReportedAsNetworkE
     try {
         waitOrThrow(client->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
         FAIL();
-    } catch (const AnthropicClientError& error) {
-        EXPECT_EQ(error.kind(), AnthropicClientError::Kind::networkError);
+    } catch (const LLMClientError& error) {
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::networkError);
         EXPECT_TRUE(error.description().startsWith(QStringLiteral("Network error: ")))
             << qPrintable(error.description());
     }
@@ -280,7 +280,7 @@ TEST_F(AnthropicLLMClientTest, AnInvalidBaseURLFailsBeforeSending) {
     try {
         waitOrThrow(client->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
         FAIL();
-    } catch (const AnthropicClientError& error) {
+    } catch (const LLMClientError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("Anthropic API error (HTTP 0): Invalid base URL: not a url"));
     }
     const auto events = drain(client->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
@@ -414,8 +414,8 @@ TEST_F(AnthropicLLMClientTest, RepliesWithWrongTypesFailToDecode) {
         try {
             waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 5));
             ADD_FAILURE() << "decoded";
-        } catch (const AnthropicClientError& error) {
-            EXPECT_EQ(error.kind(), AnthropicClientError::Kind::decodingError);
+        } catch (const LLMClientError& error) {
+            EXPECT_EQ(error.kind(), LLMClientError::Kind::decodingError);
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "llm/llm_message.h"
-#include "llm/anthropic_client_error.h"
 #include "llm/json_value.h"
+#include "llm/llm_client_error.h"
 #include "llm/llm_image_media_type.h"
 #include "llm/llm_response.h"
 
@@ -54,22 +54,22 @@ TEST(LLMMessageTest, ImageMediaTypeFromMagicBytes) {
     }
 }
 
-TEST(AnthropicClientErrorTest, DescriptionsNameTheServiceThatFailed) {
-    using Service = AnthropicClientError::Service;
+TEST(LLMClientErrorTest, DescriptionsNameTheServiceThatFailed) {
+    using Service = LLMClientError::Service;
     for (const auto& [service, api] : {std::pair{Service::anthropic, QStringLiteral("Anthropic API")},
                                        std::pair{Service::openAICompatible, QStringLiteral("OpenAI-compatible API")}}) {
         SCOPED_TRACE(api.toStdString());
-        EXPECT_EQ(AnthropicClientError::rateLimited(service, QStringLiteral("30")).description(),
+        EXPECT_EQ(LLMClientError::rateLimited(service, QStringLiteral("30")).description(),
                   QStringLiteral("Rate limited by ") + api + QStringLiteral(". Retry after 30 seconds."));
-        EXPECT_EQ(AnthropicClientError::rateLimited(service, std::nullopt).description(),
+        EXPECT_EQ(LLMClientError::rateLimited(service, std::nullopt).description(),
                   QStringLiteral("Rate limited by ") + api + QStringLiteral("."));
-        EXPECT_EQ(AnthropicClientError::serverError(service, 529, QStringLiteral("Overloaded %1")).description(),
+        EXPECT_EQ(LLMClientError::serverError(service, 529, QStringLiteral("Overloaded %1")).description(),
                   api + QStringLiteral(" error (HTTP 529): Overloaded %1"));
-        EXPECT_EQ(AnthropicClientError::decodingError(service, QStringLiteral("bad")).description(),
+        EXPECT_EQ(LLMClientError::decodingError(service, QStringLiteral("bad")).description(),
                   QStringLiteral("Failed to decode ") + api + QStringLiteral(" response: bad"));
-        EXPECT_EQ(AnthropicClientError::invalidAPIKey(service).description(),
+        EXPECT_EQ(LLMClientError::invalidAPIKey(service).description(),
                   QStringLiteral("Invalid or missing ") + api + QStringLiteral(" key."));
-        EXPECT_EQ(AnthropicClientError::networkError(service, QStringLiteral("down")).description(),
+        EXPECT_EQ(LLMClientError::networkError(service, QStringLiteral("down")).description(),
                   QStringLiteral("Network error: down"));
     }
 }

@@ -1,6 +1,6 @@
 #include "llm/llm_retry.h"
-#include "llm/anthropic_client_error.h"
 #include "llm/anthropic_llm_client.h"
+#include "llm/llm_client_error.h"
 #include "llm/openai_llm_client.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
@@ -53,8 +53,8 @@ Outcome cancelInFlight(const MakeClient& make, int failedAttemptsBefore) {
     source.cancel();
     try {
         waitOrThrow(std::move(call));
-    } catch (const AnthropicClientError& error) {
-        EXPECT_EQ(error.kind(), AnthropicClientError::Kind::networkError) << qPrintable(error.description());
+    } catch (const LLMClientError& error) {
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::networkError) << qPrintable(error.description());
         return Outcome::networkError;
     } catch (const CancelledError&) {
         return Outcome::cancelled;

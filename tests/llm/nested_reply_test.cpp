@@ -1,6 +1,6 @@
 #include "core/json.h"
-#include "llm/anthropic_client_error.h"
 #include "llm/anthropic_llm_client.h"
+#include "llm/llm_client_error.h"
 #include "llm/openai_llm_client.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
@@ -34,8 +34,8 @@ bool sendAccepts(const std::shared_ptr<LLMClient>& client) {
     try {
         waitOrThrow(client->sendMessage({user()}, {}, std::nullopt, 5));
         return true;
-    } catch (const AnthropicClientError& error) {
-        EXPECT_EQ(error.kind(), AnthropicClientError::Kind::decodingError);
+    } catch (const LLMClientError& error) {
+        EXPECT_EQ(error.kind(), LLMClientError::Kind::decodingError);
         return false;
     }
 }

@@ -1,5 +1,5 @@
 #include "llm/openai_llm_client.h"
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
 
@@ -102,7 +102,7 @@ TEST_F(OpenAILLMClientTest, RepliesMapFinishReasonsAndArguments) {
     server.enqueue(FakeModelServer::json(
         200, R"({"choices":[{"message":{"tool_calls":[{"id":"c","function":{"name":"f","arguments":"{}"}}]}}]})"));
     EXPECT_THROW(waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5)),
-                 AnthropicClientError)
+                 LLMClientError)
         << "a tool call without its type is not a valid reply";
 }
 
@@ -147,7 +147,7 @@ TEST_F(OpenAILLMClientTest, RetriesServerErrorsButNot529) {
         QString message;
         try {
             waitOrThrow(client.sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
-        } catch (const AnthropicClientError& error) {
+        } catch (const LLMClientError& error) {
             status = error.status();
             message = error.message();
         }
@@ -258,13 +258,13 @@ TEST_F(OpenAILLMClientTest, RepliesWithWrongTypesFailToDecode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         server.enqueue(FakeModelServer::json(200, c.reply));
-        std::optional<AnthropicClientError::Kind> failure;
+        std::optional<LLMClientError::Kind> failure;
         try {
             waitOrThrow(makeClient()->sendMessage({user(QStringLiteral("x"))}, QString(), std::nullopt, 5));
-        } catch (const AnthropicClientError& error) {
+        } catch (const LLMClientError& error) {
             failure = error.kind();
         }
-        EXPECT_EQ(failure, c.decodes ? std::nullopt : std::optional(AnthropicClientError::Kind::decodingError));
+        EXPECT_EQ(failure, c.decodes ? std::nullopt : std::optional(LLMClientError::Kind::decodingError));
     }
 }
 

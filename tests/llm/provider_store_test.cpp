@@ -7,8 +7,8 @@
 #include "llm/openai_llm_client.h"
 #include "llm_test_helpers.h"
 #include "platform/keychain_helper.h"
-#include "platform/memory_secret_store.h"
 #include "support/fake_model_server.h"
+#include "support/memory_secret_store.h"
 #include "support/nested_json.h"
 #include "support/temp_home.h"
 

@@ -1,6 +1,6 @@
 #include "platform/keychain_helper.h"
 #include "platform/libsecret_store.h"
-#include "platform/memory_secret_store.h"
+#include "support/memory_secret_store.h"
 
 #include <QProcess>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "platform/notch_screens.h"
 
 #include "platform/drm_connectors.h"
-#include "platform/memory_lid_switch.h"
+#include "support/memory_lid_switch.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

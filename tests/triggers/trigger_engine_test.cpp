@@ -3,10 +3,10 @@
 #include "characters/character_store.h"
 #include "core/one_shot.h"
 #include "core/sleep.h"
-#include "platform/memory_call_detector.h"
 #include "state/log_store.h"
 #include "state/overlay_settings.h"
 #include "support/log_capture.h"
+#include "support/memory_call_detector.h"
 #include "support/temp_home.h"
 
 #include <QDir>

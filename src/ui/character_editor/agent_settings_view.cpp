@@ -49,8 +49,13 @@ QMessageBox* plainAlert(const QString& title, const QString& text, const QString
 }  // namespace
 
 AgentSettingsView::AgentSettingsView(CharacterStore* store, ProviderStore* providerStore,
-                                     std::function<void()> onAgentsChanged, QWidget* parent)
-    : ScrollingTab(parent), store_(store), providerStore_(providerStore), onAgentsChanged_(std::move(onAgentsChanged)) {
+                                     std::function<void()> onAgentsChanged, CharacterTestTriggers testTriggers,
+                                     QWidget* parent)
+    : ScrollingTab(parent),
+      store_(store),
+      providerStore_(providerStore),
+      onAgentsChanged_(std::move(onAgentsChanged)),
+      testTriggers_(std::move(testTriggers)) {
     column()->addWidget(charactersCard());
     column()->addStretch();
     connect(store_, &CharacterStore::charactersChanged, this, &AgentSettingsView::showCharacters);
@@ -143,7 +148,7 @@ void AgentSettingsView::showEditor() {
     }
     if (!character)
         return;
-    editor_ = new CharacterDetailView(character, store_, providerStore_, onAgentsChanged_);
+    editor_ = new CharacterDetailView(character, store_, providerStore_, onAgentsChanged_, testTriggers_);
     const CharacterEditorState& state = editor_->state();
     connect(&state, &CharacterEditorState::enabledChanged, this, [this, character] { reloadRowOf(character); });
     connect(&state, &CharacterEditorState::triggerConfigSaved, this, [this, character] { reloadRowOf(character); });

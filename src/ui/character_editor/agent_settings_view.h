@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/character_editor/character_test_triggers.h"
 #include "ui/settings/scrolling_tab.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ class AgentSettingsView : public ScrollingTab {
     Q_OBJECT
 public:
     AgentSettingsView(CharacterStore* store, ProviderStore* providerStore, std::function<void()> onAgentsChanged,
-                      QWidget* parent = nullptr);
+                      CharacterTestTriggers testTriggers = {}, QWidget* parent = nullptr);
 
     const std::optional<QString>& selectedCharacterID() const { return selectedCharacterID_; }
     // The first character whose name equals the selection exactly.
@@ -53,6 +54,7 @@ private:
     CharacterStore* store_;
     ProviderStore* providerStore_;
     std::function<void()> onAgentsChanged_;
+    CharacterTestTriggers testTriggers_;
     std::optional<QString> selectedCharacterID_;
     QList<CharacterRowView*> rows_;
     CharacterDetailView* editor_ = nullptr;

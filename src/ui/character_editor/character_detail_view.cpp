@@ -29,7 +29,7 @@ void addSection(QVBoxLayout* column, const QString& title, QWidget* content, int
 
 CharacterDetailView::CharacterDetailView(std::shared_ptr<Character> character, CharacterStore* store,
                                          ProviderStore* providerStore, std::function<void()> onAgentsChanged,
-                                         QWidget* parent)
+                                         CharacterTestTriggers testTriggers, QWidget* parent)
     : QWidget(parent),
       state_(new CharacterEditorState(std::move(character), store, providerStore, std::move(onAgentsChanged), this)) {
     auto* column = new QVBoxLayout(this);
@@ -43,7 +43,8 @@ CharacterDetailView::CharacterDetailView(std::shared_ptr<Character> character, C
     addSection(column, QStringLiteral("FACES"), new FaceGallerySection(*state_), 12);
     addSection(column, QStringLiteral("TRIGGERS"), new TriggersSection(*state_), 14);
     addSection(column, QStringLiteral("CONVERSATIONS"), new ConversationsSection(*state_), 14);
-    addSection(column, QStringLiteral("TEST CHARACTER"), new TestCharacterSection(*state_), 10);
+    addSection(column, QStringLiteral("TEST CHARACTER"), new TestCharacterSection(*state_, std::move(testTriggers)),
+               10);
     addSection(column, QStringLiteral("MEMORIES"), new MemoriesSection(*state_), 8);
 }
 

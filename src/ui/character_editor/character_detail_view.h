@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/character_editor/character_test_triggers.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +18,8 @@ class CharacterDetailView : public QWidget {
     Q_OBJECT
 public:
     CharacterDetailView(std::shared_ptr<Character> character, CharacterStore* store, ProviderStore* providerStore,
-                        std::function<void()> onAgentsChanged, QWidget* parent = nullptr);
+                        std::function<void()> onAgentsChanged, CharacterTestTriggers testTriggers = {},
+                        QWidget* parent = nullptr);
     ~CharacterDetailView() override;
 
     CharacterEditorState& state() const { return *state_; }

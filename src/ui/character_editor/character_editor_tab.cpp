@@ -6,16 +6,16 @@
 
 namespace CharacterEditorTab {
 
-void install(SettingsView& settingsView) {
+void install(SettingsView& settingsView, CharacterTestTriggers testTriggers) {
     QWidget* page = settingsView.findChild<QWidget*>(QStringLiteral("page-Characters"));
     // Closing the window ends the tab's showing too: the next one starts
     // unselected, and an editor reads its files afresh instead of writing
     // back copies taken before the window was closed.
     new ViewerPage(
         page,
-        [&settingsView] {
+        [&settingsView, testTriggers = std::move(testTriggers)] {
             return new AgentSettingsView(settingsView.characterStore(), settingsView.providerStore(),
-                                         settingsView.onAgentsChanged());
+                                         settingsView.onAgentsChanged(), testTriggers);
         },
         ViewerPage::OnWindowClose::dropView);
 }

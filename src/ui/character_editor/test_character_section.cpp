@@ -1,6 +1,5 @@
 #include "ui/character_editor/test_character_section.h"
 
-#include "agent/test_trigger_notifier.h"
 #include "characters/character.h"
 #include "characters/character_store.h"
 #include "ui/character_editor/character_editor_state.h"
@@ -41,8 +40,8 @@ QPushButton* testButton(const char* themeIcon, QStyle::StandardPixmap fallback, 
 
 }  // namespace
 
-TestCharacterSection::TestCharacterSection(CharacterEditorState& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+TestCharacterSection::TestCharacterSection(CharacterEditorState& state, CharacterTestTriggers triggers, QWidget* parent)
+    : QWidget(parent), state_(state), triggers_(std::move(triggers)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -115,16 +114,15 @@ void TestCharacterSection::updateConversation() {
 
 void TestCharacterSection::fireTestTrigger() {
     const QString context = triggerContext();
-    if (context.isEmpty())
+    if (context.isEmpty() || !triggers_.testCharacterTrigger)
         return;
-    emit TestTriggerNotifier::shared().testCharacterTrigger(state_.character(), context);
+    triggers_.testCharacterTrigger(state_.character(), context);
 }
 
 void TestCharacterSection::fireTestConversation() {
     const std::shared_ptr<Character> partner = conversationPartner();
-    if (!partner)
+    if (!partner || !triggers_.testConversationTrigger)
         return;
-    emit TestTriggerNotifier::shared().testConversationTrigger({state_.character(), partner},
-                                                               QString::fromUtf8(kConversationContext),
-                                                               kConversationTurns, kConversationPauseSeconds);
+    triggers_.testConversationTrigger({state_.character(), partner}, QString::fromUtf8(kConversationContext),
+                                      kConversationTurns, kConversationPauseSeconds);
 }

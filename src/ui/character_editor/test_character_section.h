@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/character_editor/character_test_triggers.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -11,12 +13,12 @@ class QLineEdit;
 class QPushButton;
 
 // Buttons that make the character think or talk at once. The section only
-// asks, through the process-wide test notifier; the app shell does the work
-// and nothing comes back here. Nothing is written to disk.
+// asks, through the triggers it was handed; the agents do the work and
+// nothing comes back here. Nothing is written to disk.
 class TestCharacterSection : public QWidget {
     Q_OBJECT
 public:
-    explicit TestCharacterSection(CharacterEditorState& state, QWidget* parent = nullptr);
+    TestCharacterSection(CharacterEditorState& state, CharacterTestTriggers triggers, QWidget* parent = nullptr);
 
     // One think cycle with the typed context; nothing when it is blank.
     void fireTestTrigger();
@@ -33,6 +35,7 @@ private:
     void updateConversation();
 
     CharacterEditorState& state_;
+    CharacterTestTriggers triggers_;
     QLineEdit* triggerText_ = nullptr;
     QPushButton* testNow_ = nullptr;
     QPushButton* testConversation_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/settings/onboarding_view.h"
 
+#include "core/local_api_port.h"
 #include "state/color.h"
 #include "ui/settings/settings_form.h"
 
@@ -164,7 +165,8 @@ QWidget* OnboardingView::readyStep() {
     rowColumn->setSpacing(14);
     rowColumn->setContentsMargins(48, 4, 48, 0);
     rowColumn->addWidget(shortcutRow(QStringLiteral("Super+Shift+K"), QStringLiteral("Compose a message to Zuv")));
-    rowColumn->addWidget(shortcutRow(QStringLiteral("HTTP API"), QStringLiteral("curl localhost:47037/overlay")));
+    rowColumn->addWidget(
+        shortcutRow(QStringLiteral("HTTP API"), QStringLiteral("curl localhost:%1/overlay").arg(defaultLocalApiPort)));
     rowColumn->addWidget(shortcutRow(QStringLiteral("Tray"), QStringLiteral("Click ✨ for quick actions")));
     column->addWidget(rows);
     keyFailure_ = textLabel(QString(), systemFont(12, QFont::Medium), QColor(0xFF, 0x8A, 0x80), page);

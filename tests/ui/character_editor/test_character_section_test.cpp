@@ -1,13 +1,11 @@
 #include "character_editor_fixture.h"
 
-#include "agent/test_trigger_notifier.h"
 #include "ui/character_editor/test_character_section.h"
 #include "ui/settings/settings_section.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,8 +17,20 @@ const QString kNote =
 
 using Participants = QList<std::shared_ptr<Character>>;
 
+struct PostedTrigger {
+    std::shared_ptr<Character> character;
+    QString context;
+};
+
+struct PostedConversation {
+    Participants participants;
+    QString context;
+    int maxTurns;
+    double pause;
+};
+
 // The section of one character over a store that holds that character
-// alone, whatever it seeded, with ears on both test notifications.
+// alone, whatever it seeded, with ears on both test triggers.
 class TestCharacterSectionTest : public CharacterEditorFixture {
 protected:
     TestCharacterSectionTest() {
@@ -40,7 +50,7 @@ protected:
     TestCharacterSection& open(std::shared_ptr<Character> edited = nullptr) {
         if (edited)
             state = std::make_unique<CharacterEditorState>(edited, &store, &providers, [] {});
-        section = std::make_unique<TestCharacterSection>(*state);
+        section = std::make_unique<TestCharacterSection>(*state, recorder());
         return *section;
     }
 
@@ -65,9 +75,18 @@ protected:
         QTest::keyClicks(field(), text);
     }
 
+    CharacterTestTriggers recorder() {
+        return {[this](const std::shared_ptr<Character>& edited, const QString& context) {
+                    triggers.append({edited, context});
+                },
+                [this](const Participants& participants, const QString& context, int maxTurns, double pause) {
+                    conversations.append({participants, context, maxTurns, pause});
+                }};
+    }
+
     std::unique_ptr<TestCharacterSection> section;
-    QSignalSpy triggers{&TestTriggerNotifier::shared(), &TestTriggerNotifier::testCharacterTrigger};
-    QSignalSpy conversations{&TestTriggerNotifier::shared(), &TestTriggerNotifier::testConversationTrigger};
+    QList<PostedTrigger> triggers;
+    QList<PostedConversation> conversations;
 };
 
 TEST_F(TestCharacterSectionTest, StartsWithTheInitialTextAndTestNowEnabled) {
@@ -106,8 +125,8 @@ TEST_F(TestCharacterSectionTest, TestNowPostsTheCharacterAndTheTrimmedContext) {
         triggers.clear();
         QTest::mouseClick(testNow(), Qt::LeftButton);
         ASSERT_EQ(triggers.size(), 1) << c.typed.toStdString();
-        EXPECT_EQ(triggers.first().at(0).value<std::shared_ptr<Character>>(), character);
-        EXPECT_EQ(triggers.first().at(1).toString(), c.posted);
+        EXPECT_EQ(triggers.first().character, character);
+        EXPECT_EQ(triggers.first().context, c.posted);
         EXPECT_EQ(field()->text(), c.typed) << "the field keeps its text";
     }
     EXPECT_EQ(conversations.size(), 0);
@@ -129,13 +148,11 @@ TEST_F(TestCharacterSectionTest, TestConversationPairsWithTheFirstOtherCharacter
         conversations.clear();
         QTest::mouseClick(testConversation(), Qt::LeftButton);
         ASSERT_EQ(conversations.size(), 1) << c.edited->name().toStdString();
-        const QList<QVariant>& posted = conversations.first();
-        EXPECT_EQ(posted.at(0).value<Participants>(), Participants({c.edited, c.partner}))
-            << c.edited->name().toStdString();
-        EXPECT_EQ(posted.at(1).toString(),
-                  QStringLiteral("You just bumped into each other \u2014 have a quick, fun chat!"));
-        EXPECT_EQ(posted.at(2).toInt(), 4);
-        EXPECT_EQ(posted.at(3).toDouble(), 1.0);
+        const PostedConversation& posted = conversations.first();
+        EXPECT_EQ(posted.participants, Participants({c.edited, c.partner})) << c.edited->name().toStdString();
+        EXPECT_EQ(posted.context, QStringLiteral("You just bumped into each other \u2014 have a quick, fun chat!"));
+        EXPECT_EQ(posted.maxTurns, 4);
+        EXPECT_EQ(posted.pause, 1.0);
     }
     EXPECT_EQ(triggers.size(), 0);
 }
@@ -160,7 +177,7 @@ TEST_F(TestCharacterSectionTest, RendersWithAndWithoutAPartner) {
     const auto render = [&](const char* name, const QString& text) {
         SettingsSection card(QStringLiteral("TEST CHARACTER"));
         card.content()->setSpacing(10);
-        auto* content = new TestCharacterSection(*state);
+        auto* content = new TestCharacterSection(*state, recorder());
         card.content()->addWidget(content);
         content->findChild<QLineEdit*>()->setText(text);
         renderEditorPart(&card, QString::fromLatin1(name));

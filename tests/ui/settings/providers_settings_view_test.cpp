@@ -2,8 +2,8 @@
 
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
-#include "platform/memory_secret_store.h"
 #include "support/fake_model_server.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_home.h"
 #include "ui/settings/provider_row.h"
 

@@ -1,7 +1,7 @@
-#include "llm/anthropic_client_error.h"
+#include "llm/llm_client_error.h"
 
-AnthropicClientError::AnthropicClientError(Kind kind, Service service, int status, QString message,
-                                           std::optional<QString> retryAfter)
+LLMClientError::LLMClientError(Kind kind, Service service, int status, QString message,
+                               std::optional<QString> retryAfter)
     : kind_(kind),
       service_(service),
       status_(status),
@@ -10,27 +10,27 @@ AnthropicClientError::AnthropicClientError(Kind kind, Service service, int statu
     what_ = description().toStdString();
 }
 
-AnthropicClientError AnthropicClientError::rateLimited(Service service, std::optional<QString> retryAfter) {
+LLMClientError LLMClientError::rateLimited(Service service, std::optional<QString> retryAfter) {
     return {Kind::rateLimited, service, 429, {}, std::move(retryAfter)};
 }
 
-AnthropicClientError AnthropicClientError::serverError(Service service, int status, const QString& message) {
+LLMClientError LLMClientError::serverError(Service service, int status, const QString& message) {
     return {Kind::serverError, service, status, message, std::nullopt};
 }
 
-AnthropicClientError AnthropicClientError::networkError(Service service, const QString& underlying) {
+LLMClientError LLMClientError::networkError(Service service, const QString& underlying) {
     return {Kind::networkError, service, 0, underlying, std::nullopt};
 }
 
-AnthropicClientError AnthropicClientError::decodingError(Service service, const QString& underlying) {
+LLMClientError LLMClientError::decodingError(Service service, const QString& underlying) {
     return {Kind::decodingError, service, 0, underlying, std::nullopt};
 }
 
-AnthropicClientError AnthropicClientError::invalidAPIKey(Service service) {
+LLMClientError LLMClientError::invalidAPIKey(Service service) {
     return {Kind::invalidAPIKey, service, 401, {}, std::nullopt};
 }
 
-QString AnthropicClientError::apiName() const {
+QString LLMClientError::apiName() const {
     switch (service_) {
         case Service::anthropic:
             return QStringLiteral("Anthropic API");
@@ -40,7 +40,7 @@ QString AnthropicClientError::apiName() const {
     return {};
 }
 
-QString AnthropicClientError::description() const {
+QString LLMClientError::description() const {
     switch (kind_) {
         case Kind::rateLimited:
             if (!retryAfter_)

@@ -9,17 +9,17 @@
 // The one error type of both model clients. Its texts name the kind of
 // service that failed, so a log line or a settings message never blames the
 // Anthropic API for an OpenAI-compatible provider.
-class AnthropicClientError : public std::exception {
+class LLMClientError : public std::exception {
 public:
     enum class Kind { rateLimited, serverError, networkError, decodingError, invalidAPIKey };
     // The wire protocol spoken; Azure Anthropic speaks Anthropic's.
     enum class Service { anthropic, openAICompatible };
 
-    static AnthropicClientError rateLimited(Service service, std::optional<QString> retryAfter);
-    static AnthropicClientError serverError(Service service, int status, const QString& message);
-    static AnthropicClientError networkError(Service service, const QString& underlying);
-    static AnthropicClientError decodingError(Service service, const QString& underlying);
-    static AnthropicClientError invalidAPIKey(Service service);
+    static LLMClientError rateLimited(Service service, std::optional<QString> retryAfter);
+    static LLMClientError serverError(Service service, int status, const QString& message);
+    static LLMClientError networkError(Service service, const QString& underlying);
+    static LLMClientError decodingError(Service service, const QString& underlying);
+    static LLMClientError invalidAPIKey(Service service);
 
     Kind kind() const { return kind_; }
     Service service() const { return service_; }
@@ -33,7 +33,7 @@ public:
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:
-    AnthropicClientError(Kind kind, Service service, int status, QString message, std::optional<QString> retryAfter);
+    LLMClientError(Kind kind, Service service, int status, QString message, std::optional<QString> retryAfter);
     QString apiName() const;
 
     Kind kind_;
