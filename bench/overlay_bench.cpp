@@ -1,6 +1,6 @@
 // Cost of showing a one-way card through NotchOverlayViewModel::apply: a
-// plain text card, a card with a 64 x 64 face sent as Base64 PNG (the
-// common agent card), and a card that also ends a waiting chat and listener.
+// plain text card, a card with a 64 x 64 PNG face (the common agent card),
+// and a card that also ends a waiting chat and listener.
 
 #include "overlay/notch_overlay_view_model.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-QString facePngBase64() {
+QByteArray facePng() {
     QImage face(64, 64, QImage::Format_ARGB32);
     for (int y = 0; y < face.height(); ++y)
         for (int x = 0; x < face.width(); ++x)
@@ -21,17 +21,17 @@ QString facePngBase64() {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     face.save(&buffer, "PNG");
-    return QString::fromLatin1(png.toBase64());
+    return png;
 }
 
-OverlayAPIRequest textCard() {
-    return OverlayAPIRequest{
-        {.name = "Zuv", .nameColor = "#7FD6FF", .message = "Build finished in 42 s.", .accentHex = "#7FD6FF"}};
+OneWayCardRequest textCard() {
+    return OneWayCardRequest{
+        {.name = "Zuv", .message = "Build finished in 42 s.", .nameColorHex = "#7FD6FF", .accentHex = "#7FD6FF"}};
 }
 
 void applyTextCard(benchmark::State& state) {
     NotchOverlayViewModel viewModel;
-    const OverlayAPIRequest request = textCard();
+    const OneWayCardRequest request = textCard();
     for (auto _ : state)
         viewModel.apply(request, 6.0, 0.5);
 }
@@ -39,8 +39,8 @@ BENCHMARK(applyTextCard)->Unit(benchmark::kMicrosecond);
 
 void applyCardWithFace(benchmark::State& state) {
     NotchOverlayViewModel viewModel;
-    OverlayAPIRequest request = textCard();
-    request.imageBase64 = facePngBase64();
+    OneWayCardRequest request = textCard();
+    request.imageData = facePng();
     for (auto _ : state)
         viewModel.apply(request, 6.0, 0.5);
 }
@@ -48,8 +48,8 @@ BENCHMARK(applyCardWithFace)->Unit(benchmark::kMicrosecond);
 
 void applyOverWaitingChatAndListener(benchmark::State& state) {
     NotchOverlayViewModel viewModel;
-    const OverlayAPIRequest request = textCard();
-    const ChatAPIRequest chat{{.message = "Ship it?"}, QStringList{"Yes", "No"}};
+    const OneWayCardRequest request = textCard();
+    const ChatCardRequest chat{{.message = "Ship it?"}, QStringList{"Yes", "No"}};
     for (auto _ : state) {
         state.PauseTiming();
         viewModel.applyChat(chat, [](const QString&) {});

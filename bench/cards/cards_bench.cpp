@@ -34,14 +34,14 @@ struct Scene {
         view->show();
     }
 
-    NotificationCard* show(const OverlayAPIRequest& request) {
+    NotificationCard* show(const OneWayCardRequest& request) {
         viewModel.apply(request, 0, 0.5);
         (void)QTest::qWaitFor([&] { return qobject_cast<NotificationCard*>(view->currentCard()) != nullptr; }, 2000);
         return qobject_cast<NotificationCard*>(view->currentCard());
     }
 };
 
-QString landscapeBase64() {
+QByteArray landscapePng() {
     QImage image(640, 360, QImage::Format_ARGB32);
     QPainter painter(&image);
     painter.fillRect(image.rect(), QLinearGradient(0, 0, 0, 360));
@@ -52,13 +52,13 @@ QString landscapeBase64() {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return bytes;
 }
 
 // One typed character: the card re-lays its text out and paints itself.
 void BM_TypewriterFrame(benchmark::State& state) {
     Scene scene;
-    OverlayAPIRequest request;
+    OneWayCardRequest request;
     request.name = "Zuv";
     request.message = QString("The build finished in four minutes. ").repeated(5);
     NotificationCard* card = scene.show(request);
@@ -75,10 +75,10 @@ BENCHMARK(BM_TypewriterFrame)->Unit(benchmark::kMicrosecond);
 // One step of the pixel reveal: a coarse frame stretched over the image area.
 void BM_PixelRevealFrame(benchmark::State& state) {
     Scene scene;
-    OverlayAPIRequest request;
+    OneWayCardRequest request;
     request.name = "Zuv";
     request.message = "Look";
-    request.imageBase64 = landscapeBase64();
+    request.imageData = landscapePng();
     NotificationCard* card = scene.show(request);
     (void)QTest::qWaitFor([&] { return card->showImage() && card->pixelFrameIndex() >= 2; }, 5000);
     QImage target(card->size(), QImage::Format_ARGB32_Premultiplied);
@@ -100,10 +100,10 @@ QStringList thousandAnswers() {
 // thread.
 void BM_ThousandAnswerChatCard(benchmark::State& state) {
     Scene scene;
-    ChatAPIRequest request;
+    ChatCardRequest request;
     request.name = "Mika";
     request.message = "Which one?";
-    const OverlayCard card = OverlayCard::fromRequest(request, 0.5);
+    const OverlayCard card = OverlayCard::fromContent(request, 0.5);
     const QStringList answers = thousandAnswers();
     for (auto _ : state) {
         ChatNotchCard chat(card, answers, scene.settings.get(), &scene.viewModel, 1, scene.view.get());
@@ -120,7 +120,7 @@ BENCHMARK(BM_ThousandAnswerChatCard)->Unit(benchmark::kMillisecond);
 void BM_ThousandAnswerChatCardCleared(benchmark::State& state) {
     Scene scene;
     scene.view->setShadowsVisible(true);
-    ChatAPIRequest request;
+    ChatCardRequest request;
     request.name = "Mika";
     request.message = "Which one?";
     request.proposedAnswers = thousandAnswers();

@@ -6,24 +6,13 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "state/overlay_settings.h"
 
-CardFields characterCardFields(const Character& character, const QString& message,
-                               const std::optional<QString>& imageBase64) {
-    CardFields fields;
-    fields.name = character.name();
-    fields.nameColor = character.accentHex();
-    fields.message = message;
-    fields.imageBase64 = imageBase64;
-    fields.accentHex = character.accentHex();
-    return fields;
-}
-
 LLMPropertySchema cardFaceProperty() {
     return {
         QStringLiteral("string"), QStringLiteral("The face/emotion to show. Must be one of the available faces."), {}};
 }
 
 QCoro::Task<QString> askOnChatCard(NotchOverlayViewModel* viewModel, AgentPanel* panel, const OverlaySettings* settings,
-                                   ChatAPIRequest request) {
+                                   ChatCardRequest request) {
     const OneShot<QString> answer;
     panel->showPanel();
     panel->enableInteraction(settings->smallMode(), viewModel->interactiveCardHeight());

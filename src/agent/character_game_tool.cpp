@@ -3,7 +3,6 @@
 #include "agent/agent_panel.h"
 #include "agent/tool_arguments.h"
 #include "characters/character.h"
-#include "core/base64.h"
 #include "core/one_shot.h"
 #include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
@@ -51,8 +50,7 @@ std::variant<GameStart, AgentToolResult> CharacterGameTool::gameStart(const JSON
         return AgentToolResult{QStringLiteral("Error: game system not available."), true};
 
     GameStart start{*type, character_->name(), character_->accentHex()};
-    if (const std::optional<QString> image = character_->getFaceBase64(*face))
-        start.faceData = decodeBase64(*image).value_or(QByteArray());
+    start.faceData = character_->faceImage(*face).value_or(QByteArray());
     start.hangmanWord = stringArgument(arguments, QStringLiteral("hangman_word")).value_or(QString());
     start.hangmanMode =
         hangmanModeFromArgument(stringArgument(arguments, QStringLiteral("hangman_mode")).value_or(QString()));

@@ -306,8 +306,7 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         if (prefix)
             answers.append(approveAlways);
         answers.append(deny);
-        const ChatAPIRequest request{characterCardFields(*character_, cardText, character_->getFaceBase64(codingFace)),
-                                     answers};
+        const ChatCardRequest request{CardContent::spokenBy(character_->withFace(codingFace), cardText), answers};
         const QString answer = co_await askOnChatCard(viewModel_, panel_, settings_, request);
         HistoryStore::shared()->recordCharacterMessage(character_->name(), character_->accentHex(), cardText,
                                                        codingFace);

@@ -26,14 +26,14 @@ LLMToolParameters chatParameters() {
     return parameters;
 }
 
-// The string elements of a JSON array, in order; no list for anything else.
-std::optional<QStringList> proposedAnswers(const JSONObject& arguments) {
+// The string elements of a JSON array, in order; none for anything else.
+QStringList proposedAnswers(const JSONObject& arguments) {
     const auto found = arguments.find(QStringLiteral("proposed_answers"));
     if (found == arguments.end())
-        return std::nullopt;
+        return {};
     const JSONValue::Array* array = found->second.get<JSONValue::Array>();
     if (!array)
-        return std::nullopt;
+        return {};
     QStringList answers;
     for (const JSONValue& element : *array)
         if (const QString* answer = element.get<QString>())
@@ -67,8 +67,8 @@ QCoro::Task<AgentToolResult> SendChatTool::execute(JSONObject arguments) {
 
     viewModel_->notification()->setStreamingOverlayMessage(std::nullopt);
     HistoryStore::shared()->recordCharacterMessage(character_->name(), character_->accentHex(), *message, *face);
-    const ChatAPIRequest request{characterCardFields(*character_, *message, character_->getFaceBase64(*face)),
-                                 proposedAnswers(arguments)};
+    const ChatCardRequest request{CardContent::spokenBy(character_->withFace(*face), *message),
+                                  proposedAnswers(arguments)};
     const QString answer = co_await askOnChatCard(viewModel_, panel_, settings_, request);
     if (!answer.isEmpty())
         HistoryStore::shared()->recordUserMessage(answer);

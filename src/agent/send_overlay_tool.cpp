@@ -36,11 +36,11 @@ SendOverlayTool::SendOverlayTool(NotchOverlayViewModel* viewModel, AgentPanel* p
       character_(std::move(character)) {
 }
 
-OverlayAPIRequest SendOverlayTool::request(const QString& message, const QString& face) const {
-    return OverlayAPIRequest{characterCardFields(*character_, message, character_->getFaceBase64(face)), true};
+OneWayCardRequest SendOverlayTool::request(const QString& message, const QString& face) const {
+    return OneWayCardRequest{CardContent::spokenBy(character_->withFace(face), message)};
 }
 
-void SendOverlayTool::show(const OverlayAPIRequest& request) {
+void SendOverlayTool::show(const OneWayCardRequest& request) {
     viewModel_->apply(request, settings_->appearanceDuration(), 0.5);
     panel_->showPanel();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/agent_tool.h"
-#include "overlay/overlay_api_request.h"
+#include "overlay/one_way_card_request.h"
 
 #include <QString>
 #include <QUuid>
@@ -42,8 +42,8 @@ public:
     void setExecutingCall(const std::optional<QString>& callId) { executingCallId_ = callId; }
 
 private:
-    OverlayAPIRequest request(const QString& message, const QString& face) const;
-    void show(const OverlayAPIRequest& request);
+    OneWayCardRequest request(const QString& message, const QString& face) const;
+    void show(const OneWayCardRequest& request);
 
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;

@@ -2,10 +2,10 @@
 
 #include "api/api_reply.h"
 #include "api/api_server_limits.h"
+#include "api/chat_api_request.h"
+#include "api/game_api_request.h"
+#include "api/overlay_api_request.h"
 #include "core/local_api_port.h"
-#include "overlay/chat_api_request.h"
-#include "overlay/game_api_request.h"
-#include "overlay/overlay_api_request.h"
 
 #include <QByteArray>
 #include <QHash>

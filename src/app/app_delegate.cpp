@@ -1,6 +1,6 @@
 #include "app/app_delegate.h"
 
-#include "app/api_callbacks.h"
+#include "api_handlers/api_callbacks.h"
 #include "app/message_router.h"
 #include "app/onboarding_window.h"
 #include "app/status_bar_controller.h"

@@ -47,10 +47,10 @@ void TestActions::sendTestChat() {
 }
 
 void TestActions::sendFollowUpChat() {
-    ChatAPIRequest request;
+    ChatCardRequest request;
     request.name = settings_->testName();
-    request.nameColor = settings_->testNameColorHex();
     request.message = QStringLiteral("Why ?");
+    request.nameColorHex = settings_->testNameColorHex();
     request.accentHex = settings_->testNameColorHex();
     QPointer<TestActions> self(this);
     viewModel_->applyChat(request, [self](const QString& answer) {

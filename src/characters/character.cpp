@@ -225,13 +225,17 @@ bool Character::saveAccentHex() {
     return true;
 }
 
-std::optional<QString> Character::getFaceBase64(const QString& mood) const {
+std::optional<QByteArray> Character::faceImage(const QString& mood) const {
     const auto face = faces_.find(trimSpacesAndTabs(mood.toLower()));
     if (face == faces_.end()) {
         qCInfo(lcCharacter).noquote() << QStringLiteral("Face '%1' not found for %2").arg(mood, name_);
         return std::nullopt;
     }
-    return QString::fromLatin1(face->second.toBase64());
+    return face->second;
+}
+
+CharacterFace Character::withFace(const std::optional<QString>& mood) const {
+    return CharacterFace{name_, accentHex_, mood ? faceImage(*mood) : std::nullopt};
 }
 
 QString Character::resolvedDefaultFace() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "characters/character_face.h"
 #include "characters/code_point_less.h"
 
 #include <QByteArray>
@@ -56,8 +57,11 @@ public:
     bool savePersonality();
     bool saveAccentHex();
 
-    // The mood is lower-cased and trimmed of spaces and tabs.
-    std::optional<QString> getFaceBase64(const QString& mood) const;
+    // The face's bytes; the mood is lower-cased and trimmed of spaces and
+    // tabs. None, logged, when the character has no such face.
+    std::optional<QByteArray> faceImage(const QString& mood) const;
+    // This character with this face; no mood, or an unknown one, shows none.
+    CharacterFace withFace(const std::optional<QString>& mood) const;
     // Both read "llm.json" afresh, so an edit takes effect at the next call.
     QString resolvedDefaultFace() const;
     QString resolvedCodingFace() const;

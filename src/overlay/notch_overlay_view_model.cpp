@@ -35,10 +35,9 @@ void NotchOverlayViewModel::endInteractiveCards() {
     strip_->restore();
 }
 
-void NotchOverlayViewModel::apply(const OverlayAPIRequest& request, double appearanceDuration, double imagePosition) {
+void NotchOverlayViewModel::apply(const OneWayCardRequest& request, double appearanceDuration, double imagePosition) {
     endInteractiveCards();
-    notification_->show(OverlayCard::fromRequest(request, imagePosition), appearanceDuration,
-                        request.expanded.value_or(true));
+    notification_->show(OverlayCard::fromContent(request, imagePosition), appearanceDuration, request.expanded);
 }
 
 void NotchOverlayViewModel::showStartupCard(const OverlaySettings& settings) {
@@ -57,13 +56,12 @@ void NotchOverlayViewModel::clear() {
     notification_->remove();
 }
 
-quint64 NotchOverlayViewModel::applyChat(const ChatAPIRequest& request, ResponseHandler responseHandler) {
+quint64 NotchOverlayViewModel::applyChat(const ChatCardRequest& request, ResponseHandler responseHandler) {
     notification_->makeRoom();
     strip_->restore();
     chat_->cancelPendingChat();
     game_->cancelGame();
-    return chat_->install(OverlayCard::fromRequest(request, 0.5), request.proposedAnswers.value_or(QStringList()),
-                          std::move(responseHandler));
+    return chat_->install(OverlayCard::fromContent(request, 0.5), request.proposedAnswers, std::move(responseHandler));
 }
 
 quint64 NotchOverlayViewModel::showTestChat(const OverlaySettings& settings, ResponseHandler responseHandler) {

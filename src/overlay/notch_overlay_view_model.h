@@ -1,12 +1,12 @@
 #pragma once
 
-#include "overlay/chat_api_request.h"
 #include "overlay/chat_card_model.h"
+#include "overlay/chat_card_request.h"
 #include "overlay/compose_card_model.h"
 #include "overlay/game_card_model.h"
 #include "overlay/minimized_strip_model.h"
 #include "overlay/notification_card_model.h"
-#include "overlay/overlay_api_request.h"
+#include "overlay/one_way_card_request.h"
 
 #include <QImage>
 #include <QObject>
@@ -45,7 +45,7 @@ public:
     void setTestImage(const std::optional<QImage>& image);
 
     // One-way cards. The startup and test cards leave interactive cards be.
-    void apply(const OverlayAPIRequest& request, double appearanceDuration, double imagePosition);
+    void apply(const OneWayCardRequest& request, double appearanceDuration, double imagePosition);
     void showStartupCard(const OverlaySettings& settings);
     void showTestCard(double appearanceDuration, const OverlaySettings& settings);
     void clear();
@@ -53,7 +53,7 @@ public:
     // Chat. applyChat returns an id with which a caller that stopped waiting
     // withdraws its chat if it is still the one on screen. The test chat is
     // the one chat that leaves a running game alone.
-    quint64 applyChat(const ChatAPIRequest& request, ResponseHandler responseHandler);
+    quint64 applyChat(const ChatCardRequest& request, ResponseHandler responseHandler);
     quint64 showTestChat(const OverlaySettings& settings, ResponseHandler responseHandler);
 
     void openCompose(ResponseHandler responseHandler, const QString& characterName);

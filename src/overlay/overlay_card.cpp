@@ -1,9 +1,6 @@
 #include "overlay/overlay_card.h"
 
-#include "core/base64.h"
-
-#include "overlay/chat_api_request.h"
-#include "overlay/overlay_api_request.h"
+#include "overlay/card_content.h"
 #include "state/color.h"
 
 namespace {
@@ -17,29 +14,19 @@ std::optional<QUrl> webURL(const std::optional<QString>& text) {
     return url;
 }
 
-template <typename Request>
-OverlayCard cardFromRequest(const Request& request, double imagePosition) {
-    OverlayCard card;
-    card.id = QUuid::createUuid();
-    card.name = request.name.value_or(request.title.value_or(QString()));
-    card.nameColor = Color::fromHex(request.nameColor.value_or(request.accentHex.value_or(Color::defaultTextHex)));
-    card.message = request.message;
-    if (request.imageBase64)
-        card.imageData = decodeBase64(*request.imageBase64);
-    card.imageURL = webURL(request.imageURL);
-    card.accentColor = Color::fromHex(request.accentHex.value_or(Color::defaultAccentHex));
-    card.imagePosition = imagePosition;
-    return card;
-}
-
 }  // namespace
 
-OverlayCard OverlayCard::fromRequest(const OverlayAPIRequest& request, double imagePosition) {
-    return cardFromRequest(request, imagePosition);
-}
-
-OverlayCard OverlayCard::fromRequest(const ChatAPIRequest& request, double imagePosition) {
-    return cardFromRequest(request, imagePosition);
+OverlayCard OverlayCard::fromContent(const CardContent& content, double imagePosition) {
+    OverlayCard card;
+    card.id = QUuid::createUuid();
+    card.name = content.name;
+    card.nameColor = Color::fromHex(content.nameColorHex.value_or(content.accentHex.value_or(Color::defaultTextHex)));
+    card.message = content.message;
+    card.imageData = content.imageData;
+    card.imageURL = webURL(content.imageURL);
+    card.accentColor = Color::fromHex(content.accentHex.value_or(Color::defaultAccentHex));
+    card.imagePosition = imagePosition;
+    return card;
 }
 
 OverlayCard OverlayCard::fromSettings(const QString& name, const QString& colorHex, const QString& message,

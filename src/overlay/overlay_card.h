@@ -9,8 +9,7 @@
 
 #include <optional>
 
-struct ChatAPIRequest;
-struct OverlayAPIRequest;
+struct CardContent;
 
 // What one notch card shows. Views key their reveal and typing on `id`, so a
 // new card starts over even when its text is the same.
@@ -29,11 +28,9 @@ struct OverlayCard {
     // Carried with the card; placement of the image is the views' choice.
     double imagePosition = 0.5;
 
-    // Name from `name`, else `title`, else empty; name colour from the first
-    // present of `nameColor`, `accentHex` and the default text colour; accent
-    // from `accentHex`, else the default accent; image data from strict Base64.
-    static OverlayCard fromRequest(const OverlayAPIRequest& request, double imagePosition);
-    static OverlayCard fromRequest(const ChatAPIRequest& request, double imagePosition);
+    // Name colour from the first present of `nameColorHex`, `accentHex` and
+    // the default text colour; accent from `accentHex`, else the default accent.
+    static OverlayCard fromContent(const CardContent& content, double imagePosition);
 
     // The startup and test cards: one colour for name and accent.
     static OverlayCard fromSettings(const QString& name, const QString& colorHex, const QString& message,

@@ -1,7 +1,6 @@
 #include "triggers/conversation_message_tool.h"
 
 #include "agent/agent_panel.h"
-#include "agent/character_cards.h"
 #include "agent/overlay_sequence_wait.h"
 #include "characters/character.h"
 #include "characters/history_store.h"
@@ -30,8 +29,7 @@ QCoro::Task<bool> ConversationMessageTool::say(QString message, std::optional<QS
     if (speaker_.cancel.isCancelled())
         co_return false;
     const Character& character = *speaker_.character;
-    const std::optional<QString> image = face ? character.getFaceBase64(*face) : std::nullopt;
-    const OverlayAPIRequest request{characterCardFields(character, message, image), true};
+    const OneWayCardRequest request{CardContent::spokenBy(character.withFace(face), message)};
     speaker_.viewModel->apply(request, speaker_.settings->appearanceDuration(),
                               imagePosition(speaker_.participantIndex, speaker_.participantCount));
     speaker_.panel->showPanel();

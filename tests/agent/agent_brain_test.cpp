@@ -261,7 +261,7 @@ TEST_P(LeftoverStream, EndsWithTheCycleAndTheNextCardShowsItsOwnText) {
     EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(), std::nullopt);
     EXPECT_EQ(viewModel.notification()->currentCard()->message, GetParam().cardText);
 
-    viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("Build done")}}, 1, 0.5);
+    viewModel.apply(OneWayCardRequest{{.message = QStringLiteral("Build done")}}, 1, 0.5);
     EXPECT_EQ(viewModel.notification()->streamingOverlayMessage(viewModel.notification()->currentCard()->id),
               std::nullopt);
 }

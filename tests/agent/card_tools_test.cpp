@@ -75,7 +75,7 @@ TEST_F(CardTools, TheGameToolDescribesTheWidgetAtTheTopOfTheScreen) {
 
 // A card somebody else opened is not this call's: the message gets its own.
 TEST_F(CardTools, OverlayShowsItsOwnCardOverAnOpenOneAndWaitsForItsText) {
-    viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("From a script")}}, 6, 0.5);
+    viewModel.apply(OneWayCardRequest{{.message = QStringLiteral("From a script")}}, 6, 0.5);
     const QUuid scriptCard = viewModel.notification()->currentCard()->id;
     CardReader reader(viewModel);
     const AgentToolResult result =
@@ -190,7 +190,7 @@ TEST_F(CardTools, ImageInjectorAddsAUserMessageForOneCall) {
 // The wait takes the completion slot after the caller's step: a sequence that
 // ends within that step belongs to an earlier card.
 TEST_F(CardTools, CardWaitStartsAfterTheCurrentStepAndGivesUpAfterTenSeconds) {
-    viewModel.apply(OverlayAPIRequest{{.message = QStringLiteral("Text")}}, 6, 0.5);
+    viewModel.apply(OneWayCardRequest{{.message = QStringLiteral("Text")}}, 6, 0.5);
     bool done = false;
     const auto wait = [&]() -> QCoro::Task<> {
         co_await waitForOverlaySequence(&viewModel);

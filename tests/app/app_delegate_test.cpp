@@ -1,5 +1,5 @@
 #include "app/app_delegate.h"
-#include "app/api_callbacks.h"
+#include "api_handlers/api_callbacks.h"
 #include "app/message_router.h"
 
 #include "agent/agent_brain.h"

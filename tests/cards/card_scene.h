@@ -35,18 +35,17 @@ struct CardScene {
     }
 };
 
-inline OverlayAPIRequest overlayRequest(const QString& name, const QString& message) {
-    OverlayAPIRequest request;
+inline OneWayCardRequest overlayRequest(const QString& name, const QString& message) {
+    OneWayCardRequest request;
     request.name = name;
     request.message = message;
     return request;
 }
 
-inline ChatAPIRequest chatRequest(const QString& message, const QStringList& answers = {}) {
-    ChatAPIRequest request;
+inline ChatCardRequest chatRequest(const QString& message, const QStringList& answers = {}) {
+    ChatCardRequest request;
     request.name = "Mika";
     request.message = message;
-    if (!answers.isEmpty())
-        request.proposedAnswers = answers;
+    request.proposedAnswers = answers;
     return request;
 }

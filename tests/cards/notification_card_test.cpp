@@ -11,20 +11,20 @@
 
 namespace {
 
-QString pngBase64(int w, int h) {
+QByteArray pngBytes(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return bytes;
 }
 
 struct NotificationCardTest : ::testing::Test {
     CardScene scene;
 
-    NotificationCard* show(const OverlayAPIRequest& request, double appearance = 5) {
+    NotificationCard* show(const OneWayCardRequest& request, double appearance = 5) {
         scene.viewModel.apply(request, appearance, 0.5);
         return scene.waitForCard<NotificationCard>();
     }
@@ -32,8 +32,8 @@ struct NotificationCardTest : ::testing::Test {
 
 TEST_F(NotificationCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
     scene.settings.setTextSpeed(5);
-    OverlayAPIRequest request = overlayRequest("Zuv", "Hello");
-    request.imageBase64 = pngBase64(40, 20);
+    OneWayCardRequest request = overlayRequest("Zuv", "Hello");
+    request.imageData = pngBytes(40, 20);
     NotificationCard* card = show(request);
     ASSERT_TRUE(card);
     EXPECT_DOUBLE_EQ(card->cardWidth(), 185);
@@ -118,8 +118,8 @@ TEST_F(NotificationCardTest, EmptyCardCompletesRightAfterTheReveal) {
 }
 
 TEST_F(NotificationCardTest, ImageDataAloneShowsNoImageArea) {
-    OverlayAPIRequest request = overlayRequest("", "x");
-    request.imageBase64 = QString::fromLatin1(QByteArray("not an image").toBase64());
+    OneWayCardRequest request = overlayRequest("", "x");
+    request.imageData = QByteArray("not an image");
     NotificationCard* card = show(request);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene.viewModel.notification()->isCollapseScheduled(); }, 3000));
     EXPECT_TRUE(card->pixelFrames().isEmpty());
@@ -130,8 +130,8 @@ TEST_F(NotificationCardTest, ImageDataAloneShowsNoImageArea) {
 // second to decode: the worker decodes it while the main thread goes on, and
 // the card reveals it once it is there, no larger than a card shows it.
 TEST_F(NotificationCardTest, ImageDataIsDecodedOffTheMainThread) {
-    OverlayAPIRequest request = overlayRequest("Zuv", "Big");
-    request.imageBase64 = pngBase64(5700, 5700);
+    OneWayCardRequest request = overlayRequest("Zuv", "Big");
+    request.imageData = pngBytes(5700, 5700);
     scene.viewModel.apply(request, 5, 0.5);
     std::optional<bool> decodedWhenTheLoopCameBack;
     QMetaObject::invokeMethod(

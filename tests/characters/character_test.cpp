@@ -154,11 +154,29 @@ TEST_F(CharacterTest, FaceLookupLowerCasesAndTrimsBlanksOnly) {
     const auto character = Character::load(folder());
     LogCapture log;
 
-    EXPECT_EQ(character->getFaceBase64(" \tHappy  "), QString::fromLatin1(QByteArray("\x89PNG-bytes").toBase64()));
-    EXPECT_EQ(character->getFaceBase64("happy\n"), std::nullopt);
-    EXPECT_EQ(character->getFaceBase64("sad"), std::nullopt);
+    EXPECT_EQ(character->faceImage(" \tHappy  "), QByteArray("\x89PNG-bytes"));
+    EXPECT_EQ(character->faceImage("happy\n"), std::nullopt);
+    EXPECT_EQ(character->faceImage("sad"), std::nullopt);
     EXPECT_EQ(log.infos("Character"),
               QStringList({"Face 'happy\n' not found for Zuv", "Face 'sad' not found for Zuv"}));
+}
+
+TEST_F(CharacterTest, WithFaceGivesNameAccentAndTheFacesBytes) {
+    writeFile(folder() + "/accent.txt", "#112233");
+    writeFile(folder() + "/faces/happy.png", "\x89PNG-bytes");
+    const auto character = Character::load(folder());
+    const struct {
+        std::optional<QString> mood;
+        std::optional<QByteArray> image;
+    } cases[] = {
+        {"Happy", QByteArray("\x89PNG-bytes")},
+        {"sad", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mood.value_or("(none)").toStdString());
+        EXPECT_EQ(character->withFace(c.mood), (CharacterFace{"Zuv", "#112233", c.image}));
+    }
 }
 
 TEST_F(CharacterTest, FaceResolutionFollowsLlmJsonAtEveryCall) {

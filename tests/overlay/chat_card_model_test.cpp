@@ -10,7 +10,7 @@ using ChatCardModelTest = OverlayStateTest;
 TEST_F(ChatCardModelTest, TwoChatsInARowReplaceTheFirst) {
     viewModel.apply(card("one-way"), 1, 0.5);
     viewModel.notification()->sequenceDidComplete();
-    viewModel.applyChat(ChatAPIRequest{{.message = "first"}, QStringList{"A", "B"}}, recorder("first"));
+    viewModel.applyChat(ChatCardRequest{{.message = "first"}, QStringList{"A", "B"}}, recorder("first"));
     EXPECT_FALSE(viewModel.notification()->isExpanded());
     EXPECT_FALSE(viewModel.notification()->currentCard());
     EXPECT_FALSE(viewModel.notification()->isCollapseScheduled());

@@ -23,7 +23,7 @@ TEST_F(NotificationCardModelTest, ApplyShowsTheCardAndCollapsesAfterItsTextCompl
 }
 
 TEST_F(NotificationCardModelTest, ACardThatStaysClosedStartsNoTimer) {
-    OverlayAPIRequest request = card("quiet");
+    OneWayCardRequest request = card("quiet");
     request.expanded = false;
     viewModel.apply(request, shortDuration, 0.5);
     EXPECT_TRUE(viewModel.notification()->currentCard());

@@ -1,7 +1,6 @@
 #include "overlay/overlay_card.h"
 
-#include "overlay/chat_api_request.h"
-#include "overlay/overlay_api_request.h"
+#include "overlay/card_content.h"
 #include "platform/animated_image_decoder.h"
 #include "state/color.h"
 #include "support/animated_gif.h"
@@ -12,75 +11,33 @@
 
 namespace {
 
-QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-TEST(OverlayCardTest, NameAndColoursFollowTheRequestsFallbacks) {
+TEST(OverlayCardTest, NameColourAndAccentFollowTheContentsFallbacks) {
     const QColor fallback = Color::fallback();
     const struct {
-        OverlayAPIRequest request;
-        QString name;
+        CardContent content;
         QColor nameColor;
         QColor accent;
     } cases[] = {
-        {{{.message = "m"}}, "", QColor("#E8E8E8"), QColor("#7FD6FF")},
-        {{{.title = "Title", .message = "m"}}, "Title", QColor("#E8E8E8"), QColor("#7FD6FF")},
-        {{{.title = "Title", .name = "Zuv", .message = "m"}}, "Zuv", QColor("#E8E8E8"), QColor("#7FD6FF")},
-        {{{.message = "m", .accentHex = "#112233"}}, "", QColor("#112233"), QColor("#112233")},
-        {{{.nameColor = "#445566", .message = "m", .accentHex = "#112233"}}, "", QColor("#445566"), QColor("#112233")},
+        {{.message = "m"}, QColor("#E8E8E8"), QColor("#7FD6FF")},
+        {{.message = "m", .accentHex = "#112233"}, QColor("#112233"), QColor("#112233")},
+        {{.message = "m", .nameColorHex = "#445566", .accentHex = "#112233"}, QColor("#445566"), QColor("#112233")},
         // A present but bad colour does not fall through to the next one.
-        {{{.nameColor = "#FFF", .message = "m", .accentHex = "#112233"}}, "", fallback, QColor("#112233")},
-        {{{.message = "m", .accentHex = "nope"}}, "", fallback, fallback},
+        {{.message = "m", .nameColorHex = "#FFF", .accentHex = "#112233"}, fallback, QColor("#112233")},
+        {{.message = "m", .accentHex = "nope"}, fallback, fallback},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.toStdString() + " " + c.nameColor.name().toStdString());
-        const OverlayCard card = OverlayCard::fromRequest(c.request, 0.5);
-        EXPECT_EQ(card.name, c.name);
+        SCOPED_TRACE(c.nameColor.name().toStdString() + " " + c.accent.name().toStdString());
+        const OverlayCard card = OverlayCard::fromContent(c.content, 0.5);
         EXPECT_EQ(card.nameColor, c.nameColor);
         EXPECT_EQ(card.accentColor, c.accent);
         EXPECT_EQ(card.message, "m");
     }
+    EXPECT_EQ(OverlayCard::fromContent({.name = "Zuv", .message = "m"}, 0.5).name, "Zuv");
 }
 
 TEST(OverlayCardTest, EveryCardHasItsOwnIdentity) {
-    const OverlayAPIRequest request{{.message = "same"}};
-    EXPECT_NE(OverlayCard::fromRequest(request, 0.5).id, OverlayCard::fromRequest(request, 0.5).id);
-}
-
-TEST(OverlayCardTest, ImageDataIsDecodedStrictly) {
-    const QByteArray png = pngBytes({4, 3});
-    const QString base64 = QString::fromLatin1(png.toBase64());
-    const struct {
-        QString text;
-        bool hasData;
-        bool hasImage;
-    } cases[] = {
-        {base64, true, true},
-        {QString::fromLatin1(QByteArray("not an image").toBase64()), true, false},
-        {base64.left(base64.size() - 1), false, false},
-        {base64.left(8) + "\n" + base64.mid(8), false, false},
-        {base64.left(8) + " " + base64.mid(8), false, false},
-        {"@@@@", false, false},
-        {"", true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.left(20).toStdString());
-        const OverlayCard card =
-            OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = c.text}}, 0.5);
-        EXPECT_EQ(card.imageData.has_value(), c.hasData);
-        EXPECT_EQ(card.imageData && AnimatedImageDecoder::decodeStill(*card.imageData), c.hasImage);
-        EXPECT_FALSE(card.image) << "the views decode the data, off the main thread";
-    }
-    const OverlayCard card = OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = base64}}, 0.5);
-    EXPECT_EQ(card.imageData, png);
-    EXPECT_EQ(AnimatedImageDecoder::decodeStill(*card.imageData)->size(), QSize(4, 3));
+    const CardContent content{.message = "same"};
+    EXPECT_NE(OverlayCard::fromContent(content, 0.5).id, OverlayCard::fromContent(content, 0.5).id);
 }
 
 TEST(OverlayCardTest, OversizedImagesAreRefusedBeforeDecoding) {
@@ -99,10 +56,9 @@ TEST(OverlayCardTest, OversizedImagesAreRefusedBeforeDecoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.left(6).toStdString());
-        const QString base64 = QString::fromLatin1(c.data.toBase64());
-        const OverlayCard card =
-            OverlayCard::fromRequest(OverlayAPIRequest{{.message = "m", .imageBase64 = base64}}, 0.5);
+        const OverlayCard card = OverlayCard::fromContent({.message = "m", .imageData = c.data}, 0.5);
         EXPECT_EQ(card.imageData, c.data);
+        EXPECT_FALSE(card.image) << "the views decode the data, off the main thread";
         const std::optional<QImage> image = AnimatedImageDecoder::decodeStill(*card.imageData);
         EXPECT_EQ(image ? std::optional(image->size()) : std::nullopt, c.image);
     }
@@ -123,7 +79,7 @@ TEST(OverlayCardTest, OnlyWebImageURLsAreKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        const OverlayCard card = OverlayCard::fromRequest(ChatAPIRequest{{.message = "m", .imageURL = c.url}}, 0.5);
+        const OverlayCard card = OverlayCard::fromContent({.message = "m", .imageURL = c.url}, 0.5);
         EXPECT_EQ(card.imageURL.has_value(), c.kept);
         if (c.kept) {
             EXPECT_EQ(card.imageURL->toString(), c.url);

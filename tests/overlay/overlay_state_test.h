@@ -14,12 +14,12 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 inline constexpr double shortDuration = 0.15;
 inline constexpr int settleMs = 60;
 
-inline OverlayAPIRequest card(const QString& message) {
-    return OverlayAPIRequest{{.message = message}};
+inline OneWayCardRequest card(const QString& message) {
+    return OneWayCardRequest{{.message = message}};
 }
 
-inline ChatAPIRequest question(const QString& message) {
-    return ChatAPIRequest{{.message = message}};
+inline ChatCardRequest question(const QString& message) {
+    return ChatCardRequest{{.message = message}};
 }
 
 // The whole overlay state, driven through the entry points the app and the

@@ -87,7 +87,7 @@ TEST_F(PanelTest, AOneWayCardReplacingAChatOrAGameGetsTheIdleFrameAtOnce) {
     // click-through, as the app's handlers do.
     const std::function<void()> opens[] = {
         [&] {
-            ChatAPIRequest chat;
+            ChatCardRequest chat;
             chat.message = "Dinner?";
             viewModel.applyChat(chat, [&](const QString&) { panel.disableInteraction(); });
         },
@@ -104,7 +104,7 @@ TEST_F(PanelTest, AOneWayCardReplacingAChatOrAGameGetsTheIdleFrameAtOnce) {
 
         QElapsedTimer clock;
         clock.start();
-        OverlayAPIRequest card;
+        OneWayCardRequest card;
         card.message = "Done.";
         viewModel.apply(card, 5, 0.5);
         ASSERT_TRUE(QTest::qWaitFor(

@@ -82,26 +82,25 @@ std::function<bool(ContentView&)> settled() {
     return [](ContentView& view) { return view.currentCard() && view.currentCard()->pos().y() == 0; };
 }
 
-OverlayAPIRequest notification(const QString& message, bool withImage) {
-    OverlayAPIRequest request;
+OneWayCardRequest notification(const QString& message, bool withImage) {
+    OneWayCardRequest request;
     request.name = "Zuv";
     request.accentHex = "#7FD6FF";
     request.message = message;
     if (withImage)
-        request.imageBase64 = GalleryFixtures::base64Png(GalleryFixtures::landscape());
+        request.imageData = GalleryFixtures::png(GalleryFixtures::landscape());
     return request;
 }
 
-ChatAPIRequest chat(const QStringList& answers, bool withImage) {
-    ChatAPIRequest request;
+ChatCardRequest chat(const QStringList& answers, bool withImage) {
+    ChatCardRequest request;
     request.name = "Mika";
-    request.nameColor = "#F472B6";
+    request.nameColorHex = "#F472B6";
     request.accentHex = "#F472B6";
     request.message = "Shall I book the table for eight tonight?";
-    if (!answers.isEmpty())
-        request.proposedAnswers = answers;
+    request.proposedAnswers = answers;
     if (withImage)
-        request.imageBase64 = GalleryFixtures::base64Png(GalleryFixtures::landscape());
+        request.imageData = GalleryFixtures::png(GalleryFixtures::landscape());
     return request;
 }
 
@@ -122,7 +121,7 @@ std::vector<Scene> scenes() {
     list.push_back({"notification_animated", false,
                     [=](auto& vm, auto&) {
                         auto request = notification("A bird went by.", false);
-                        request.imageBase64 = GalleryFixtures::base64AnimatedLandscape();
+                        request.imageData = GalleryFixtures::animatedLandscape();
                         vm.apply(request, 0, 0.5);
                     },
                     playing(), 500});
@@ -157,7 +156,7 @@ std::vector<Scene> scenes() {
     list.push_back({"notification_no_name", false,
                     [=](auto& vm, auto&) {
                         auto request = notification("Just a message, nobody said it.", false);
-                        request.name.reset();
+                        request.name.clear();
                         vm.apply(request, 0, 0.5);
                     },
                     typedAll()});

@@ -35,11 +35,7 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
-QString base64Png(const QImage& image) {
-    return QString::fromLatin1(png(image).toBase64());
-}
-
-QString base64AnimatedLandscape(int frames) {
+QByteArray animatedLandscape(int frames) {
     QList<QImage> images;
     for (int i = 0; i < frames; ++i) {
         QImage image = landscape();
@@ -50,7 +46,7 @@ QString base64AnimatedLandscape(int frames) {
         painter.drawLine(bird + QPointF(10, 6), bird + QPointF(20, 0));
         images.append(image);
     }
-    return QString::fromLatin1(animatedGif(images, 12).toBase64());
+    return animatedGif(images, 12);
 }
 
 }  // namespace GalleryFixtures

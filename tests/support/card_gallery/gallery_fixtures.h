@@ -10,7 +10,6 @@ namespace GalleryFixtures {
 
 QImage landscape(int width = 320, int height = 180);
 QByteArray png(const QImage& image);
-QString base64Png(const QImage& image);
-QString base64AnimatedLandscape(int frames = 8);
+QByteArray animatedLandscape(int frames = 8);
 
 }  // namespace GalleryFixtures

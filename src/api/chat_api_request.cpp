@@ -1,6 +1,6 @@
-#include "overlay/chat_api_request.h"
+#include "api/chat_api_request.h"
 
-#include "overlay/request_body_decoder.h"
+#include "api/request_body_decoder.h"
 
 namespace {
 
@@ -16,4 +16,8 @@ std::optional<ChatAPIRequest> ChatAPIRequest::decode(const QByteArray& body) {
 
 std::optional<ChatAPIRequest> ChatAPIRequest::fromJson(const nlohmann::json& value) {
     return decodeRequest(RequestBodyDecoder::fromJson(value), readChatRequest);
+}
+
+ChatCardRequest ChatAPIRequest::toCard(const std::optional<CharacterFace>& speaker) const {
+    return ChatCardRequest{toContent(speaker), proposedAnswers.value_or(QStringList())};
 }

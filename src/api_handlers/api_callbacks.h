@@ -1,11 +1,11 @@
 #pragma once
 
 #include "api/local_overlay_api_server.h"
+#include "api_handlers/api_characters.h"
 
 #include <QHash>
 #include <QObject>
 
-#include <optional>
 #include <variant>
 
 class CharacterStore;
@@ -14,14 +14,14 @@ class NotchOverlayViewModel;
 class OverlaySettings;
 class PanelInteraction;
 
-// What a request of the local API does inside the app: completes it from the
-// named character, checks the lid, records history, drives the overlay and
-// switches the panel between click-through and clickable. It also keeps what
-// each long poll started, so a poll that goes away takes its card with it.
+// What a request of the local API does inside the app: finds the character it
+// names, checks the lid, records history, drives the overlay and switches the
+// panel between click-through and clickable. It also keeps what each long
+// poll started, so a poll that goes away takes its card with it.
 class APICallbacks : public QObject {
     Q_OBJECT
 public:
-    APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
+    APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings, const CharacterStore* characterStore,
                  GamePresenter* games, PanelInteraction* interaction, QObject* parent = nullptr);
 
     // The server's callbacks; they do nothing once this object is gone.
@@ -37,11 +37,6 @@ public:
     void onWithdraw(quint64 pollId);
 
 private:
-    struct ResolvedCharacter {
-        QString name;
-        QString accentHex;
-        std::optional<QString> imageBase64;
-    };
     // What a long poll started, so its withdrawal can end it.
     struct ListenPoll {
         quint64 handlerId;
@@ -52,12 +47,9 @@ private:
     struct GamePoll {};
     using PollWork = std::variant<ListenPoll, ChatPoll, GamePoll>;
 
-    std::optional<ResolvedCharacter> resolveCharacter(const QString& name, const std::optional<QString>& face) const;
-    void completeFromCharacter(CardFields& card) const;
-
     NotchOverlayViewModel* viewModel_;
     OverlaySettings* settings_;
-    CharacterStore* characterStore_;
+    APICharacters characters_;
     GamePresenter* games_;
     PanelInteraction* interaction_;
     QHash<quint64, PollWork> pollWork_;

@@ -1,4 +1,4 @@
-#include "overlay/request_body_decoder.h"
+#include "api/request_body_decoder.h"
 
 #include "core/json.h"
 

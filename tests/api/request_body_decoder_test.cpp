@@ -1,7 +1,7 @@
-#include "overlay/request_body_decoder.h"
-#include "overlay/chat_api_request.h"
-#include "overlay/game_api_request.h"
-#include "overlay/overlay_api_request.h"
+#include "api/request_body_decoder.h"
+#include "api/chat_api_request.h"
+#include "api/game_api_request.h"
+#include "api/overlay_api_request.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "overlay/game_api_request.h"
+#include "api/game_api_request.h"
 
-#include "overlay/request_body_decoder.h"
+#include "api/request_body_decoder.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "overlay/card_fields.h"
+#include "api/card_fields.h"
+#include "overlay/chat_card_request.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -9,8 +10,7 @@
 
 #include <optional>
 
-// A chat card that waits for the user's answer: the body of POST /chat, and
-// what the agent's chat tool and the test actions build in-process.
+// A chat card that waits for the user's answer: the body of POST /chat.
 struct ChatAPIRequest : CardFields {
     // Absent or empty: the card offers free text only.
     std::optional<QStringList> proposedAnswers{};
@@ -21,4 +21,6 @@ struct ChatAPIRequest : CardFields {
     // fields of the right types.
     static std::optional<ChatAPIRequest> decode(const QByteArray& body);
     static std::optional<ChatAPIRequest> fromJson(const nlohmann::json& value);
+
+    ChatCardRequest toCard(const std::optional<CharacterFace>& speaker) const;
 };

@@ -1,4 +1,4 @@
-#include "app/api_callbacks.h"
+#include "api_handlers/api_callbacks.h"
 
 #include "characters/character_store.h"
 #include "characters/history_store.h"

@@ -1,9 +1,6 @@
-#include "app/api_callbacks.h"
+#include "api_handlers/api_callbacks.h"
 
-#include "characters/character_store.h"
 #include "characters/history_store.h"
-#include "core/base64.h"
-#include "core/json.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/game_presenter.h"
 #include "panel/panel_interaction.h"
@@ -13,17 +10,29 @@
 #include "state/overlay_settings.h"
 
 #include <QPointer>
-#include <QRandomGenerator>
 
 namespace {
 
 const InAppLog logInfo(QStringLiteral("API"));
 
-void recordCharacterMessage(const CardFields& card) {
-    if (!card.name || card.message.isEmpty())
+void recordCharacterMessage(const std::optional<QString>& speakerName, const CardContent& card) {
+    if (!speakerName || card.message.isEmpty())
         return;
-    HistoryStore::shared()->recordCharacterMessage(*card.name, card.accentHex.value_or(Color::defaultAccentHex),
+    HistoryStore::shared()->recordCharacterMessage(*speakerName, card.accentHex.value_or(Color::defaultAccentHex),
                                                    card.message, std::nullopt);
+}
+
+// The player's name is the character as the request spells it; what the
+// request and its character leave open takes the game's defaults.
+GameStart gameStart(GameType type, const GameAPIRequest& request, const std::optional<CharacterFace>& speaker) {
+    return GameStart{
+        .type = type,
+        .characterName = request.character.value_or(defaultPlayerName(type)),
+        .accentHex = request.accentHex.value_or(speaker ? speaker->accentHex : defaultAccentHex(type)),
+        .faceData = speaker ? speaker->image.value_or(QByteArray()) : QByteArray(),
+        .hangmanWord = request.hangmanWord.value_or(QString()),
+        .hangmanMode = hangmanModeFromArgument(request.hangmanMode.value_or(QStringLiteral("user_guesses"))),
+    };
 }
 
 // Calls `member` on the callbacks object while it lives.
@@ -37,12 +46,13 @@ auto whileAlive(QPointer<APICallbacks> self, void (APICallbacks::*member)(Args..
 
 }  // namespace
 
-APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
-                           GamePresenter* games, PanelInteraction* interaction, QObject* parent)
+APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
+                           const CharacterStore* characterStore, GamePresenter* games, PanelInteraction* interaction,
+                           QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),
       settings_(settings),
-      characterStore_(characterStore),
+      characters_(characterStore),
       games_(games),
       interaction_(interaction) {
 }
@@ -61,52 +71,16 @@ LocalOverlayAPIServer::Callbacks APICallbacks::callbacks() {
     };
 }
 
-std::optional<APICallbacks::ResolvedCharacter> APICallbacks::resolveCharacter(
-    const QString& name, const std::optional<QString>& face) const {
-    const QString wanted = name.toLower();
-    for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
-        if (character->name().toLower() != wanted)
-            continue;
-        std::optional<QString> image;
-        if (face) {
-            image = character->getFaceBase64(face->toLower());
-        } else if (!character->faces().empty()) {
-            auto it = character->faces().begin();
-            std::advance(it, QRandomGenerator::global()->bounded(int(character->faces().size())));
-            image = character->getFaceBase64(it->first);
-        }
-        return ResolvedCharacter{character->name(), character->accentHex(), image};
-    }
-    return std::nullopt;
-}
-
-// Only the fields the request leaves absent are filled.
-void APICallbacks::completeFromCharacter(CardFields& card) const {
-    if (!card.character)
-        return;
-    const std::optional<ResolvedCharacter> resolved = resolveCharacter(*card.character, card.face);
-    if (!resolved)
-        return;
-    if (!card.name)
-        card.name = resolved->name;
-    if (!card.nameColor)
-        card.nameColor = resolved->accentHex;
-    if (!card.accentHex)
-        card.accentHex = resolved->accentHex;
-    if (!card.imageBase64)
-        card.imageBase64 = resolved->imageBase64;
-}
-
 void APICallbacks::onOverlay(const OverlayAPIRequest& request) {
     if (DisplayStateMonitor::isLidClosed()) {
         logInfo(QStringLiteral("Suppressed overlay — lid closed"));
         return;
     }
-    OverlayAPIRequest completed = request;
-    completeFromCharacter(completed);
-    viewModel_->apply(completed, settings_->appearanceDuration(), 0.5);
+    const std::optional<CharacterFace> speaker = characters_.speaker(request.character, request.face);
+    const OneWayCardRequest card = request.toCard(speaker);
+    viewModel_->apply(card, settings_->appearanceDuration(), 0.5);
     interaction_->bringPanelForward();
-    recordCharacterMessage(completed);
+    recordCharacterMessage(request.speakerName(speaker), card);
 }
 
 void APICallbacks::onCollapse() {
@@ -128,12 +102,12 @@ void APICallbacks::onChat(const ChatAPIRequest& request, APIReply reply) {
         reply(QString());
         return;
     }
-    ChatAPIRequest completed = request;
-    completeFromCharacter(completed);
-    recordCharacterMessage(completed);
+    const std::optional<CharacterFace> speaker = characters_.speaker(request.character, request.face);
+    const ChatCardRequest card = request.toCard(speaker);
+    recordCharacterMessage(request.speakerName(speaker), card);
     QPointer<APICallbacks> self(this);
     const quint64 pollId = reply.pollId();
-    const quint64 chatId = viewModel_->applyChat(completed, [self, reply, pollId](const QString& answer) {
+    const quint64 chatId = viewModel_->applyChat(card, [self, reply, pollId](const QString& answer) {
         if (self) {
             self->pollWork_.remove(pollId);
             self->interaction_->disable();
@@ -171,24 +145,7 @@ void APICallbacks::onGame(const GameAPIRequest& request, APIReply reply) {
         reply(QStringLiteral("Error: lid closed"));
         return;
     }
-    std::optional<QString> accent = request.accentHex;
-    QByteArray faceData;
-    if (request.character) {
-        if (const std::optional<ResolvedCharacter> resolved = resolveCharacter(*request.character, request.face)) {
-            if (!accent)
-                accent = resolved->accentHex;
-            faceData = decodeBase64(resolved->imageBase64.value_or(QString())).value_or(QByteArray());
-        }
-    }
-    // The player's name is the character as the request spells it.
-    const GameStart start{
-        .type = *type,
-        .characterName = request.character.value_or(defaultPlayerName(*type)),
-        .accentHex = accent.value_or(defaultAccentHex(*type)),
-        .faceData = faceData,
-        .hangmanWord = request.hangmanWord.value_or(QString()),
-        .hangmanMode = hangmanModeFromArgument(request.hangmanMode.value_or(QStringLiteral("user_guesses"))),
-    };
+    const GameStart start = gameStart(*type, request, characters_.speaker(request.character, request.face));
     QPointer<APICallbacks> self(this);
     const quint64 pollId = reply.pollId();
     pollWork_.insert(pollId, GamePoll{});
@@ -203,15 +160,7 @@ void APICallbacks::onGame(const GameAPIRequest& request, APIReply reply) {
 }
 
 QList<nlohmann::json> APICallbacks::onCharacters() const {
-    QList<nlohmann::json> list;
-    for (const std::shared_ptr<Character>& character : characterStore_->characters()) {
-        nlohmann::json faces = nlohmann::json::array();
-        for (const auto& face : character->faces())
-            faces.push_back(face.first);
-        list.append(
-            nlohmann::json{{"name", character->name()}, {"accent_hex", character->accentHex()}, {"faces", faces}});
-    }
-    return list;
+    return characters_.listing();
 }
 
 void APICallbacks::onWithdraw(quint64 pollId) {

@@ -1,6 +1,6 @@
-#include "overlay/overlay_api_request.h"
+#include "api/overlay_api_request.h"
 
-#include "overlay/request_body_decoder.h"
+#include "api/request_body_decoder.h"
 
 namespace {
 
@@ -16,4 +16,8 @@ std::optional<OverlayAPIRequest> OverlayAPIRequest::decode(const QByteArray& bod
 
 std::optional<OverlayAPIRequest> OverlayAPIRequest::fromJson(const nlohmann::json& value) {
     return decodeRequest(RequestBodyDecoder::fromJson(value), readOverlayRequest);
+}
+
+OneWayCardRequest OverlayAPIRequest::toCard(const std::optional<CharacterFace>& speaker) const {
+    return OneWayCardRequest{toContent(speaker), expanded.value_or(true)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "overlay/card_fields.h"
+#include "api/card_fields.h"
+#include "overlay/one_way_card_request.h"
 
 #include <QByteArray>
 
@@ -9,9 +10,8 @@
 #include <optional>
 
 // A one-way notification card somebody asks the notch to show: the body of
-// POST /overlay, and what the agent and conversation tools build in-process.
+// POST /overlay.
 struct OverlayAPIRequest : CardFields {
-    // Absent means the card opens.
     std::optional<bool> expanded{};
 
     bool operator==(const OverlayAPIRequest&) const = default;
@@ -20,4 +20,7 @@ struct OverlayAPIRequest : CardFields {
     // fields of the right types.
     static std::optional<OverlayAPIRequest> decode(const QByteArray& body);
     static std::optional<OverlayAPIRequest> fromJson(const nlohmann::json& value);
+
+    // Absent "expanded" opens the card.
+    OneWayCardRequest toCard(const std::optional<CharacterFace>& speaker) const;
 };
