@@ -53,9 +53,11 @@ function(zuv_test_filter out file)
 endfunction()
 
 # One GoogleTest program per test folder, built from every "<name>_test.cpp"
-# in it: one link, one moc pass and one set of precompiled headers instead of
-# one per file. CTest still runs each file's tests as a test of their own,
-# named after the file, in a process of their own. Files named
+# in it: one link and one moc pass instead of one per file. It has no
+# precompiled headers: loading one costs a test file nearly what parsing its
+# headers does, and building it costs more than a folder's files save. CTest
+# still runs each file's tests as a test of their own, named after the file,
+# in a process of their own. Files named
 # "<name>_x11_test.cpp" run under the virtual X server that `make test`
 # starts, the others on the offscreen platform. The program's target is left
 # in ZUV_TEST_PROGRAM for the folder's own settings.
@@ -69,7 +71,6 @@ function(zuv_folder_tests)
   string(REPLACE "/" "_" program "${folder}_tests")
   add_executable(${program} ${tests} ${F_EXTRA_SOURCES})
   target_link_libraries(${program} PRIVATE ${F_LIBS} zuv_test_support)
-  target_precompile_headers(${program} PRIVATE ${ZUV_PCH_CORE} ${ZUV_PCH_GUI} <QTest> <gtest/gtest.h> <gmock/gmock.h>)
   zuv_warnings(${program})
   set(filters)
   foreach(test IN LISTS tests)
