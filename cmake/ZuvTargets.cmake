@@ -33,38 +33,66 @@ function(zuv_library name)
   endif()
 endfunction()
 
-# A GoogleTest program run by CTest. Widget tests run on the offscreen
-# platform; X11 tests use the virtual X server that `make test` starts.
-function(zuv_test name)
-  cmake_parse_arguments(T "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} zuv_test_support)
-  zuv_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  if(T_X11)
-    set(platform xcb)
-  else()
-    set(platform offscreen)
+# A GoogleTest file's filter: every suite it defines, plain or instantiated
+# under a prefix ("Cases/Suite").
+function(zuv_test_filter out file)
+  file(READ ${file} text)
+  string(REGEX MATCHALL "[^A-Za-z0-9_]TEST(_F|_P)?\\([ \t\r\n]*[A-Za-z0-9_]+" definitions "${text}")
+  set(suites)
+  foreach(definition IN LISTS definitions)
+    string(REGEX REPLACE ".*\\([ \t\r\n]*" "" suite "${definition}")
+    list(APPEND suites ${suite})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  if(NOT suites)
+    message(FATAL_ERROR "${file} defines no test")
   endif()
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
-  endif()
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZUV_BUILD_DIR=${CMAKE_BINARY_DIR};ZUV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  list(TRANSFORM suites REPLACE "(.+)" "\\1.*:*/\\1.*")
+  list(JOIN suites ":" filter)
+  set(${out} ${filter} PARENT_SCOPE)
 endfunction()
 
-# One test program per "<name>_test.cpp" in the current folder; files named
-# "<name>_x11_test.cpp" run under the virtual X server instead of offscreen.
+# One GoogleTest program per test folder, built from every "<name>_test.cpp"
+# in it: one link and one moc pass instead of one per file. It has no
+# precompiled headers: loading one costs a test file nearly what parsing its
+# headers does, and building it costs more than a folder's files save. CTest
+# still runs each file's tests as a test of their own, named after the file,
+# in a process of their own. Files named
+# "<name>_x11_test.cpp" run under the virtual X server that `make test`
+# starts, the others on the offscreen platform. The program's target is left
+# in ZUV_TEST_PROGRAM for the folder's own settings.
 function(zuv_folder_tests)
   cmake_parse_arguments(F "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" program "${folder}_tests")
+  add_executable(${program} ${tests} ${F_EXTRA_SOURCES})
+  target_link_libraries(${program} PRIVATE ${F_LIBS} zuv_test_support)
+  zuv_warnings(${program})
+  set(filters)
   foreach(test IN LISTS tests)
     get_filename_component(stem ${test} NAME_WE)
-    set(x11)
+    zuv_test_filter(filter ${test})
+    list(APPEND filters ${filter})
+    add_test(NAME ${stem} COMMAND ${program} --gtest_filter=${filter})
     if(stem MATCHES "_x11_test$")
-      set(x11 X11)
+      set(platform xcb)
+    else()
+      set(platform offscreen)
     endif()
-    zuv_test(${stem} ${x11} SOURCES ${test} ${F_EXTRA_SOURCES} LIBS ${F_LIBS})
+    set_tests_properties(${stem} PROPERTIES
+      TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZUV_BUILD_DIR=${CMAKE_BINARY_DIR};ZUV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
+  # A test that no file's filter picks would never run: the build fails on it.
+  list(JOIN filters ":" all)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${program}.filter "${all}")
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DFILTER=${CMAKE_CURRENT_BINARY_DIR}/${program}.filter
+            -P ${PROJECT_SOURCE_DIR}/cmake/ZuvUnfilteredTests.cmake
+    VERBATIM)
+  set(ZUV_TEST_PROGRAM ${program} PARENT_SCOPE)
 endfunction()
