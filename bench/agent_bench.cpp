@@ -9,7 +9,7 @@
 #include "agent/model_replies.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
 
@@ -39,7 +39,7 @@ void triggerToCard(benchmark::State& state) {
     KeychainHelper::save(provider->apiKeyRef(), QStringLiteral("sk-bench"));
     const auto character = makeCharacter(QStringLiteral("Zuv"), {QStringLiteral("happy"), QStringLiteral("sad")});
     NotchOverlayViewModel viewModel;
-    OverlaySettings settings;
+    AppSettings settings;
     RecordingPanel panel;
     CardReader reader(viewModel, 0);
     const auto brain = std::make_shared<AgentBrain>(&providers, &viewModel, &panel, &settings);

@@ -6,7 +6,7 @@
 #include "cards/notification_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/pixel_font.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -21,13 +21,13 @@ namespace {
 
 struct Scene {
     QTemporaryDir home;
-    std::unique_ptr<OverlaySettings> settings;
+    std::unique_ptr<AppSettings> settings;
     NotchOverlayViewModel viewModel;
     std::unique_ptr<ContentView> view;
 
     Scene() {
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        settings = std::make_unique<OverlaySettings>();
+        settings = std::make_unique<AppSettings>();
         settings->setTextSpeed(1);
         view = std::make_unique<ContentView>(&viewModel, settings.get());
         view->resize(1000, 850);

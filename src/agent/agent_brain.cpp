@@ -23,8 +23,8 @@
 #include "llm/llm_client_resolver.h"
 #include "llm/llm_image_media_type.h"
 #include "llm/usage_tracker.h"
+#include "state/app_settings.h"
 #include "state/in_app_log.h"
-#include "state/overlay_settings.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -59,7 +59,7 @@ QString describe(const std::exception& error) {
 }  // namespace
 
 AgentBrain::AgentBrain(ProviderStore* providerStore, NotchOverlayViewModel* viewModel, AgentPanel* panel,
-                       OverlaySettings* settings)
+                       AppSettings* settings)
     : providerStore_(providerStore), viewModel_(viewModel), panel_(panel), settings_(settings) {
 }
 

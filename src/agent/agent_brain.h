@@ -20,7 +20,7 @@ class ConversationActivity;
 class GameViewModel;
 class ImageInjector;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class ProviderStore;
 class SendOverlayTool;
 class ShownMemories;
@@ -45,7 +45,7 @@ public:
 
     // The collaborators outlive the brain and its cycles.
     AgentBrain(ProviderStore* providerStore, NotchOverlayViewModel* viewModel, AgentPanel* panel,
-               OverlaySettings* settings);
+               AppSettings* settings);
 
     // Cycles are skipped while it reports a conversation.
     std::weak_ptr<const ConversationActivity> conversationEngine;
@@ -74,5 +74,5 @@ private:
     ProviderStore* providerStore_;
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
 };

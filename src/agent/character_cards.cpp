@@ -4,14 +4,14 @@
 #include "characters/character.h"
 #include "core/one_shot.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 LLMPropertySchema cardFaceProperty() {
     return {
         QStringLiteral("string"), QStringLiteral("The face/emotion to show. Must be one of the available faces."), {}};
 }
 
-QCoro::Task<QString> askOnChatCard(NotchOverlayViewModel* viewModel, AgentPanel* panel, const OverlaySettings* settings,
+QCoro::Task<QString> askOnChatCard(NotchOverlayViewModel* viewModel, AgentPanel* panel, const AppSettings* settings,
                                    ChatCardRequest request) {
     const OneShot<QString> answer;
     panel->showPanel();

@@ -12,7 +12,7 @@
 class AgentPanel;
 class Character;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 
 // The "face" argument of the card tools.
 LLMPropertySchema cardFaceProperty();
@@ -21,5 +21,5 @@ LLMPropertySchema cardFaceProperty();
 // limit, for the answer; the panel turns click-through again once answered.
 // The empty text when the card was dismissed, replaced or cleared. The
 // collaborators must outlive the wait.
-QCoro::Task<QString> askOnChatCard(NotchOverlayViewModel* viewModel, AgentPanel* panel, const OverlaySettings* settings,
+QCoro::Task<QString> askOnChatCard(NotchOverlayViewModel* viewModel, AgentPanel* panel, const AppSettings* settings,
                                    ChatCardRequest request);

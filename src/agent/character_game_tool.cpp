@@ -6,7 +6,7 @@
 #include "core/one_shot.h"
 #include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ LLMToolParameters gameParameters(const char* face, const char* hangmanMode, cons
 }  // namespace
 
 CharacterGameTool::CharacterGameTool(const Texts& texts, NotchOverlayViewModel* viewModel, AgentPanel* panel,
-                                     OverlaySettings* settings, std::shared_ptr<Character> character,
+                                     AppSettings* settings, std::shared_ptr<Character> character,
                                      GameViewModel* gameViewModel)
     : AgentTool(QStringLiteral("start_game"), QString::fromUtf8(texts.description),
                 gameParameters(texts.face, texts.hangmanMode, texts.hangmanWord), ToolExecutionMode::sequential),

@@ -13,7 +13,7 @@ class AgentPanel;
 class Character;
 class GameViewModel;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 
 // What every "start_game" tool shares: the schema, the checks of the
 // arguments and the game played against the tool's character on a clickable
@@ -38,8 +38,8 @@ protected:
 
     // The collaborators outlive every tool; without a game view model every
     // call reports that games are not available.
-    CharacterGameTool(const Texts& texts, NotchOverlayViewModel* viewModel, AgentPanel* panel,
-                      OverlaySettings* settings, std::shared_ptr<Character> character, GameViewModel* gameViewModel);
+    CharacterGameTool(const Texts& texts, NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
+                      std::shared_ptr<Character> character, GameViewModel* gameViewModel);
 
     // The game the arguments ask for, or the error result to return.
     std::variant<GameStart, AgentToolResult> gameStart(const JSONObject& arguments) const;
@@ -48,14 +48,14 @@ protected:
     QCoro::Task<PlayedGame> play(GameStart start);
 
     AgentPanel* panel() const { return panel_; }
-    OverlaySettings* settings() const { return settings_; }
+    AppSettings* settings() const { return settings_; }
 
 private:
     virtual QString unknownGameError(const QString& game) const = 0;
 
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     std::shared_ptr<Character> character_;
     QPointer<GameViewModel> gameViewModel_;
 };

@@ -8,8 +8,8 @@
 #include "characters/history_store.h"
 #include "core/text.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "state/app_settings.h"
 #include "state/in_app_log.h"
-#include "state/overlay_settings.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -194,7 +194,7 @@ std::optional<QString> resolvedDirectory(const std::optional<QString>& argument)
 
 }  // namespace
 
-RunCommandTool::RunCommandTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+RunCommandTool::RunCommandTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                                std::shared_ptr<Character> character, std::shared_ptr<ChildProcessRunner> runner)
     : AgentTool(QStringLiteral("run_command"),
                 QStringLiteral("Execute a shell command on the user's machine. The command will be shown to the user "

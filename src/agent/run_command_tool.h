@@ -12,7 +12,7 @@
 class AgentPanel;
 class Character;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 
 // run_command: runs a shell command in /bin/zsh -l -c after the
 // user approved it on a chat card, or without a card when a trusted prefix
@@ -27,7 +27,7 @@ public:
     static const QString approveAlways;  // "Yes, always"
     static const QString deny;           // "No"
 
-    RunCommandTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+    RunCommandTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                    std::shared_ptr<Character> character,
                    std::shared_ptr<ChildProcessRunner> runner = ChildProcessRunner::system());
 
@@ -54,7 +54,7 @@ public:
 private:
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     std::shared_ptr<Character> character_;
     std::shared_ptr<ChildProcessRunner> runner_;
 };

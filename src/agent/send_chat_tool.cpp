@@ -7,7 +7,7 @@
 #include "characters/character.h"
 #include "characters/history_store.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ const QString imagesNote =
 
 }  // namespace
 
-SendChatTool::SendChatTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+SendChatTool::SendChatTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                            std::shared_ptr<Character> character, std::shared_ptr<ImageInjector> imageInjector)
     : AgentTool(QStringLiteral("send_chat"),
                 QStringLiteral("Send a chat message to the user and wait for their response. Use when you want to "

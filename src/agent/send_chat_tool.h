@@ -8,7 +8,7 @@ class AgentPanel;
 class Character;
 class ImageInjector;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 
 // "send_chat": a chat card in the character's name, optionally with proposed
 // answers; returns the user's answer. Images pasted into the answer go to the
@@ -17,7 +17,7 @@ class OverlaySettings;
 class SendChatTool : public AgentTool {
 public:
     // The collaborators outlive every tool.
-    SendChatTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+    SendChatTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                  std::shared_ptr<Character> character, std::shared_ptr<ImageInjector> imageInjector);
 
     QCoro::Task<AgentToolResult> execute(JSONObject arguments) override;
@@ -25,7 +25,7 @@ public:
 private:
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     std::shared_ptr<Character> character_;
     std::shared_ptr<ImageInjector> imageInjector_;
 };

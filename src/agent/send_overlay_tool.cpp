@@ -8,7 +8,7 @@
 #include "characters/history_store.h"
 #include "core/sleep.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ LLMToolParameters overlayParameters() {
 
 }  // namespace
 
-SendOverlayTool::SendOverlayTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+SendOverlayTool::SendOverlayTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                                  std::shared_ptr<Character> character)
     : AgentTool(QStringLiteral("send_overlay"),
                 QStringLiteral("Send a one-way overlay message to the user. Use for greetings, reactions, or comments "

@@ -13,7 +13,7 @@
 class AgentPanel;
 class Character;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 
 // "send_overlay": a one-way card in the character's name with the face the
 // model chose; returns once the card has typed its text out. While the model
@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::milliseconds pauseAfterCard{1500};
 
     // The collaborators outlive every tool.
-    SendOverlayTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+    SendOverlayTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                     std::shared_ptr<Character> character);
 
     QCoro::Task<AgentToolResult> execute(JSONObject arguments) override;
@@ -47,7 +47,7 @@ private:
 
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     std::shared_ptr<Character> character_;
 
     std::optional<QString> earlyCallId_;

@@ -1,7 +1,7 @@
 #include "agent/start_game_tool.h"
 
 #include "agent/agent_panel.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ QString difficultyNote(TicTacToeDifficulty difficulty) {
 
 }  // namespace
 
-StartGameTool::StartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+StartGameTool::StartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                              std::shared_ptr<Character> character, GameViewModel* gameViewModel)
     : CharacterGameTool(
           {"Start a mini-game with the user. The game runs in a small widget at the top of the screen. You will "

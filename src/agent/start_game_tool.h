@@ -7,7 +7,7 @@
 // on how strongly the character played tic-tac-toe.
 class StartGameTool : public CharacterGameTool {
 public:
-    StartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+    StartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                   std::shared_ptr<Character> character, GameViewModel* gameViewModel);
 
     QCoro::Task<AgentToolResult> execute(JSONObject arguments) override;

@@ -2,7 +2,7 @@
 
 #include "agent/prompt_sections.h"
 #include "characters/character.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QStringList>
 
@@ -56,7 +56,7 @@ const char* const guidelines =
 
 }  // namespace
 
-QString ThinkSystemPrompt::build(const Character& character, const OverlaySettings& settings,
+QString ThinkSystemPrompt::build(const Character& character, const AppSettings& settings,
                                  const QString& numberedMemories, const QDateTime& now) {
     const bool commandsAllowed = settings.allowCLIExecution();
     QString prompt = QStringLiteral("You are ") + character.name() +

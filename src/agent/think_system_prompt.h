@@ -4,7 +4,7 @@
 #include <QString>
 
 class Character;
-class OverlaySettings;
+class AppSettings;
 
 // The system prompt of one think cycle: who the character is, the card it
 // speaks through, the user's own context, the time, its faces, its numbered
@@ -14,6 +14,6 @@ class ThinkSystemPrompt {
 public:
     // `numberedMemories` is the list the memory tools' numbers refer to;
     // `now` carries the time zone the prompt names.
-    static QString build(const Character& character, const OverlaySettings& settings, const QString& numberedMemories,
+    static QString build(const Character& character, const AppSettings& settings, const QString& numberedMemories,
                          const QDateTime& now);
 };

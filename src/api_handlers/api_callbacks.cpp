@@ -5,9 +5,9 @@
 #include "panel/game_presenter.h"
 #include "panel/panel_interaction.h"
 #include "platform/display_state_monitor.h"
+#include "state/app_settings.h"
 #include "state/color.h"
 #include "state/in_app_log.h"
-#include "state/overlay_settings.h"
 
 #include <QPointer>
 
@@ -46,7 +46,7 @@ auto whileAlive(QPointer<APICallbacks> self, void (APICallbacks::*member)(Args..
 
 }  // namespace
 
-APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
+APICallbacks::APICallbacks(NotchOverlayViewModel* viewModel, AppSettings* settings,
                            const CharacterStore* characterStore, GamePresenter* games, PanelInteraction* interaction,
                            QObject* parent)
     : QObject(parent),

@@ -11,7 +11,7 @@
 class CharacterStore;
 class GamePresenter;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class PanelInteraction;
 
 // What a request of the local API does inside the app: finds the character it
@@ -21,7 +21,7 @@ class PanelInteraction;
 class APICallbacks : public QObject {
     Q_OBJECT
 public:
-    APICallbacks(NotchOverlayViewModel* viewModel, OverlaySettings* settings, const CharacterStore* characterStore,
+    APICallbacks(NotchOverlayViewModel* viewModel, AppSettings* settings, const CharacterStore* characterStore,
                  GamePresenter* games, PanelInteraction* interaction, QObject* parent = nullptr);
 
     // The server's callbacks; they do nothing once this object is gone.
@@ -48,7 +48,7 @@ private:
     using PollWork = std::variant<ListenPoll, ChatPoll, GamePoll>;
 
     NotchOverlayViewModel* viewModel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     APICharacters characters_;
     GamePresenter* games_;
     PanelInteraction* interaction_;

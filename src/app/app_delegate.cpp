@@ -95,9 +95,8 @@ void AppDelegate::registerPixelFont() {
 }
 
 void AppDelegate::startUpdater() {
-    updater_ = std::make_unique<UpdateFeedChecker>(updateFeedURL_,
-                                                   QVersionNumber::fromString(QCoreApplication::applicationVersion()),
-                                                   OverlaySettings::filePath());
+    updater_ = std::make_unique<UpdateFeedChecker>(
+        updateFeedURL_, QVersionNumber::fromString(QCoreApplication::applicationVersion()), AppSettings::filePath());
     if (std::optional<QString> error = updater_->start())
         reportLaunchFailure(QStringLiteral("Updater"), QStringLiteral("Failed to start updater: ") + *error);
     updaterReady_ = updater_->isAvailable();
@@ -108,7 +107,7 @@ void AppDelegate::createPanel() {
     viewModel_.setTestImage(testImage.isNull() ? std::nullopt : std::optional<QImage>(testImage));
     panelController_ = std::make_unique<NotchPanelController>(&viewModel_, &settings_);
     panelController_->contentView()->setGameCardFactory(
-        [](GameViewModel* game, OverlaySettings* settings, double scale, QWidget* parent) -> QWidget* {
+        [](GameViewModel* game, AppSettings* settings, double scale, QWidget* parent) -> QWidget* {
             return new GameNotchCard(game, settings, scale, parent);
         });
     panelController_->updateFrame();

@@ -4,7 +4,7 @@
 #include "games/game_view_model.h"
 #include "llm/provider_store.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "ui/character_editor/character_test_triggers.h"
 
 #include <QObject>
@@ -53,7 +53,7 @@ public:
     void handleInstanceRequest(const QString& request);
 
     NotchOverlayViewModel* viewModel() { return &viewModel_; }
-    OverlaySettings* settings() { return &settings_; }
+    AppSettings* settings() { return &settings_; }
     CharacterStore* characterStore() { return &characterStore_; }
     ProviderStore* providerStore() { return &providerStore_; }
     GameViewModel* gameViewModel() { return &gameViewModel_; }
@@ -89,7 +89,7 @@ private:
     void observeSleepWake();
 
     NotchOverlayViewModel viewModel_;
-    OverlaySettings settings_;
+    AppSettings settings_;
     CharacterStore characterStore_;
     ProviderStore providerStore_;
     GameViewModel gameViewModel_;

@@ -88,8 +88,8 @@ void AppDelegate::observePresenceSettings() {
                 self->applyStatusBarIconVisibility(self->settings_.showStatusBarIcon());
         });
     };
-    connect(&settings_, &OverlaySettings::showDockIconChanged, this, dockChanged);
-    connect(&settings_, &OverlaySettings::showStatusBarIconChanged, this, trayChanged);
+    connect(&settings_, &AppSettings::showDockIconChanged, this, dockChanged);
+    connect(&settings_, &AppSettings::showStatusBarIconChanged, this, trayChanged);
     dockChanged();
     trayChanged();
 }

@@ -6,8 +6,8 @@
 #include "llm/talk_endpoint_client.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/panel_interaction.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "triggers/agent_runtime.h"
 
 namespace {
@@ -25,9 +25,8 @@ QCoro::Task<> deliver(std::shared_ptr<AgentBrain> brain, std::shared_ptr<Charact
 
 }  // namespace
 
-MessageRouter::MessageRouter(NotchOverlayViewModel* viewModel, OverlaySettings* settings,
-                             CharacterStore* characterStore, PanelInteraction* interaction, AgentRuntime* agents,
-                             QObject* parent)
+MessageRouter::MessageRouter(NotchOverlayViewModel* viewModel, AppSettings* settings, CharacterStore* characterStore,
+                             PanelInteraction* interaction, AgentRuntime* agents, QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),
       settings_(settings),

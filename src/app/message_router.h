@@ -11,7 +11,7 @@ class AgentRuntime;
 class Character;
 class CharacterStore;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class PanelInteraction;
 
 // The user's side of the conversation: the compose card that the hot key and
@@ -19,7 +19,7 @@ class PanelInteraction;
 class MessageRouter : public QObject {
     Q_OBJECT
 public:
-    MessageRouter(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
+    MessageRouter(NotchOverlayViewModel* viewModel, AppSettings* settings, CharacterStore* characterStore,
                   PanelInteraction* interaction, AgentRuntime* agents, QObject* parent = nullptr);
 
     // The character composed messages address: the one named exactly "Zuv",
@@ -31,7 +31,7 @@ public:
 
 private:
     NotchOverlayViewModel* viewModel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     CharacterStore* characterStore_;
     PanelInteraction* interaction_;
     AgentRuntime* agents_;

@@ -1,6 +1,6 @@
 #include "app/status_bar_controller.h"
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class OverlaySettings;
+class AppSettings;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -25,7 +25,7 @@ public:
     // Called before the menu opens.
     void menuNeedsUpdate();
 
-    QPointer<OverlaySettings> settings;
+    QPointer<AppSettings> settings;
     std::function<void()> onOpenSettings;
     std::function<void()> onCompose;
     std::function<void()> onTestPayload;

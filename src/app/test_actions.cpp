@@ -7,15 +7,15 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/game_presenter.h"
 #include "panel/panel_interaction.h"
+#include "state/app_settings.h"
 #include "state/color.h"
-#include "state/overlay_settings.h"
 #include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
 
-TestActions::TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
+TestActions::TestActions(NotchOverlayViewModel* viewModel, AppSettings* settings, CharacterStore* characterStore,
                          GamePresenter* games, PanelInteraction* interaction, AgentRuntime* agents, QObject* parent)
     : QObject(parent),
       viewModel_(viewModel),

@@ -8,7 +8,7 @@ class AgentRuntime;
 class CharacterStore;
 class GamePresenter;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class PanelInteraction;
 
 // The menus' test actions: a card, a chat with a follow-up question, a
@@ -16,7 +16,7 @@ class PanelInteraction;
 class TestActions : public QObject {
     Q_OBJECT
 public:
-    TestActions(NotchOverlayViewModel* viewModel, OverlaySettings* settings, CharacterStore* characterStore,
+    TestActions(NotchOverlayViewModel* viewModel, AppSettings* settings, CharacterStore* characterStore,
                 GamePresenter* games, PanelInteraction* interaction, AgentRuntime* agents, QObject* parent = nullptr);
 
     static constexpr const char* testConversationContext = "You just bumped into each other — have a quick, fun chat!";
@@ -35,7 +35,7 @@ private:
     void startTestGame(GameType type);
 
     NotchOverlayViewModel* viewModel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     CharacterStore* characterStore_;
     GamePresenter* games_;
     PanelInteraction* interaction_;

@@ -2,7 +2,7 @@
 
 #include "cards/card_palette.h"
 #include "platform/pixel_font.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,7 +13,7 @@ constexpr double verticalPadding = 12;
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 }  // namespace
 
-AnswerButton::AnswerButton(const QString& text, double fontSize, OverlaySettings* settings, const QColor& accentColor,
+AnswerButton::AnswerButton(const QString& text, double fontSize, AppSettings* settings, const QColor& accentColor,
                            double scale, QWidget* parent)
     : CardButton(
           scale,

@@ -2,14 +2,14 @@
 
 #include "cards/card_palette.h"
 #include "cards/notch_dropdown_shape.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPainter>
 #include <cmath>
 
-CardFrame::CardFrame(OverlaySettings* settings, double scale, QWidget* parent)
+CardFrame::CardFrame(AppSettings* settings, double scale, QWidget* parent)
     : QWidget(parent), settings_(settings), scale_(scale) {
     setAttribute(Qt::WA_TranslucentBackground);
     // Every setting can change how a card looks; redraw on any of them.

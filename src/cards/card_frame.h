@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-class OverlaySettings;
+class AppSettings;
 class QPainter;
 
 // How a card's shadow falls; the root view paints it under the card.
@@ -20,7 +20,7 @@ struct CardShadow {
 class CardFrame : public QWidget {
     Q_OBJECT
 public:
-    CardFrame(OverlaySettings* settings, double scale, QWidget* parent);
+    CardFrame(AppSettings* settings, double scale, QWidget* parent);
 
     double scale() const { return scale_; }
     QSizeF layoutSize() const { return layoutSize_; }
@@ -51,7 +51,7 @@ protected:
     // the card is shrunk.
     double sized(double normal, double small) const { return scale_ < 1 ? small : normal; }
 
-    OverlaySettings* settings_;
+    AppSettings* settings_;
 
 private slots:
     void refreshFromSettings();

@@ -5,7 +5,7 @@
 #include "cards/card_palette.h"
 #include "cards/card_symbols.h"
 #include "platform/pixel_font.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,7 +16,7 @@ namespace {
 constexpr double spacing = 10;
 }
 
-CardInputRow::CardInputRow(QWidget* card, OverlaySettings* settings, double scale, Colors colors)
+CardInputRow::CardInputRow(QWidget* card, AppSettings* settings, double scale, Colors colors)
     : QObject(card), card_(card), settings_(settings), scale_(scale), colors_(std::move(colors)) {
     field_ = new CardLineEdit(fontSize(), scale, card);
     field_->setTextColor(CardPalette::from(*settings_).text);

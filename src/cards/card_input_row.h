@@ -11,7 +11,7 @@
 
 class CardButton;
 class CardLineEdit;
-class OverlaySettings;
+class AppSettings;
 class QPainter;
 class QWidget;
 
@@ -26,7 +26,7 @@ public:
         std::function<QColor()> okEnabled;
     };
 
-    CardInputRow(QWidget* card, OverlaySettings* settings, double scale, Colors colors);
+    CardInputRow(QWidget* card, AppSettings* settings, double scale, Colors colors);
 
     QString text() const;
     void setText(const QString& text);
@@ -67,7 +67,7 @@ private:
     double iconWidth() const;
 
     QWidget* card_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     double scale_;
     Colors colors_;
     CardLineEdit* field_;

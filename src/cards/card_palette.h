@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-class OverlaySettings;
+class AppSettings;
 
 // The card colours from the settings, read afresh for every paint.
 struct CardPalette {
@@ -13,7 +13,7 @@ struct CardPalette {
     QColor text;
     QColor testName;
 
-    static CardPalette from(const OverlaySettings& settings);
+    static CardPalette from(const AppSettings& settings);
 };
 
 using Color::withOpacity;

@@ -27,7 +27,7 @@ constexpr double controlRowHeight = 32;
 constexpr int focusDelayMs = 100;
 }  // namespace
 
-ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& proposedAnswers, OverlaySettings* settings,
+ChatNotchCard::ChatNotchCard(const OverlayCard& card, const QStringList& proposedAnswers, AppSettings* settings,
                              NotchOverlayViewModel* viewModel, double scale, QWidget* parent)
     : RevealingCard(card, settings, viewModel, scale, parent), proposedAnswers_(proposedAnswers) {
     const QColor accent = card_.accentColor;

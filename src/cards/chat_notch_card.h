@@ -15,7 +15,7 @@ class CardScrollArea;
 class ChatNotchCard : public RevealingCard {
     Q_OBJECT
 public:
-    ChatNotchCard(const OverlayCard& card, const QStringList& proposedAnswers, OverlaySettings* settings,
+    ChatNotchCard(const OverlayCard& card, const QStringList& proposedAnswers, AppSettings* settings,
                   NotchOverlayViewModel* viewModel, double scale, QWidget* parent);
 
     bool showInput() const { return showInput_; }

@@ -9,7 +9,7 @@
 #include "cards/minimize_button.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/pixel_font.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -23,7 +23,7 @@ constexpr double minimizeHeight = 32;
 constexpr int focusDelayMs = 150;
 }  // namespace
 
-ComposeNotchCard::ComposeNotchCard(OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+ComposeNotchCard::ComposeNotchCard(AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
                                    const QString& characterName, QWidget* parent)
     : CardFrame(settings, scale, parent), viewModel_(viewModel), characterName_(characterName) {
     auto testName = [settings] { return CardPalette::from(*settings).testName; };

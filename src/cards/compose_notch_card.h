@@ -13,7 +13,7 @@ class ComposeNotchCard : public CardFrame {
 public:
     static constexpr double layoutWidth = 360;
 
-    ComposeNotchCard(OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+    ComposeNotchCard(AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
                      const QString& characterName, QWidget* parent);
 
     CardInputRow* inputRow() const { return input_; }

@@ -7,14 +7,14 @@
 #include "cards/notch_dropdown_shape.h"
 #include "cards/notification_card.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
 
-ContentView::ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QWidget* parent)
+ContentView::ContentView(NotchOverlayViewModel* viewModel, AppSettings* settings, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), settings_(settings) {
     setAttribute(Qt::WA_TranslucentBackground);
     follow(viewModel_->minimizedStrip(), &MinimizedStripModel::isMinimizedChanged, CardKind::MinimizedStrip);
@@ -29,8 +29,8 @@ ContentView::ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* sett
     connect(viewModel_->compose(), &ComposeCardModel::composeCharacterNameChanged, this, &ContentView::scheduleSync);
     // A new scale rebuilds the card; the offset and the corners move and
     // reshape what is painted. Cards follow the other settings themselves.
-    for (auto signal : {&OverlaySettings::smallModeChanged, &OverlaySettings::horizontalOffsetChanged,
-                        &OverlaySettings::cornerRadiusChanged})
+    for (auto signal :
+         {&AppSettings::smallModeChanged, &AppSettings::horizontalOffsetChanged, &AppSettings::cornerRadiusChanged})
         connect(settings_, signal, this, &ContentView::scheduleSync);
     sync();
 }

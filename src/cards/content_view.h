@@ -14,7 +14,7 @@
 
 class GameViewModel;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class QVariantAnimation;
 
 // The root of the notch panel: shows at most one card, hanging from the
@@ -26,11 +26,11 @@ class ContentView : public QWidget {
 public:
     // The game card lives in a library above this one; the app shell hands
     // in the way to build it.
-    using GameCardFactory = std::function<QWidget*(GameViewModel*, OverlaySettings*, double scale, QWidget* parent)>;
+    using GameCardFactory = std::function<QWidget*(GameViewModel*, AppSettings*, double scale, QWidget* parent)>;
 
     enum class CardKind { None, MinimizedStrip, Compose, Game, Chat, Notification };
 
-    ContentView(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QWidget* parent = nullptr);
+    ContentView(NotchOverlayViewModel* viewModel, AppSettings* settings, QWidget* parent = nullptr);
     ~ContentView() override;
 
     void setGameCardFactory(GameCardFactory factory);
@@ -87,7 +87,7 @@ private:
     bool isInteractive(CardKind kind) const;
 
     NotchOverlayViewModel* viewModel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     GameCardFactory gameCardFactory_;
     bool shadowsVisible_ = false;
     bool syncPending_ = false;

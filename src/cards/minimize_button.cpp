@@ -5,8 +5,7 @@
 #include "cards/card_symbols.h"
 #include "overlay/notch_overlay_view_model.h"
 
-CardButton* makeMinimizeButton(double scale, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
-                               QWidget* parent) {
+CardButton* makeMinimizeButton(double scale, AppSettings* settings, NotchOverlayViewModel* viewModel, QWidget* parent) {
     auto* button = new CardButton(
         scale,
         [settings](QPainter& painter, const QRectF& rect, const CardButton&) {

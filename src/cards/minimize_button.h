@@ -2,10 +2,9 @@
 
 class CardButton;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class QWidget;
 
 // The up-chevron that folds an interactive card into the strip behind the
 // notch; the chat and compose cards share it.
-CardButton* makeMinimizeButton(double scale, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
-                               QWidget* parent);
+CardButton* makeMinimizeButton(double scale, AppSettings* settings, NotchOverlayViewModel* viewModel, QWidget* parent);

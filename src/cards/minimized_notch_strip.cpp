@@ -4,7 +4,7 @@
 #include "cards/card_palette.h"
 #include "cards/card_symbols.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QPainter>
 
@@ -15,7 +15,7 @@ constexpr double buttonHeight = 32;
 constexpr double bottomPadding = 12;
 }  // namespace
 
-MinimizedNotchStrip::MinimizedNotchStrip(OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+MinimizedNotchStrip::MinimizedNotchStrip(AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
                                          QWidget* parent)
     : CardFrame(settings, scale, parent), viewModel_(viewModel) {
     expand_ = new CardButton(

@@ -10,7 +10,7 @@ class NotchOverlayViewModel;
 class MinimizedNotchStrip : public CardFrame {
     Q_OBJECT
 public:
-    MinimizedNotchStrip(OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale, QWidget* parent);
+    MinimizedNotchStrip(AppSettings* settings, NotchOverlayViewModel* viewModel, double scale, QWidget* parent);
 
     CardButton* expandButton() const { return expand_; }
     CardShadow shadow() const override { return {0.3, 12, 6}; }

@@ -15,7 +15,7 @@ namespace {
 constexpr int streamIdleMs = 480;
 }  // namespace
 
-NotificationCard::NotificationCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
+NotificationCard::NotificationCard(const OverlayCard& card, AppSettings* settings, NotchOverlayViewModel* viewModel,
                                    double scale, QWidget* parent)
     : RevealingCard(card, settings, viewModel, scale, parent) {
     dismiss_ = new CardButton(

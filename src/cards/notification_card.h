@@ -12,7 +12,7 @@ class CardButton;
 class NotificationCard : public RevealingCard {
     Q_OBJECT
 public:
-    NotificationCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+    NotificationCard(const OverlayCard& card, AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
                      QWidget* parent);
 
     CardButton* dismissButton() const { return dismiss_; }

@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "platform/animated_image_decoder.h"
 #include "platform/pixel_font.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -43,7 +43,7 @@ std::pair<double, double> shareRoom(double room, double text, double list) {
 }
 }  // namespace
 
-RevealingCard::RevealingCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel,
+RevealingCard::RevealingCard(const OverlayCard& card, AppSettings* settings, NotchOverlayViewModel* viewModel,
                              double scale, QWidget* parent)
     : CardFrame(settings, scale, parent),
       card_(card),

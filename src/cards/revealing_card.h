@@ -33,7 +33,7 @@ public:
     static constexpr double widenedWidth = 660;
     static constexpr double imageHeight = 180;
 
-    RevealingCard(const OverlayCard& card, OverlaySettings* settings, NotchOverlayViewModel* viewModel, double scale,
+    RevealingCard(const OverlayCard& card, AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
                   QWidget* parent);
     ~RevealingCard() override;
 

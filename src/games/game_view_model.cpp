@@ -5,8 +5,8 @@
 #include "games/snake_engine.h"
 #include "games/tic_tac_toe_engine.h"
 
+#include "state/app_settings.h"
 #include "state/in_app_log.h"
-#include "state/overlay_settings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

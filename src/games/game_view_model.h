@@ -23,7 +23,7 @@
 #include <optional>
 
 class GameKeyMonitor;
-class OverlaySettings;
+class AppSettings;
 
 // The one game in progress and everything the game card shows of it. Starters
 // set completionHandler, start a game and receive its result once: 2 s after
@@ -44,7 +44,7 @@ public:
     bool hangmanAwaitingWord() const { return hangmanAwaitingWord_; }
 
     // Read for the tic-tac-toe difficulty; the agent plays hard without it.
-    QPointer<OverlaySettings> settings;
+    QPointer<AppSettings> settings;
 
     std::function<void(const GameResult&)> completionHandler;
 

@@ -1,6 +1,6 @@
 #include "overlay/notch_overlay_view_model.h"
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 NotchOverlayViewModel::NotchOverlayViewModel(QObject* parent)
     : QObject(parent),
@@ -22,7 +22,7 @@ void NotchOverlayViewModel::setTestImage(const std::optional<QImage>& image) {
     testImage_ = image;
 }
 
-OverlayCard NotchOverlayViewModel::testCard(const OverlaySettings& settings) const {
+OverlayCard NotchOverlayViewModel::testCard(const AppSettings& settings) const {
     return OverlayCard::fromSettings(settings.testName(), settings.testNameColorHex(), settings.testMessage(),
                                      testImage_);
 }
@@ -40,13 +40,13 @@ void NotchOverlayViewModel::apply(const OneWayCardRequest& request, double appea
     notification_->show(OverlayCard::fromContent(request, imagePosition), appearanceDuration, request.expanded);
 }
 
-void NotchOverlayViewModel::showStartupCard(const OverlaySettings& settings) {
+void NotchOverlayViewModel::showStartupCard(const AppSettings& settings) {
     notification_->show(OverlayCard::fromSettings(settings.startupName(), settings.startupNameColorHex(),
                                                   settings.startupMessage(), testImage_),
                         settings.appearanceDuration());
 }
 
-void NotchOverlayViewModel::showTestCard(double appearanceDuration, const OverlaySettings& settings) {
+void NotchOverlayViewModel::showTestCard(double appearanceDuration, const AppSettings& settings) {
     notification_->show(testCard(settings), appearanceDuration);
 }
 
@@ -64,7 +64,7 @@ quint64 NotchOverlayViewModel::applyChat(const ChatCardRequest& request, Respons
     return chat_->install(OverlayCard::fromContent(request, 0.5), request.proposedAnswers, std::move(responseHandler));
 }
 
-quint64 NotchOverlayViewModel::showTestChat(const OverlaySettings& settings, ResponseHandler responseHandler) {
+quint64 NotchOverlayViewModel::showTestChat(const AppSettings& settings, ResponseHandler responseHandler) {
     notification_->makeRoom();
     chat_->cancelPendingChat();
     strip_->restore();

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class OverlaySettings;
+class AppSettings;
 
 // What the notch shows: one model per card kind, and the rules between the
 // kinds, which live only here: a one-way card ends every interactive card;
@@ -46,15 +46,15 @@ public:
 
     // One-way cards. The startup and test cards leave interactive cards be.
     void apply(const OneWayCardRequest& request, double appearanceDuration, double imagePosition);
-    void showStartupCard(const OverlaySettings& settings);
-    void showTestCard(double appearanceDuration, const OverlaySettings& settings);
+    void showStartupCard(const AppSettings& settings);
+    void showTestCard(double appearanceDuration, const AppSettings& settings);
     void clear();
 
     // Chat. applyChat returns an id with which a caller that stopped waiting
     // withdraws its chat if it is still the one on screen. The test chat is
     // the one chat that leaves a running game alone.
     quint64 applyChat(const ChatCardRequest& request, ResponseHandler responseHandler);
-    quint64 showTestChat(const OverlaySettings& settings, ResponseHandler responseHandler);
+    quint64 showTestChat(const AppSettings& settings, ResponseHandler responseHandler);
 
     void openCompose(ResponseHandler responseHandler, const QString& characterName);
     void startGame(GameViewModel* gameVM);
@@ -64,7 +64,7 @@ signals:
 
 private:
     void endInteractiveCards();
-    OverlayCard testCard(const OverlaySettings& settings) const;
+    OverlayCard testCard(const AppSettings& settings) const;
 
     MinimizedStripModel* strip_;
     NotificationCardModel* notification_;

@@ -3,9 +3,9 @@
 #include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/panel_interaction.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
-GamePresenter::GamePresenter(NotchOverlayViewModel* viewModel, GameViewModel* game, OverlaySettings* settings,
+GamePresenter::GamePresenter(NotchOverlayViewModel* viewModel, GameViewModel* game, AppSettings* settings,
                              PanelInteraction* interaction, QObject* parent)
     : QObject(parent), viewModel_(viewModel), game_(game), settings_(settings), interaction_(interaction) {
 }

@@ -11,7 +11,7 @@
 class GameResult;
 class GameViewModel;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class PanelInteraction;
 
 // Puts the one game on the card and takes it off again. Whoever starts a game
@@ -20,7 +20,7 @@ class PanelInteraction;
 class GamePresenter : public QObject {
     Q_OBJECT
 public:
-    GamePresenter(NotchOverlayViewModel* viewModel, GameViewModel* game, OverlaySettings* settings,
+    GamePresenter(NotchOverlayViewModel* viewModel, GameViewModel* game, AppSettings* settings,
                   PanelInteraction* interaction, QObject* parent = nullptr);
 
     // A game still running is dismissed first, so its starter gets the
@@ -35,7 +35,7 @@ public:
 private:
     NotchOverlayViewModel* viewModel_;
     GameViewModel* game_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     PanelInteraction* interaction_;
     std::optional<quint64> pollId_;
 };

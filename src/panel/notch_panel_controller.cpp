@@ -3,7 +3,7 @@
 #include "cards/content_view.h"
 #include "platform/notch_panel_window.h"
 #include "platform/notch_screens.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -15,7 +15,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcPanel, "com.zuv-notch-ui.Panel")
 }
 
-NotchPanelController::NotchPanelController(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent)
+NotchPanelController::NotchPanelController(NotchOverlayViewModel* viewModel, AppSettings* settings, QObject* parent)
     : QObject(parent), window_(std::make_unique<NotchPanelWindow>()) {
     contentView_ = new ContentView(viewModel, settings);
     window_->setContent(contentView_);
@@ -35,7 +35,7 @@ QRectF NotchPanelController::frameOn(const QRect& screen, double width, double h
 }
 
 double NotchPanelController::interactiveWidth(bool smallMode) {
-    return widestCard * (smallMode ? OverlaySettings::smallModeScale : 1.0) + 80;
+    return widestCard * (smallMode ? AppSettings::smallModeScale : 1.0) + 80;
 }
 
 double NotchPanelController::minimizedWidth(double stripWidth) {

@@ -9,7 +9,7 @@
 class ContentView;
 class NotchOverlayViewModel;
 class NotchPanelWindow;
-class OverlaySettings;
+class AppSettings;
 class QRect;
 
 // The panel the notch cards are drawn in, centred under the top edge of the
@@ -24,7 +24,7 @@ public:
     static constexpr double widestCard = 660;
     static constexpr int restoreDelayMs = 450;
 
-    NotchPanelController(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent = nullptr);
+    NotchPanelController(NotchOverlayViewModel* viewModel, AppSettings* settings, QObject* parent = nullptr);
     ~NotchPanelController() override;
 
     // Re-places the panel on the notch screen: the idle frame, or the card's

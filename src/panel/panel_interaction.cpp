@@ -3,8 +3,8 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/display_state_monitor.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "triggers/conversation_engine.h"
 
 namespace {
@@ -14,7 +14,7 @@ constexpr double kMinimumCardHeight = 10;
 
 }  // namespace
 
-PanelInteraction::PanelInteraction(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent)
+PanelInteraction::PanelInteraction(NotchOverlayViewModel* viewModel, AppSettings* settings, QObject* parent)
     : QObject(parent), viewModel_(viewModel), settings_(settings) {
 }
 

@@ -7,7 +7,7 @@
 
 class NotchOverlayViewModel;
 class NotchPanelController;
-class OverlaySettings;
+class AppSettings;
 
 // Whether the panel takes clicks: while a card waits for the user (compose,
 // chat, game), characters are talking with each other, or the strip is
@@ -17,7 +17,7 @@ class OverlaySettings;
 class PanelInteraction : public QObject, public AgentPanel {
     Q_OBJECT
 public:
-    PanelInteraction(NotchOverlayViewModel* viewModel, OverlaySettings* settings, QObject* parent = nullptr);
+    PanelInteraction(NotchOverlayViewModel* viewModel, AppSettings* settings, QObject* parent = nullptr);
 
     // Also starts following the view model, so the mode keeps in step with
     // the cards from then on.
@@ -49,7 +49,7 @@ private:
     void cardHeightChanged();
 
     NotchOverlayViewModel* viewModel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     QPointer<NotchPanelController> panelController_;
     // Last values seen by the observers (repeats are dropped).
     bool lastMinimized_ = false;

@@ -1,16 +1,16 @@
 #include "state/app_presence.h"
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 namespace AppPresence {
 
-void setShowDockIcon(OverlaySettings& settings, bool shown) {
+void setShowDockIcon(AppSettings& settings, bool shown) {
     if (!shown && !settings.showStatusBarIcon())
         settings.setShowStatusBarIcon(true);
     settings.setShowDockIcon(shown);
 }
 
-void setShowStatusBarIcon(OverlaySettings& settings, bool shown) {
+void setShowStatusBarIcon(AppSettings& settings, bool shown) {
     if (!shown && !settings.showDockIcon())
         settings.setShowDockIcon(true);
     settings.setShowStatusBarIcon(shown);

@@ -19,7 +19,7 @@ QCoro::Task<> thinkWith(std::weak_ptr<AgentBrain> weakBrain, std::shared_ptr<Cha
 
 AgentRuntime::AgentRuntime(ProviderStore* providerStore, CharacterStore* characterStore,
                            NotchOverlayViewModel* viewModel, GameViewModel* gameViewModel, AgentPanel* panel,
-                           OverlaySettings* settings, TriggerEngine::Environment environment)
+                           AppSettings* settings, TriggerEngine::Environment environment)
     : providerStore_(providerStore),
       characterStore_(characterStore),
       viewModel_(viewModel),

@@ -14,7 +14,7 @@ class CharacterStore;
 class ConversationEngine;
 class GameViewModel;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class ProviderStore;
 
 // The characters' agents for the life of the app: the brain and the
@@ -27,7 +27,7 @@ class AgentRuntime {
 public:
     // The collaborators outlive the runtime.
     AgentRuntime(ProviderStore* providerStore, CharacterStore* characterStore, NotchOverlayViewModel* viewModel,
-                 GameViewModel* gameViewModel, AgentPanel* panel, OverlaySettings* settings,
+                 GameViewModel* gameViewModel, AgentPanel* panel, AppSettings* settings,
                  TriggerEngine::Environment environment);
     AgentRuntime(const AgentRuntime&) = delete;
     AgentRuntime& operator=(const AgentRuntime&) = delete;
@@ -67,7 +67,7 @@ private:
     NotchOverlayViewModel* viewModel_;
     GameViewModel* gameViewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     TriggerEngine triggerEngine_;
     TriggerEngine::CharacterConfigs enabledCharacters_;
     std::shared_ptr<AgentBrain> agentBrain_;

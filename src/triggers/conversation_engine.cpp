@@ -10,8 +10,8 @@
 #include "llm/llm_client_resolver.h"
 #include "llm/usage_tracker.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "state/app_settings.h"
 #include "state/in_app_log.h"
-#include "state/overlay_settings.h"
 #include "triggers/conversation_end_tool.h"
 #include "triggers/conversation_reply_to_tool.h"
 #include "triggers/conversation_start_game_tool.h"
@@ -68,7 +68,7 @@ struct ConversationEngine::Conversation {
 };
 
 ConversationEngine::ConversationEngine(ProviderStore* providerStore, NotchOverlayViewModel* viewModel,
-                                       AgentPanel* panel, OverlaySettings* settings)
+                                       AgentPanel* panel, AppSettings* settings)
     : providerStore_(providerStore), viewModel_(viewModel), panel_(panel), settings_(settings) {
 }
 

@@ -18,7 +18,7 @@ class AgentPanel;
 class Character;
 class GameViewModel;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class ProviderStore;
 class TranscriptRef;
 
@@ -41,7 +41,7 @@ public:
 
     // The collaborators outlive the engine and its conversations.
     ConversationEngine(ProviderStore* providerStore, NotchOverlayViewModel* viewModel, AgentPanel* panel,
-                       OverlaySettings* settings);
+                       AppSettings* settings);
 
     // Handed to the game tool; none means games are not available.
     QPointer<GameViewModel> gameViewModel;
@@ -75,7 +75,7 @@ private:
     ProviderStore* providerStore_;
     NotchOverlayViewModel* viewModel_;
     AgentPanel* panel_;
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     // Of the conversation this engine runs; gone once cancelled.
     std::optional<CancelSource> cancelSource_;
 };

@@ -6,7 +6,7 @@
 #include "characters/history_store.h"
 #include "core/sleep.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "triggers/transcript_ref.h"
 
 double ConversationMessageTool::imagePosition(int participantIndex, int participantCount) {

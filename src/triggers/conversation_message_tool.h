@@ -10,7 +10,7 @@
 class AgentPanel;
 class Character;
 class NotchOverlayViewModel;
-class OverlaySettings;
+class AppSettings;
 class TranscriptRef;
 
 // The speaker of one turn and where its words go. The collaborators outlive
@@ -18,7 +18,7 @@ class TranscriptRef;
 struct ConversationSpeaker {
     NotchOverlayViewModel* viewModel = nullptr;
     AgentPanel* panel = nullptr;
-    OverlaySettings* settings = nullptr;
+    AppSettings* settings = nullptr;
     std::shared_ptr<Character> character;
     // The speaker's place in the participant list.
     int participantIndex = 0;

@@ -1,7 +1,7 @@
 #include "triggers/conversation_start_game_tool.h"
 
 ConversationStartGameTool::ConversationStartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel,
-                                                     OverlaySettings* settings, std::shared_ptr<Character> character,
+                                                     AppSettings* settings, std::shared_ptr<Character> character,
                                                      GameViewModel* gameViewModel)
     : CharacterGameTool({"Start a mini-game with the user during the conversation. The game runs in a small widget at "
                          "the top of the screen. You will receive the result when the game ends.",

@@ -7,7 +7,7 @@
 // The panel stays clickable afterwards, for the conversation goes on.
 class ConversationStartGameTool : public CharacterGameTool {
 public:
-    ConversationStartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, OverlaySettings* settings,
+    ConversationStartGameTool(NotchOverlayViewModel* viewModel, AgentPanel* panel, AppSettings* settings,
                               std::shared_ptr<Character> character, GameViewModel* gameViewModel);
 
     QCoro::Task<AgentToolResult> execute(JSONObject arguments) override;

@@ -6,8 +6,8 @@
 #include "platform/call_detector.h"
 #include "platform/display_state_monitor.h"
 #include "platform/linux_call_detector.h"
+#include "state/app_settings.h"
 #include "state/in_app_log.h"
-#include "state/overlay_settings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -73,7 +73,7 @@ TriggerEngine::~TriggerEngine() {
     tasks_->cancel();
 }
 
-void TriggerEngine::start(const CharacterConfigs& characters, OverlaySettings* settings, CharacterStore* characterStore,
+void TriggerEngine::start(const CharacterConfigs& characters, AppSettings* settings, CharacterStore* characterStore,
                           Callback callback, ConversationCallback conversationCallback) {
     stop();
     callback_ = std::move(callback);
@@ -310,7 +310,7 @@ QCoro::Task<bool> TriggerEngine::mayFire(Firing firing) {
 }
 
 QCoro::Task<std::optional<QString>> TriggerEngine::deviceInUse() {
-    QPointer<OverlaySettings> settings = settings_;
+    QPointer<AppSettings> settings = settings_;
     const std::shared_ptr<CallDetector> detector = environment_.callDetector;
     if (!settings || !detector)
         co_return std::nullopt;

@@ -23,7 +23,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcTriggerEngine)
 class CallDetector;
 class Character;
 class CharacterStore;
-class OverlaySettings;
+class AppSettings;
 
 // Makes characters speak without being asked: for each enabled character one
 // task per random trigger, one for all its scheduled times and one per
@@ -85,7 +85,7 @@ public:
 
     // Replaces everything of an earlier start. `characters` holds only
     // enabled characters; greetings are not started here.
-    void start(const CharacterConfigs& characters, OverlaySettings* settings, CharacterStore* characterStore,
+    void start(const CharacterConfigs& characters, AppSettings* settings, CharacterStore* characterStore,
                Callback callback, ConversationCallback conversationCallback);
     // Cancels every task and returns at once. A think cycle under way runs
     // to its end; a greeting still waiting for its delay is sent at once.
@@ -129,6 +129,6 @@ private:
     qsizetype taskCount_ = 0;
     Callback callback_;
     ConversationCallback conversationCallback_;
-    QPointer<OverlaySettings> settings_;
+    QPointer<AppSettings> settings_;
     QPointer<CharacterStore> characterStore_;
 };

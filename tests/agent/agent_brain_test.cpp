@@ -11,8 +11,8 @@
 #include "llm/usage_tracker.h"
 #include "model_replies.h"
 #include "platform/keychain_helper.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
@@ -91,7 +91,7 @@ protected:
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     ProviderStore providers;
     NotchOverlayViewModel viewModel;
-    OverlaySettings settings;
+    AppSettings settings;
     RecordingPanel panel;
     CardReader reader{viewModel};
     GameViewModel games;

@@ -7,7 +7,7 @@
 #include "characters/history_store.h"
 #include "games/game_view_model.h"
 #include "llm/llm_test_helpers.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 
 #include <QElapsedTimer>
@@ -25,7 +25,7 @@ protected:
 
     TempHome home;
     NotchOverlayViewModel viewModel;
-    OverlaySettings settings;
+    AppSettings settings;
     RecordingPanel panel;
     GameViewModel games{GameTimings{0ms, 5ms, 300ms, 0ms, 0ms, 0ms}};
     std::shared_ptr<Character> character = makeCharacter(QStringLiteral("Zuv"), {QStringLiteral("happy")});

@@ -1,8 +1,8 @@
 #include "agent/run_command_tool.h"
 #include "agent_fixtures.h"
 #include "characters/history_store.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -64,7 +64,7 @@ protected:
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     NotchOverlayViewModel viewModel;
     RecordingPanel panel;
     std::shared_ptr<Character> character;

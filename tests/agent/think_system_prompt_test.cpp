@@ -1,7 +1,7 @@
 #include "agent/think_system_prompt.h"
 
 #include "agent_fixtures.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 
 #include <QTimeZone>
@@ -17,7 +17,7 @@ protected:
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     std::shared_ptr<Character> character =
         makeCharacter(QStringLiteral("Zuv"), {QStringLiteral("happy"), QStringLiteral("angry"), QStringLiteral("calm")},
                       QStringLiteral("A curious robot.\n"));

@@ -7,7 +7,7 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/game_presenter.h"
 #include "panel/panel_interaction.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
 
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.notification()->currentCard().has_value(); }, waitLimit));
     }
 
-    OverlaySettings settings;
+    AppSettings settings;
     CharacterStore characters;
     NotchOverlayViewModel viewModel;
     GameViewModel game;

@@ -146,7 +146,7 @@ TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
     ASSERT_FALSE(HistoryStore::shared()->entries().isEmpty());
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("hello after onboarding"));
     EXPECT_FALSE(delegate.settings()->hasCompletedOnboarding());
-    EXPECT_FALSE(OverlaySettings().hasCompletedOnboarding()) << "the next start shows onboarding again";
+    EXPECT_FALSE(AppSettings().hasCompletedOnboarding()) << "the next start shows onboarding again";
 }
 
 struct KeyringCase {

@@ -5,8 +5,8 @@
 #include "llm/character_llm_config.h"
 #include "llm/provider_store.h"
 #include "llm/usage_tracker.h"
+#include "state/app_settings.h"
 #include "state/color.h"
-#include "state/overlay_settings.h"
 #include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
@@ -127,11 +127,10 @@ const DataFileRow rows[] = {
      }},
     // QSettings reads the file by itself, so a refused one is moved out of
     // its way before it opens it.
-    {"settings file", [](const TempHome&) { return OverlaySettings::filePath(); },
+    {"settings file", [](const TempHome&) { return AppSettings::filePath(); },
      [](const TempHome&, const LogCapture&) {
-         const OverlaySettings settings;
-         return settings.apiPort() == OverlaySettings::defaultApiPort &&
-                !QFileInfo::exists(OverlaySettings::filePath());
+         const AppSettings settings;
+         return settings.apiPort() == AppSettings::defaultApiPort && !QFileInfo::exists(AppSettings::filePath());
      }},
 };
 

@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         qputenv("ZUV_RESOURCE_DIR", AppLauncher::buildPath(QStringLiteral("resources")).toUtf8());
         KeychainHelper::setStore(keys);
-        OverlaySettings settings;
+        AppSettings settings;
         settings.setApiPort(AppLauncher::freePort());
         settings.setHasCompletedOnboarding(true);
         settings.setStartupEnabled(false);

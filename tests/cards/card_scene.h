@@ -2,7 +2,7 @@
 
 #include "cards/content_view.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@
 // test asks for a speed.
 struct CardScene {
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     NotchOverlayViewModel viewModel;
     ContentView view{&viewModel, &settings};
 

@@ -165,7 +165,7 @@ TEST(ContentView, GameCardComesFromTheFactory) {
     GameViewModel game;
     GameViewModel* given = nullptr;
     double givenScale = 0;
-    scene.view.setGameCardFactory([&](GameViewModel* vm, OverlaySettings*, double scale, QWidget* parent) {
+    scene.view.setGameCardFactory([&](GameViewModel* vm, AppSettings*, double scale, QWidget* parent) {
         given = vm;
         givenScale = scale;
         auto* card = new QWidget(parent);

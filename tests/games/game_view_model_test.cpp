@@ -2,8 +2,8 @@
 #include "games/hangman_engine.h"
 #include "support/temp_home.h"
 
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 
 #include "games_test_printers.h"
 
@@ -185,7 +185,7 @@ TEST_F(GameViewModelTest, TicTacToeAgentWinsAndTheStarterHearsLater) {
 
 TEST_F(GameViewModelTest, AgentReadsTheDifficultySetting) {
     TempHome home;
-    auto settings = std::make_unique<OverlaySettings>();
+    auto settings = std::make_unique<AppSettings>();
     settings->setTicTacToeDifficulty(TicTacToeDifficulty::easy);
     game.settings = settings.get();
     // Hard always answers a corner with the centre; easy mostly plays at random.

@@ -1,6 +1,6 @@
 #include "overlay_state_test.h"
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -10,7 +10,7 @@ namespace {
 using NotchOverlayViewModelTest = OverlayStateTest;
 
 TEST_F(NotchOverlayViewModelTest, StartupAndTestCardsCancelTheTimerButLeaveInteractiveCards) {
-    OverlaySettings settings;
+    AppSettings settings;
     settings.setAppearanceDuration(0);
     settings.setTestName("Tester");
     settings.setTestNameColorHex("#112233");
@@ -37,7 +37,7 @@ TEST_F(NotchOverlayViewModelTest, StartupAndTestCardsCancelTheTimerButLeaveInter
 }
 
 TEST_F(NotchOverlayViewModelTest, ApplyEndsChatComposeAndGameInThatOrder) {
-    OverlaySettings settings;
+    AppSettings settings;
     startTicTacToe();
     viewModel.openCompose(nullptr, "Zuv");
     // The test chat is the one chat that leaves a running game alone.
@@ -101,7 +101,7 @@ TEST_F(NotchOverlayViewModelTest, ClearRemovesEverythingAndAnswersWaitingHandler
 // A streamed text belongs to the card it was started for: whatever shows
 // next, from any source, neither shows it nor keeps it alive.
 TEST_F(NotchOverlayViewModelTest, AStreamEndsWithItsCardAndNeverReachesAnother) {
-    OverlaySettings settings;
+    AppSettings settings;
     const std::pair<const char*, std::function<void()>> nextCards[] = {
         {"api card", [&] { viewModel.apply(card("Build done"), 1, 0.5); }},
         {"startup card", [&] { viewModel.showStartupCard(settings); }},
@@ -158,7 +158,7 @@ TEST_F(NotchOverlayViewModelTest, ChangesCarryTheirAnimation) {
 }
 
 TEST_F(NotchOverlayViewModelTest, TestChatOffersThreeAnswersAndLeavesGameAndCompose) {
-    OverlaySettings settings;
+    AppSettings settings;
     startTicTacToe();
     viewModel.openCompose(recorder("compose"), "Zuv");
     viewModel.showTestChat(settings, recorder("old"));

@@ -3,7 +3,7 @@
 #include "games/game_view_model.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/notch_panel_window.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(NotchPanelGeometry, FramesHangFromTheTopCentreOfTheScreen) {
 
 struct PanelTest : ::testing::Test {
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     NotchOverlayViewModel viewModel;
     NotchPanelController panel{&viewModel, &settings};
 

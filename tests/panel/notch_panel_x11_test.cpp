@@ -1,7 +1,7 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/notch_panel_window.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ QRect x11Geometry(WId window) {
 
 struct PanelX11Test : ::testing::Test {
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     NotchOverlayViewModel viewModel;
     NotchPanelController panel{&viewModel, &settings};
     NotchPanelWindow* window = panel.window();

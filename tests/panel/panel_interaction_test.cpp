@@ -3,8 +3,8 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "panel/notch_panel_controller.h"
 #include "platform/notch_panel_window.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ struct PanelInteractionTest : ::testing::Test {
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     NotchOverlayViewModel viewModel;
     NotchPanelController panel{&viewModel, &settings};
     PanelInteraction interaction{&viewModel, &settings};

@@ -10,7 +10,7 @@
 #include "llm/character_llm_config.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
@@ -82,7 +82,7 @@ protected:
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
     ProviderStore providers;
     NotchOverlayViewModel viewModel;
-    OverlaySettings settings;
+    AppSettings settings;
     RecordingPanel panel;
     CardReader reader{viewModel};
     GameViewModel games;

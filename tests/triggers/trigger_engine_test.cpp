@@ -3,8 +3,8 @@
 #include "characters/character_store.h"
 #include "core/one_shot.h"
 #include "core/sleep.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "support/log_capture.h"
 #include "support/memory_call_detector.h"
 #include "support/temp_home.h"
@@ -163,7 +163,7 @@ protected:
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     CharacterStore store;
     std::shared_ptr<Character> zuv, ann, bob;
     FakeWorld world;

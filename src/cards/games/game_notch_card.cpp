@@ -12,8 +12,8 @@
 #include "cards/pointing_hand_hover.h"
 #include "core/text.h"
 #include "platform/animated_image_decoder.h"
+#include "state/app_settings.h"
 #include "state/color.h"
-#include "state/overlay_settings.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -42,7 +42,7 @@ QStringList capitals() {
 
 }  // namespace
 
-GameNotchCard::GameNotchCard(GameViewModel* gameVM, OverlaySettings* settings, double scale, QWidget* parent)
+GameNotchCard::GameNotchCard(GameViewModel* gameVM, AppSettings* settings, double scale, QWidget* parent)
     : QWidget(parent), gameVM_(gameVM), settings_(settings), scale_(scale) {
     setAttribute(Qt::WA_TranslucentBackground);
     setProperty("scale", scale);
@@ -64,12 +64,12 @@ GameNotchCard::GameNotchCard(GameViewModel* gameVM, OverlaySettings* settings, d
     connect(gameVM, &GameViewModel::activeGameChanged, this, &GameNotchCard::activeGameChanged);
     connect(gameVM, &GameViewModel::characterChanged, this, &GameNotchCard::characterChanged);
     if (settings) {
-        for (auto signal : {&OverlaySettings::smallModeChanged, &OverlaySettings::textColorHexChanged,
-                            &OverlaySettings::borderColorHexChanged}) {
+        for (auto signal :
+             {&AppSettings::smallModeChanged, &AppSettings::textColorHexChanged, &AppSettings::borderColorHexChanged}) {
             connect(settings, signal, this, &GameNotchCard::rebuild);
         }
-        for (auto signal : {&OverlaySettings::notchOffsetChanged, &OverlaySettings::cornerRadiusChanged,
-                            &OverlaySettings::borderWidthChanged, &OverlaySettings::bgColorHexChanged}) {
+        for (auto signal : {&AppSettings::notchOffsetChanged, &AppSettings::cornerRadiusChanged,
+                            &AppSettings::borderWidthChanged, &AppSettings::bgColorHexChanged}) {
             connect(settings, signal, this, &GameNotchCard::relayout);
         }
     }

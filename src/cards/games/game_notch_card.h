@@ -9,7 +9,7 @@
 class GameBoardView;
 class GameCardButton;
 class GameViewModel;
-class OverlaySettings;
+class AppSettings;
 
 // The card that hangs from the notch while a game runs: the character's face
 // and name with the game's title, the board of the active game and a DISMISS
@@ -20,7 +20,7 @@ class GameNotchCard : public QWidget {
 public:
     static constexpr double cardWidth = 660;
 
-    GameNotchCard(GameViewModel* gameVM, OverlaySettings* settings, double scale, QWidget* parent);
+    GameNotchCard(GameViewModel* gameVM, AppSettings* settings, double scale, QWidget* parent);
     ~GameNotchCard() override;
 
     double baseFontSize() const;
@@ -56,7 +56,7 @@ private:
     void paintHeader(QPainter& painter);
 
     QPointer<GameViewModel> gameVM_;
-    QPointer<OverlaySettings> settings_;
+    QPointer<AppSettings> settings_;
     double scale_;
     QImage face_;
     GameBoardView* board_ = nullptr;

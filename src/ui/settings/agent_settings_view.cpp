@@ -1,7 +1,7 @@
 #include "ui/settings/agent_settings_view.h"
 
 #include "core/data_directory.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/settings_section.h"
@@ -46,8 +46,7 @@ QWidget* column(QVBoxLayout*& layout, int spacing) {
 
 }  // namespace
 
-AgentSettingsView::AgentSettingsView(OverlaySettings* settings, QWidget* parent)
-    : QWidget(parent), settings_(settings) {
+AgentSettingsView::AgentSettingsView(AppSettings* settings, QWidget* parent) : QWidget(parent), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(24);
@@ -56,8 +55,8 @@ AgentSettingsView::AgentSettingsView(OverlaySettings* settings, QWidget* parent)
     layout->addWidget(sessionSection());
     layout->addWidget(gamesSection());
     layout->addStretch();
-    connect(settings_, &OverlaySettings::allowCLIExecutionChanged, this, &AgentSettingsView::showDependentRows);
-    connect(settings_, &OverlaySettings::datasetLoggingChanged, this, &AgentSettingsView::showDependentRows);
+    connect(settings_, &AppSettings::allowCLIExecutionChanged, this, &AgentSettingsView::showDependentRows);
+    connect(settings_, &AppSettings::datasetLoggingChanged, this, &AgentSettingsView::showDependentRows);
     showDependentRows();
     showContextStatus();
 }
@@ -95,16 +94,16 @@ QWidget* AgentSettingsView::behaviorSection() {
     auto* section = new SettingsSection(QStringLiteral("BEHAVIOR"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
-    rows->addWidget(switchRow(QStringLiteral("Hard Dismiss"), &OverlaySettings::hardDismiss,
-                              &OverlaySettings::setHardDismiss, &OverlaySettings::hardDismissChanged));
+    rows->addWidget(switchRow(QStringLiteral("Hard Dismiss"), &AppSettings::hardDismiss, &AppSettings::setHardDismiss,
+                              &AppSettings::hardDismissChanged));
     rows->addWidget(
         helpLabel(QStringLiteral("When enabled, pressing DISMISS on a chat kills the interaction immediately. The "
                                  "character won't react or come back with a witty reply.")));
     rows->addWidget(
         helpLabel(QStringLiteral("When disabled (default), the character is told you dismissed — and may follow up.")));
     rows->addWidget(FormParts::divider());
-    rows->addWidget(switchRow(QStringLiteral("Allow CLI Execution"), &OverlaySettings::allowCLIExecution,
-                              &OverlaySettings::setAllowCLIExecution, &OverlaySettings::allowCLIExecutionChanged));
+    rows->addWidget(switchRow(QStringLiteral("Allow CLI Execution"), &AppSettings::allowCLIExecution,
+                              &AppSettings::setAllowCLIExecution, &AppSettings::allowCLIExecutionChanged));
     rows->addWidget(helpLabel(
         QStringLiteral("When enabled, characters can run shell commands on your behalf. Every command requires your "
                        "explicit approval before execution, unless it matches a trusted command below.")));
@@ -112,8 +111,8 @@ QWidget* AgentSettingsView::behaviorSection() {
     for (QWidget* row : cliRows_)
         rows->addWidget(row);
     rows->addWidget(FormParts::divider());
-    rows->addWidget(switchRow(QStringLiteral("Dataset Logging"), &OverlaySettings::datasetLogging,
-                              &OverlaySettings::setDatasetLogging, &OverlaySettings::datasetLoggingChanged));
+    rows->addWidget(switchRow(QStringLiteral("Dataset Logging"), &AppSettings::datasetLogging,
+                              &AppSettings::setDatasetLogging, &AppSettings::datasetLoggingChanged));
     rows->addWidget(helpLabel(QStringLiteral(
         "Log agent interactions to ~/.zuvapp/datasets/ as JSONL files for fine-tuning. Images are stripped.")));
     datasetsButton_ = openButton("folder", QStringLiteral("Open Datasets Folder"),
@@ -156,10 +155,10 @@ QWidget* AgentSettingsView::sessionSection() {
     auto* section = new SettingsSection(QStringLiteral("SESSION MEMORY"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
-    rows->addWidget(numberRow(QStringLiteral("Max messages per character"), &OverlaySettings::sessionMaxMessages,
-                              &OverlaySettings::setSessionMaxMessages, &OverlaySettings::sessionMaxMessagesChanged));
-    rows->addWidget(numberRow(QStringLiteral("Max age (days)"), &OverlaySettings::sessionMaxAgeDays,
-                              &OverlaySettings::setSessionMaxAgeDays, &OverlaySettings::sessionMaxAgeDaysChanged));
+    rows->addWidget(numberRow(QStringLiteral("Max messages per character"), &AppSettings::sessionMaxMessages,
+                              &AppSettings::setSessionMaxMessages, &AppSettings::sessionMaxMessagesChanged));
+    rows->addWidget(numberRow(QStringLiteral("Max age (days)"), &AppSettings::sessionMaxAgeDays,
+                              &AppSettings::setSessionMaxAgeDays, &AppSettings::sessionMaxAgeDaysChanged));
     rows->addWidget(helpLabel(QStringLiteral(
         "Messages exceeding these limits are automatically summarized. Older messages are pruned first.")));
     auto* buttons = new QHBoxLayout;
@@ -189,7 +188,7 @@ QWidget* AgentSettingsView::gamesSection() {
     showDifficulty();
     connect(picker, &SegmentedPicker::chosen, this,
             [this, difficulties](int index) { settings_->setTicTacToeDifficulty(difficulties.value(index)); });
-    connect(settings_, &OverlaySettings::ticTacToeDifficultyChanged, picker, showDifficulty);
+    connect(settings_, &AppSettings::ticTacToeDifficultyChanged, picker, showDifficulty);
     row->addWidget(picker);
     rows->addLayout(row);
     rows->addWidget(

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-class OverlaySettings;
+class AppSettings;
 class QLabel;
 
 // The settings that steer every character's agent: the user's context file,
@@ -13,17 +13,17 @@ class QLabel;
 class AgentSettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit AgentSettingsView(OverlaySettings* settings, QWidget* parent = nullptr);
+    explicit AgentSettingsView(AppSettings* settings, QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    using Flag = bool (OverlaySettings::*)() const;
-    using SetFlag = void (OverlaySettings::*)(bool);
-    using Number = qint64 (OverlaySettings::*)() const;
-    using SetNumber = void (OverlaySettings::*)(qint64);
-    using Changed = void (OverlaySettings::*)();
+    using Flag = bool (AppSettings::*)() const;
+    using SetFlag = void (AppSettings::*)(bool);
+    using Number = qint64 (AppSettings::*)() const;
+    using SetNumber = void (AppSettings::*)(qint64);
+    using Changed = void (AppSettings::*)();
 
     QWidget* contextSection();
     QWidget* behaviorSection();
@@ -37,7 +37,7 @@ private:
     void showContextStatus();
     void showDependentRows();
 
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     QWidget* contextDot_ = nullptr;
     QLabel* contextText_ = nullptr;
     QList<QWidget*> cliRows_;

@@ -1,8 +1,8 @@
 #include "ui/settings/api_docs_view.h"
 
 #include "api/local_overlay_api_server.h"
+#include "state/app_settings.h"
 #include "state/color.h"
-#include "state/overlay_settings.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/rounded_panel.h"
@@ -203,7 +203,7 @@ Dismiss all UI — overlay, chat, and compose.
 
 }  // namespace
 
-APIDocsView::APIDocsView(OverlaySettings* settings, QWidget* parent) : ScrollingTab(parent), settings_(settings) {
+APIDocsView::APIDocsView(AppSettings* settings, QWidget* parent) : ScrollingTab(parent), settings_(settings) {
     QVBoxLayout* column = this->column();
     column->addWidget(header());
     column->addWidget(divider());

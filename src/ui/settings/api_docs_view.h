@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPair>
 
-class OverlaySettings;
+class AppSettings;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -16,7 +16,7 @@ class QVBoxLayout;
 class APIDocsView : public ScrollingTab {
     Q_OBJECT
 public:
-    explicit APIDocsView(OverlaySettings* settings, QWidget* parent = nullptr);
+    explicit APIDocsView(AppSettings* settings, QWidget* parent = nullptr);
 
     static QString apiDocsMarkdown(quint16 port);
 
@@ -40,7 +40,7 @@ private:
     void copy();
     void setCopied(bool copied);
 
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     bool copied_ = false;
     QPushButton* copyButton_ = nullptr;
     QList<QPair<QLabel*, QString>> portTexts_;

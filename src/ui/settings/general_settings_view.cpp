@@ -3,7 +3,7 @@
 #include "characters/app_resources.h"
 #include "platform/update_feed_checker.h"
 #include "state/app_presence.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "ui/kit/settings_rows.h"
 #include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
@@ -35,7 +35,7 @@ const QList<std::pair<int, QString>> GeneralSettingsView::checkIntervals = {
     {604800, QStringLiteral("Weekly")},
 };
 
-GeneralSettingsView::GeneralSettingsView(OverlaySettings* settings, UpdateFeedChecker* updater, QWidget* parent)
+GeneralSettingsView::GeneralSettingsView(AppSettings* settings, UpdateFeedChecker* updater, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(24);
@@ -90,7 +90,7 @@ QWidget* GeneralSettingsView::updates(UpdateFeedChecker* updater) {
     return section;
 }
 
-QWidget* GeneralSettingsView::presence(OverlaySettings* settings) {
+QWidget* GeneralSettingsView::presence(AppSettings* settings) {
     auto* section = new SettingsSection(QStringLiteral("APP PRESENCE"));
     QVBoxLayout* rows = section->content();
     rows->setSpacing(10);
@@ -112,8 +112,8 @@ QWidget* GeneralSettingsView::presence(OverlaySettings* settings) {
         taskbar->setChecked(settings->showDockIcon());
         tray->setChecked(settings->showStatusBarIcon());
     };
-    connect(settings, &OverlaySettings::showDockIconChanged, taskbar, refresh);
-    connect(settings, &OverlaySettings::showStatusBarIconChanged, tray, refresh);
+    connect(settings, &AppSettings::showDockIconChanged, taskbar, refresh);
+    connect(settings, &AppSettings::showStatusBarIconChanged, tray, refresh);
     refresh();
     return section;
 }

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class CompanionInstallSection;
-class OverlaySettings;
+class AppSettings;
 class UpdateFeedChecker;
 
 // The General tab: update checks, whether the app shows in the taskbar and
@@ -12,7 +12,7 @@ class GeneralSettingsView : public QWidget {
     Q_OBJECT
 public:
     // `updater` only when updates are available.
-    GeneralSettingsView(OverlaySettings* settings, UpdateFeedChecker* updater, QWidget* parent = nullptr);
+    GeneralSettingsView(AppSettings* settings, UpdateFeedChecker* updater, QWidget* parent = nullptr);
 
     CompanionInstallSection* companionSection() const { return companion_; }
 
@@ -24,7 +24,7 @@ public:
 
 private:
     QWidget* updates(UpdateFeedChecker* updater);
-    QWidget* presence(OverlaySettings* settings);
+    QWidget* presence(AppSettings* settings);
     QWidget* companion();
     QWidget* footer();
 

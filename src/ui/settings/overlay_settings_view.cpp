@@ -1,6 +1,6 @@
 #include "ui/settings/overlay_settings_view.h"
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "ui/kit/color_row.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/settings_rows.h"
@@ -53,7 +53,7 @@ QVBoxLayout* sectionRows(SettingsSection* section, int spacing) {
 
 }  // namespace
 
-OverlaySettingsView::OverlaySettingsView(OverlaySettings* settings, QWidget* parent)
+OverlaySettingsView::OverlaySettingsView(AppSettings* settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(24);
@@ -83,7 +83,7 @@ void OverlaySettingsView::addSlider(QVBoxLayout* rows, const Slider& slider) {
         column->addWidget(TextKit::helpLabel(slider.help));
     rows->addWidget(block);
 
-    OverlaySettings* settings = settings_;
+    AppSettings* settings = settings_;
     const double step = slider.step;
     auto refresh = [settings, get = slider.get, shown = slider.shown, step, value, control] {
         const double stored = (settings->*get)();
@@ -104,7 +104,7 @@ void OverlaySettingsView::addSwitch(QVBoxLayout* rows, const char* name, const Q
     toggle->setObjectName(QLatin1String(name));
     toggle->setAccessibleName(label);
     rows->addWidget(SettingsRows::labelledLine(SettingsRows::symbolTitle(iconName, label), toggle));
-    OverlaySettings* settings = settings_;
+    AppSettings* settings = settings_;
     auto refresh = [settings, toggle, get] {
         const QSignalBlocker blocker(toggle);
         toggle->setChecked((settings->*get)());
@@ -127,12 +127,11 @@ void OverlaySettingsView::addColor(QVBoxLayout* rows, const QString& label, Stri
 QWidget* OverlaySettingsView::animation() {
     auto* section = new SettingsSection(QStringLiteral("ANIMATION"));
     QVBoxLayout* rows = sectionRows(section, 14);
-    addSlider(rows,
-              {"appearanceDuration", tr("Display Duration"), 1, 20, 1, seconds, &OverlaySettings::appearanceDuration,
-               &OverlaySettings::setAppearanceDuration, &OverlaySettings::appearanceDurationChanged,
-               tr("How long the card stays visible after the text finishes.")});
-    addSlider(rows, {"textSpeed", tr("Text Speed"), 10, 80, 1, milliseconds, &OverlaySettings::textSpeed,
-                     &OverlaySettings::setTextSpeed, &OverlaySettings::textSpeedChanged,
+    addSlider(rows, {"appearanceDuration", tr("Display Duration"), 1, 20, 1, seconds, &AppSettings::appearanceDuration,
+                     &AppSettings::setAppearanceDuration, &AppSettings::appearanceDurationChanged,
+                     tr("How long the card stays visible after the text finishes.")});
+    addSlider(rows, {"textSpeed", tr("Text Speed"), 10, 80, 1, milliseconds, &AppSettings::textSpeed,
+                     &AppSettings::setTextSpeed, &AppSettings::textSpeedChanged,
                      tr("Delay per character for the typewriter effect.")});
     return section;
 }
@@ -140,12 +139,12 @@ QWidget* OverlaySettingsView::animation() {
 QWidget* OverlaySettingsView::colors() {
     auto* section = new SettingsSection(QStringLiteral("COLORS"));
     QVBoxLayout* rows = sectionRows(section, 12);
-    addColor(rows, tr("Background"), &OverlaySettings::bgColorHex, &OverlaySettings::setBgColorHex,
-             &OverlaySettings::bgColorHexChanged);
-    addColor(rows, tr("Border"), &OverlaySettings::borderColorHex, &OverlaySettings::setBorderColorHex,
-             &OverlaySettings::borderColorHexChanged);
-    addColor(rows, tr("Text"), &OverlaySettings::textColorHex, &OverlaySettings::setTextColorHex,
-             &OverlaySettings::textColorHexChanged);
+    addColor(rows, tr("Background"), &AppSettings::bgColorHex, &AppSettings::setBgColorHex,
+             &AppSettings::bgColorHexChanged);
+    addColor(rows, tr("Border"), &AppSettings::borderColorHex, &AppSettings::setBorderColorHex,
+             &AppSettings::borderColorHexChanged);
+    addColor(rows, tr("Text"), &AppSettings::textColorHex, &AppSettings::setTextColorHex,
+             &AppSettings::textColorHexChanged);
     return section;
 }
 
@@ -156,17 +155,17 @@ QWidget* OverlaySettingsView::layout() {
     auto* smallColumn = new QVBoxLayout(small);
     smallColumn->setContentsMargins(0, 0, 0, 0);
     smallColumn->setSpacing(6);
-    addSwitch(smallColumn, "smallMode", tr("Small Mode"), nullptr, &OverlaySettings::smallMode,
-              &OverlaySettings::setSmallMode, &OverlaySettings::smallModeChanged);
+    addSwitch(smallColumn, "smallMode", tr("Small Mode"), nullptr, &AppSettings::smallMode, &AppSettings::setSmallMode,
+              &AppSettings::smallModeChanged);
     smallColumn->addWidget(TextKit::helpLabel(tr("Scale the card to ~50 % so it fits snugly under the notch.")));
     rows->addWidget(small);
     rows->addWidget(FormParts::divider());
-    addSlider(rows, {"notchOffset", tr("Zeviv Clearance"), 10, 80, 1, points, &OverlaySettings::notchOffset,
-                     &OverlaySettings::setNotchOffset, &OverlaySettings::notchOffsetChanged,
+    addSlider(rows, {"notchOffset", tr("Zeviv Clearance"), 10, 80, 1, points, &AppSettings::notchOffset,
+                     &AppSettings::setNotchOffset, &AppSettings::notchOffsetChanged,
                      tr("Top padding to clear the camera notch.")});
-    addSlider(rows, {"horizontalOffset", tr("Horizontal Offset"), -80, 80, 1, points,
-                     &OverlaySettings::horizontalOffset, &OverlaySettings::setHorizontalOffset,
-                     &OverlaySettings::horizontalOffsetChanged, tr("Shift the card left or right.")});
+    addSlider(rows, {"horizontalOffset", tr("Horizontal Offset"), -80, 80, 1, points, &AppSettings::horizontalOffset,
+                     &AppSettings::setHorizontalOffset, &AppSettings::horizontalOffsetChanged,
+                     tr("Shift the card left or right.")});
     return section;
 }
 
@@ -175,11 +174,10 @@ QWidget* OverlaySettingsView::calls() {
     QVBoxLayout* rows = sectionRows(section, 10);
     rows->addWidget(TextKit::helpLabel(tr("Suppress triggers when it looks like you're on a call.")));
     addSwitch(rows, "suppressOnMicActive", tr("Microphone in use"), "audio-input-microphone",
-              &OverlaySettings::suppressOnMicActive, &OverlaySettings::setSuppressOnMicActive,
-              &OverlaySettings::suppressOnMicActiveChanged);
-    addSwitch(rows, "suppressOnCameraActive", tr("Camera in use"), "camera-web",
-              &OverlaySettings::suppressOnCameraActive, &OverlaySettings::setSuppressOnCameraActive,
-              &OverlaySettings::suppressOnCameraActiveChanged);
+              &AppSettings::suppressOnMicActive, &AppSettings::setSuppressOnMicActive,
+              &AppSettings::suppressOnMicActiveChanged);
+    addSwitch(rows, "suppressOnCameraActive", tr("Camera in use"), "camera-web", &AppSettings::suppressOnCameraActive,
+              &AppSettings::setSuppressOnCameraActive, &AppSettings::suppressOnCameraActiveChanged);
     rows->addWidget(TextKit::helpLabel(
         tr("Either signal is enough to silence triggers. Catches any video-call app without an app list.")));
     return section;
@@ -188,12 +186,12 @@ QWidget* OverlaySettingsView::calls() {
 QWidget* OverlaySettingsView::shape() {
     auto* section = new SettingsSection(QStringLiteral("SHAPE"));
     QVBoxLayout* rows = sectionRows(section, 14);
-    addSlider(rows, {"cornerRadius", tr("Corner Radius"), 0, 40, 1, points, &OverlaySettings::cornerRadius,
-                     &OverlaySettings::setCornerRadius, &OverlaySettings::cornerRadiusChanged, QString()});
-    addSlider(rows, {"borderWidth", tr("Border Width"), 0, 4, 0.5, tenthsOfPoints, &OverlaySettings::borderWidth,
-                     &OverlaySettings::setBorderWidth, &OverlaySettings::borderWidthChanged, QString()});
-    addSlider(rows, {"notchVisualWidth", tr("Zeviv Width"), 100, 300, 1, points, &OverlaySettings::notchVisualWidth,
-                     &OverlaySettings::setNotchVisualWidth, &OverlaySettings::notchVisualWidthChanged,
+    addSlider(rows, {"cornerRadius", tr("Corner Radius"), 0, 40, 1, points, &AppSettings::cornerRadius,
+                     &AppSettings::setCornerRadius, &AppSettings::cornerRadiusChanged, QString()});
+    addSlider(rows, {"borderWidth", tr("Border Width"), 0, 4, 0.5, tenthsOfPoints, &AppSettings::borderWidth,
+                     &AppSettings::setBorderWidth, &AppSettings::borderWidthChanged, QString()});
+    addSlider(rows, {"notchVisualWidth", tr("Zeviv Width"), 100, 300, 1, points, &AppSettings::notchVisualWidth,
+                     &AppSettings::setNotchVisualWidth, &AppSettings::notchVisualWidthChanged,
                      tr("Initial card width for the drop animation. Tune to match your notch.")});
     return section;
 }
@@ -201,8 +199,8 @@ QWidget* OverlaySettingsView::shape() {
 QWidget* OverlaySettingsView::startup() {
     auto* section = new SettingsSection(QStringLiteral("STARTUP"));
     QVBoxLayout* rows = sectionRows(section, 10);
-    addSwitch(rows, "startupEnabled", tr("Show on launch"), nullptr, &OverlaySettings::startupEnabled,
-              &OverlaySettings::setStartupEnabled, &OverlaySettings::startupEnabledChanged);
+    addSwitch(rows, "startupEnabled", tr("Show on launch"), nullptr, &AppSettings::startupEnabled,
+              &AppSettings::setStartupEnabled, &AppSettings::startupEnabledChanged);
     rows->addWidget(TextKit::helpLabel(
         tr("Static startup card. If any character has \"Startup greeting\" enabled, that character's LLM-generated "
            "greeting will be shown instead.")));
@@ -223,12 +221,12 @@ QWidget* OverlaySettingsView::startup() {
         if (name->text() != settings_->startupName())
             name->setText(settings_->startupName());
     };
-    connect(name, &QLineEdit::textEdited, settings_, &OverlaySettings::setStartupName);
-    connect(settings_, &OverlaySettings::startupNameChanged, name, showName);
+    connect(name, &QLineEdit::textEdited, settings_, &AppSettings::setStartupName);
+    connect(settings_, &AppSettings::startupNameChanged, name, showName);
     showName();
 
-    addColor(rows, tr("Name Color"), &OverlaySettings::startupNameColorHex, &OverlaySettings::setStartupNameColorHex,
-             &OverlaySettings::startupNameColorHexChanged);
+    addColor(rows, tr("Name Color"), &AppSettings::startupNameColorHex, &AppSettings::setStartupNameColorHex,
+             &AppSettings::startupNameColorHexChanged);
 
     auto* message = new QPlainTextEdit;
     message->setObjectName(QStringLiteral("startupMessage"));
@@ -256,7 +254,7 @@ QWidget* OverlaySettingsView::startup() {
         if (message->toPlainText() != settings_->startupMessage())
             settings_->setStartupMessage(message->toPlainText());
     });
-    connect(settings_, &OverlaySettings::startupMessageChanged, message, showMessage);
+    connect(settings_, &AppSettings::startupMessageChanged, message, showMessage);
     showMessage();
     return section;
 }
@@ -268,14 +266,14 @@ QWidget* OverlaySettingsView::apiServer() {
     port->setMaximum(kHighestPort);
     port->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     port->setObjectName(QStringLiteral("apiPort"));
-    port->setPlaceholderText(QString::number(OverlaySettings::defaultApiPort));
+    port->setPlaceholderText(QString::number(AppSettings::defaultApiPort));
     port->setFont(TextKit::monospaceFont(12));
     port->setFixedWidth(80);
     rows->addWidget(SettingsRows::labelledLine(TextKit::titleLabel(tr("Port")), port));
     rows->addWidget(TextKit::helpLabel(tr("Restart the app after changing the port.")));
-    connect(port, &WholeNumberField::committed, settings_, &OverlaySettings::setApiPort);
+    connect(port, &WholeNumberField::committed, settings_, &AppSettings::setApiPort);
     auto showPort = [this, port] { port->setValue(settings_->apiPort()); };
-    connect(settings_, &OverlaySettings::apiPortChanged, port, showPort);
+    connect(settings_, &AppSettings::apiPortChanged, port, showPort);
     showPort();
     return section;
 }
@@ -298,8 +296,8 @@ QWidget* OverlaySettingsView::compose() {
             endpoint->setText(settings_->talkEndpointURL());
         warning->check(settings_->talkEndpointURL());
     };
-    connect(endpoint, &QLineEdit::textEdited, settings_, &OverlaySettings::setTalkEndpointURL);
-    connect(settings_, &OverlaySettings::talkEndpointURLChanged, endpoint, showEndpoint);
+    connect(endpoint, &QLineEdit::textEdited, settings_, &AppSettings::setTalkEndpointURL);
+    connect(settings_, &AppSettings::talkEndpointURLChanged, endpoint, showEndpoint);
     showEndpoint();
     return section;
 }
@@ -312,7 +310,7 @@ QWidget* OverlaySettingsView::footer() {
     auto* reset = new QPushButton(tr("Reset Overlay to Defaults"));
     reset->setObjectName(QStringLiteral("resetOverlay"));
     reset->setFont(TextKit::font(13, QFont::Medium));
-    connect(reset, &QPushButton::clicked, settings_, &OverlaySettings::resetToDefaults);
+    connect(reset, &QPushButton::clicked, settings_, &AppSettings::resetToDefaults);
     column->addWidget(reset);
     QLabel* endpoint = TextKit::label(QString(), TextKit::monospaceFont(11, QFont::Medium), TextKit::Tone::tertiary);
     endpoint->setObjectName(QStringLiteral("apiEndpoint"));
@@ -321,7 +319,7 @@ QWidget* OverlaySettingsView::footer() {
     auto showEndpoint = [this, endpoint] {
         endpoint->setText(QStringLiteral("API endpoint:  http://127.0.0.1:") + QString::number(settings_->apiPort()));
     };
-    connect(settings_, &OverlaySettings::apiPortChanged, endpoint, showEndpoint);
+    connect(settings_, &AppSettings::apiPortChanged, endpoint, showEndpoint);
     showEndpoint();
     return footer;
 }

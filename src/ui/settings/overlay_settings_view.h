@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class OverlaySettings;
+class AppSettings;
 class QBoxLayout;
 class QVBoxLayout;
 
@@ -12,16 +12,16 @@ class QVBoxLayout;
 class OverlaySettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit OverlaySettingsView(OverlaySettings* settings, QWidget* parent = nullptr);
+    explicit OverlaySettingsView(AppSettings* settings, QWidget* parent = nullptr);
 
 private:
-    using Getter = double (OverlaySettings::*)() const;
-    using Setter = void (OverlaySettings::*)(double);
-    using BoolGetter = bool (OverlaySettings::*)() const;
-    using BoolSetter = void (OverlaySettings::*)(bool);
-    using StringGetter = QString (OverlaySettings::*)() const;
-    using StringSetter = void (OverlaySettings::*)(const QString&);
-    using Changed = void (OverlaySettings::*)();
+    using Getter = double (AppSettings::*)() const;
+    using Setter = void (AppSettings::*)(double);
+    using BoolGetter = bool (AppSettings::*)() const;
+    using BoolSetter = void (AppSettings::*)(bool);
+    using StringGetter = QString (AppSettings::*)() const;
+    using StringSetter = void (AppSettings::*)(const QString&);
+    using Changed = void (AppSettings::*)();
 
     struct Slider {
         const char* name;
@@ -52,5 +52,5 @@ private:
                    BoolSetter set, Changed changed);
     void addColor(QVBoxLayout* rows, const QString& label, StringGetter get, StringSetter set, Changed changed);
 
-    OverlaySettings* settings_;
+    AppSettings* settings_;
 };

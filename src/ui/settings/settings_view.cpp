@@ -31,7 +31,7 @@ void fill(QWidget* page, QWidget* tab) {
 
 }  // namespace
 
-SettingsView::SettingsView(OverlaySettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
+SettingsView::SettingsView(AppSettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
                            std::function<void()> onAgentsChanged, QWidget* parent)
     : QWidget(parent),
       settings_(settings),

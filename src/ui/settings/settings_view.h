@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class OverlaySettings;
+class AppSettings;
 class ProviderStore;
 class QStackedLayout;
 class TabButton;
@@ -19,7 +19,7 @@ class UpdateFeedChecker;
 class SettingsView : public QWidget, public SettingsPages {
     Q_OBJECT
 public:
-    SettingsView(OverlaySettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
+    SettingsView(AppSettings* settings, ProviderStore* providerStore, UpdateFeedChecker* updater,
                  std::function<void()> onAgentsChanged, QWidget* parent = nullptr);
 
     SettingsTab selectedTab() const { return selectedTab_; }
@@ -34,7 +34,7 @@ private:
     QWidget* tabBar();
     static QWidget* scrolling(QWidget* page);
 
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     ProviderStore* providerStore_;
     UpdateFeedChecker* updater_;
     std::function<void()> onAgentsChanged_;

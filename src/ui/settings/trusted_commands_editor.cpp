@@ -1,6 +1,6 @@
 #include "ui/settings/trusted_commands_editor.h"
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "ui/kit/text_kit.h"
 
 #include <QTextBlock>
@@ -12,7 +12,7 @@ constexpr int kMaximumLines = 8;
 
 }  // namespace
 
-TrustedCommandsEditor::TrustedCommandsEditor(OverlaySettings* settings, QWidget* parent)
+TrustedCommandsEditor::TrustedCommandsEditor(AppSettings* settings, QWidget* parent)
     : QPlainTextEdit(parent), settings_(settings) {
     setPlaceholderText(QStringLiteral("One prefix per line"));
     setFont(TextKit::monospaceFont(12));
@@ -22,7 +22,7 @@ TrustedCommandsEditor::TrustedCommandsEditor(OverlaySettings* settings, QWidget*
     fitHeight();
     connect(this, &QPlainTextEdit::textChanged, this, &TrustedCommandsEditor::store);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &TrustedCommandsEditor::fitHeight);
-    connect(settings_, &OverlaySettings::cliTrustedPrefixesChanged, this, &TrustedCommandsEditor::follow);
+    connect(settings_, &AppSettings::cliTrustedPrefixesChanged, this, &TrustedCommandsEditor::follow);
 }
 
 QStringList TrustedCommandsEditor::parse(const QString& text) {

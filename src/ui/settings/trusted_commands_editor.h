@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-class OverlaySettings;
+class AppSettings;
 
 // The trusted command prefixes, one per line, stored on every change. While
 // the user types, the text is theirs: the field is rewritten only when it
@@ -12,7 +12,7 @@ class OverlaySettings;
 class TrustedCommandsEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit TrustedCommandsEditor(OverlaySettings* settings, QWidget* parent = nullptr);
+    explicit TrustedCommandsEditor(AppSettings* settings, QWidget* parent = nullptr);
 
     // Lines trimmed of blanks, empty ones dropped; order and repeats kept.
     static QStringList parse(const QString& text);
@@ -27,7 +27,7 @@ private:
     void append(const QStringList& prefixes);
     void fitHeight();
 
-    OverlaySettings* settings_;
+    AppSettings* settings_;
     bool storing_ = false;
     bool showing_ = false;
 };

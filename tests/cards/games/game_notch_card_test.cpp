@@ -8,8 +8,8 @@
 #include "support/temp_home.h"
 
 #include "platform/pixel_font.h"
+#include "state/app_settings.h"
 #include "state/color.h"
-#include "state/overlay_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ public:
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     GameViewModel game{quickTimings()};
 
     std::unique_ptr<GameNotchCard> showCard(double scale = 1.0) {

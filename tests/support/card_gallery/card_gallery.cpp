@@ -9,7 +9,7 @@
 #include "cards/revealing_card.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "platform/pixel_font.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,13 +27,13 @@ namespace {
 struct Scene {
     QString name;
     bool smallMode = false;
-    std::function<void(NotchOverlayViewModel&, OverlaySettings&)> setup;
+    std::function<void(NotchOverlayViewModel&, AppSettings&)> setup;
     // Ready to be photographed.
     std::function<bool(ContentView&)> ready = [](ContentView&) { return true; };
     // Photographed this long after it became ready, once fades are over.
     int holdMs = 0;
     qint64 readySince = -1;
-    std::unique_ptr<OverlaySettings> settings{};
+    std::unique_ptr<AppSettings> settings{};
     std::unique_ptr<NotchOverlayViewModel> viewModel{};
     std::unique_ptr<ContentView> view{};
 };
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     for (Scene& scene : list) {
         if (scene.name.startsWith("chat"))
             scene.holdMs = 400;
-        scene.settings = std::make_unique<OverlaySettings>();
+        scene.settings = std::make_unique<AppSettings>();
         scene.settings->setTextSpeed(4);
         scene.settings->setSmallMode(scene.smallMode);
         scene.viewModel = std::make_unique<NotchOverlayViewModel>();

@@ -5,7 +5,7 @@
 #include "characters/character_store.h"
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     TempHome home;
     auto keyring = std::make_shared<MemorySecretStore>();
     KeychainHelper::setStore(keyring);
-    OverlaySettings settings;
+    AppSettings settings;
     settings.setAllowCLIExecution(true);
     settings.setDatasetLogging(true);
     settings.setCliTrustedPrefixes({QStringLiteral("ls"), QStringLiteral("git status")});

@@ -1,7 +1,7 @@
 #include "character_editor_fixture.h"
 
 #include "llm/character_llm_config.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/locked_folder.h"
 #include "support/png_bytes.h"
 #include "support/wheel.h"
@@ -318,7 +318,7 @@ TEST_F(CharactersTab, AFolderThatCannotBeRemovedIsReportedAndStays) {
 // opened again) starts unselected, and the next editor reads the files as
 // they are then; minimizing the window is no new showing.
 TEST_F(CharactersTab, EveryShowingOfTheTabStartsWithNothingSelected) {
-    OverlaySettings settings;
+    AppSettings settings;
     SettingsView window(&settings, &providers, nullptr, [] {});
     CharacterEditorTab::install(window, &store, &providers, [] {});
     window.show();

@@ -1,7 +1,7 @@
 #include "ui/settings/agent_settings_view.h"
 
 #include "core/data_directory.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
@@ -23,7 +23,7 @@ class AgentTab : public ::testing::Test {
 protected:
     // What the settings file holds now, as another process would read it.
     QVariant stored(const char* property) const {
-        return QSettings(OverlaySettings::filePath(), QSettings::IniFormat)
+        return QSettings(AppSettings::filePath(), QSettings::IniFormat)
             .value(QStringLiteral("overlay.") + QLatin1String(property));
     }
 
@@ -44,7 +44,7 @@ protected:
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     AgentSettingsView tab{&settings};
 };
 

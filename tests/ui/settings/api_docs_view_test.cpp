@@ -1,7 +1,7 @@
 #include "ui/settings/api_docs_view.h"
 
 #include "api/local_overlay_api_server.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ protected:
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     APIDocsView view{&settings};
 };
 

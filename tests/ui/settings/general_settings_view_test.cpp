@@ -30,7 +30,7 @@ TEST_F(GeneralTab, WithoutAFeedUpdatesAreOnlyACaption) {
 
 TEST_F(GeneralTab, UpdateScheduleIsKeptInTheSettingsFile) {
     UpdateFeedChecker updater(QUrl(QStringLiteral("https://updates.example.com/feed.json")), QVersionNumber(1, 0),
-                              OverlaySettings::filePath());
+                              AppSettings::filePath());
     ASSERT_EQ(updater.start(), std::nullopt);
     updater.setUpdateCheckInterval(7200);
     GeneralSettingsView tab(&settings, &updater);

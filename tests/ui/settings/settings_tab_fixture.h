@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/screenshot.h"
 #include "support/temp_home.h"
 
@@ -21,12 +21,12 @@ protected:
     // file is read through a copy under a fresh name.
     QVariant stored(const QString& key) const {
         const QString copy = copies_.filePath(QString::number(++copyCount_) + QStringLiteral(".conf"));
-        QFile::copy(OverlaySettings::filePath(), copy);
+        QFile::copy(AppSettings::filePath(), copy);
         return QSettings(copy, QSettings::IniFormat).value(key);
     }
 
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
 
 private:
     QTemporaryDir copies_;

@@ -1,7 +1,7 @@
 #include "ui/settings/settings_view.h"
 
 #include "llm/provider_store.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 #include "support/wheel.h"
 #include "ui/settings/tab_button.h"
@@ -21,7 +21,7 @@ namespace {
 class SettingsWindow : public ::testing::Test {
 protected:
     TempHome home;
-    OverlaySettings settings;
+    AppSettings settings;
     ProviderStore providers;
     SettingsView view{&settings, &providers, nullptr, [] {}};
 };

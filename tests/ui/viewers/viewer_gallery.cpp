@@ -2,8 +2,8 @@
 // Usage tabs filled with sample data, each saved as a PNG to look at.
 #include "characters/character_store.h"
 #include "platform/pixel_font.h"
+#include "state/app_settings.h"
 #include "state/log_store.h"
-#include "state/overlay_settings.h"
 #include "support/png_bytes.h"
 #include "support/temp_home.h"
 #include "ui/settings/settings_view.h"
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     fillLog();
 
     CharacterStore characterStore;
-    OverlaySettings settings;
+    AppSettings settings;
     SettingsView view(&settings, nullptr, nullptr, [] {});
     ViewerTabs::install(view, &characterStore);
     view.resize(840, 700);

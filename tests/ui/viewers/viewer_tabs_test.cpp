@@ -2,7 +2,7 @@
 
 #include "characters/character_store.h"
 #include "llm/provider_store.h"
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 #include "support/temp_home.h"
 #include "ui/settings/settings_view.h"
 #include "ui/viewers/filter_menu_button.h"
@@ -24,7 +24,7 @@ View* viewIn(const SettingsView& settings, SettingsTab tab) {
 
 TEST(ViewerTabs, EachVisitBuildsAFreshViewAndClosingTheWindowKeepsIt) {
     TempHome home;
-    OverlaySettings overlaySettings;
+    AppSettings overlaySettings;
     CharacterStore characters;
     ProviderStore providers;
     SettingsView settings(&overlaySettings, &providers, nullptr, [] {});
@@ -65,7 +65,7 @@ TEST(ViewerTabs, EachVisitBuildsAFreshViewAndClosingTheWindowKeepsIt) {
 // and scroll position.
 TEST(ViewerTabs, MinimizingTheWindowKeepsTheOpenView) {
     TempHome home;
-    OverlaySettings overlaySettings;
+    AppSettings overlaySettings;
     CharacterStore characters;
     ProviderStore providers;
     SettingsView settings(&overlaySettings, &providers, nullptr, [] {});

@@ -1,4 +1,4 @@
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include "support/temp_home.h"
 
@@ -32,26 +32,26 @@ QStringList overlayLines(const QString& contents) {
     return lines;
 }
 
-class OverlaySettingsTest : public ::testing::Test {
+class AppSettingsTest : public ::testing::Test {
 protected:
     // QSettings keeps a parsed file for the whole process; a copy under a new
     // home is read from its text, as the next launch reads it.
     void restart() {
-        const QString contents = readFile(OverlaySettings::filePath());
+        const QString contents = readFile(AppSettings::filePath());
         nextLaunch.emplace();
-        writeFile(OverlaySettings::filePath(), contents);
+        writeFile(AppSettings::filePath(), contents);
     }
 
     TempHome home;
     std::optional<TempHome> nextLaunch;
 };
 
-TEST_F(OverlaySettingsTest, FileLivesUnderTheConfigHome) {
-    EXPECT_EQ(OverlaySettings::filePath(), home.filePath(".config/zuv-notch-ui/zuv-notch-ui.conf"));
+TEST_F(AppSettingsTest, FileLivesUnderTheConfigHome) {
+    EXPECT_EQ(AppSettings::filePath(), home.filePath(".config/zuv-notch-ui/zuv-notch-ui.conf"));
 }
 
-TEST_F(OverlaySettingsTest, FirstLaunchHasEveryDefaultAndWritesNothing) {
-    OverlaySettings settings;
+TEST_F(AppSettingsTest, FirstLaunchHasEveryDefaultAndWritesNothing) {
+    AppSettings settings;
     const struct {
         const char* property;
         QVariant expected;
@@ -93,30 +93,30 @@ TEST_F(OverlaySettingsTest, FirstLaunchHasEveryDefaultAndWritesNothing) {
         EXPECT_EQ(settings.property(d.property), d.expected);
     }
     EXPECT_EQ(settings.ticTacToeDifficulty(), TicTacToeDifficulty::hard);
-    EXPECT_FALSE(QFile::exists(OverlaySettings::filePath()));
+    EXPECT_FALSE(QFile::exists(AppSettings::filePath()));
 }
 
-TEST_F(OverlaySettingsTest, AssignmentNotifiesThenWritesAtOnceEvenWhenUnchanged) {
-    OverlaySettings settings;
+TEST_F(AppSettingsTest, AssignmentNotifiesThenWritesAtOnceEvenWhenUnchanged) {
+    AppSettings settings;
     QStringList fileSeenByObserver;
-    QObject::connect(&settings, &OverlaySettings::smallModeChanged,
-                     [&] { fileSeenByObserver << readFile(OverlaySettings::filePath()); });
+    QObject::connect(&settings, &AppSettings::smallModeChanged,
+                     [&] { fileSeenByObserver << readFile(AppSettings::filePath()); });
 
     settings.setSmallMode(true);
-    const QString contents = readFile(OverlaySettings::filePath());
+    const QString contents = readFile(AppSettings::filePath());
     EXPECT_TRUE(contents.startsWith(u"[General]\n"));
     EXPECT_EQ(overlayLines(contents), QStringList{"overlay.smallMode=true"});
     EXPECT_EQ(fileSeenByObserver, QStringList{QString()});
 
-    QFile::remove(OverlaySettings::filePath());
+    QFile::remove(AppSettings::filePath());
     settings.setSmallMode(true);
-    EXPECT_EQ(overlayLines(readFile(OverlaySettings::filePath())), QStringList{"overlay.smallMode=true"});
+    EXPECT_EQ(overlayLines(readFile(AppSettings::filePath())), QStringList{"overlay.smallMode=true"});
     EXPECT_EQ(fileSeenByObserver.size(), 2);
 }
 
-TEST_F(OverlaySettingsTest, EveryKindOfValueSurvivesARestart) {
+TEST_F(AppSettingsTest, EveryKindOfValueSurvivesARestart) {
     {
-        OverlaySettings settings;
+        AppSettings settings;
         settings.setAppearanceDuration(0.1);
         settings.setStartupMessage("Line one.\nLine, two; #3 = \"quoted\"");
         settings.setStartupName("");
@@ -126,13 +126,13 @@ TEST_F(OverlaySettingsTest, EveryKindOfValueSurvivesARestart) {
         settings.setTestMessage("@Invalid()");
         settings.setTicTacToeDifficulty(TicTacToeDifficulty::easy);
     }
-    const QStringList lines = overlayLines(readFile(OverlaySettings::filePath()));
+    const QStringList lines = overlayLines(readFile(AppSettings::filePath()));
     EXPECT_TRUE(lines.contains("overlay.apiPort=50123"));
     EXPECT_TRUE(lines.contains("overlay.ticTacToeDifficulty=easy"));
     EXPECT_TRUE(lines.contains("overlay.showDockIcon=false"));
 
     restart();
-    OverlaySettings reloaded;
+    AppSettings reloaded;
     EXPECT_EQ(reloaded.appearanceDuration(), 0.1);
     EXPECT_EQ(reloaded.startupMessage(), "Line one.\nLine, two; #3 = \"quoted\"");
     EXPECT_EQ(reloaded.startupName(), "");
@@ -143,17 +143,17 @@ TEST_F(OverlaySettingsTest, EveryKindOfValueSurvivesARestart) {
     EXPECT_EQ(reloaded.ticTacToeDifficulty(), TicTacToeDifficulty::easy);
 }
 
-TEST_F(OverlaySettingsTest, TrustedPrefixListsOfAnyLengthSurviveARestart) {
+TEST_F(AppSettingsTest, TrustedPrefixListsOfAnyLengthSurviveARestart) {
     const QList<QStringList> lists = {{}, {"ls"}, {"ls -la", "git log, --oneline"}, {"a", "", "c"}};
     for (const QStringList& list : lists) {
         SCOPED_TRACE(list.join('|').toStdString());
-        OverlaySettings().setCliTrustedPrefixes(list);
+        AppSettings().setCliTrustedPrefixes(list);
         restart();
-        EXPECT_EQ(OverlaySettings().cliTrustedPrefixes(), list);
+        EXPECT_EQ(AppSettings().cliTrustedPrefixes(), list);
     }
 }
 
-TEST_F(OverlaySettingsTest, StoredValuesAreCorrectedInMemoryOnly) {
+TEST_F(AppSettingsTest, StoredValuesAreCorrectedInMemoryOnly) {
     const struct {
         const char* line;
         const char* property;
@@ -180,14 +180,14 @@ TEST_F(OverlaySettingsTest, StoredValuesAreCorrectedInMemoryOnly) {
         SCOPED_TRACE(c.line);
         TempHome caseHome;
         const QString contents = QStringLiteral("[General]\n%1\n").arg(c.line);
-        writeFile(OverlaySettings::filePath(), contents);
-        OverlaySettings settings;
+        writeFile(AppSettings::filePath(), contents);
+        AppSettings settings;
         EXPECT_EQ(settings.property(c.property), c.expected);
-        EXPECT_EQ(readFile(OverlaySettings::filePath()), contents);
+        EXPECT_EQ(readFile(AppSettings::filePath()), contents);
     }
 }
 
-TEST_F(OverlaySettingsTest, DifficultyMatchesItsRawValueExactly) {
+TEST_F(AppSettingsTest, DifficultyMatchesItsRawValueExactly) {
     const struct {
         const char* stored;
         TicTacToeDifficulty expected;
@@ -199,20 +199,19 @@ TEST_F(OverlaySettingsTest, DifficultyMatchesItsRawValueExactly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         TempHome caseHome;
-        writeFile(OverlaySettings::filePath(),
-                  QStringLiteral("[General]\noverlay.ticTacToeDifficulty=%1\n").arg(c.stored));
-        EXPECT_EQ(OverlaySettings().ticTacToeDifficulty(), c.expected);
+        writeFile(AppSettings::filePath(), QStringLiteral("[General]\noverlay.ticTacToeDifficulty=%1\n").arg(c.stored));
+        EXPECT_EQ(AppSettings().ticTacToeDifficulty(), c.expected);
     }
 }
 
-TEST_F(OverlaySettingsTest, ResetRestoresDefaultsButKeepsOnboarding) {
-    OverlaySettings settings;
+TEST_F(AppSettingsTest, ResetRestoresDefaultsButKeepsOnboarding) {
+    AppSettings settings;
     settings.setHasCompletedOnboarding(true);
     settings.setApiPort(1234);
     settings.setCliTrustedPrefixes({"ls"});
     settings.setBgColorHex("#112233");
     settings.setSmallMode(true);
-    QSignalSpy onboardingChanged(&settings, &OverlaySettings::hasCompletedOnboardingChanged);
+    QSignalSpy onboardingChanged(&settings, &AppSettings::hasCompletedOnboardingChanged);
 
     settings.resetToDefaults();
 
@@ -222,14 +221,14 @@ TEST_F(OverlaySettingsTest, ResetRestoresDefaultsButKeepsOnboarding) {
     EXPECT_TRUE(settings.hasCompletedOnboarding());
     EXPECT_EQ(onboardingChanged.count(), 0);
 
-    const QStringList lines = overlayLines(readFile(OverlaySettings::filePath()));
+    const QStringList lines = overlayLines(readFile(AppSettings::filePath()));
     EXPECT_EQ(lines.size(), 32);
     EXPECT_TRUE(lines.contains("overlay.apiPort=47037"));
     EXPECT_TRUE(lines.contains("overlay.hasCompletedOnboarding=true"));
     EXPECT_TRUE(lines.contains("overlay.smallMode=false"));
 
     restart();
-    OverlaySettings reloaded;
+    AppSettings reloaded;
     EXPECT_TRUE(reloaded.cliTrustedPrefixes().isEmpty());
     EXPECT_EQ(reloaded.apiPort(), 47037);
     EXPECT_TRUE(reloaded.hasCompletedOnboarding());

@@ -1,4 +1,4 @@
-#include "state/overlay_settings.h"
+#include "state/app_settings.h"
 
 #include "core/data_file.h"
 #include "state/color.h"
@@ -78,16 +78,16 @@ qint64 textAsInteger(const QVariant& value) {
 
 }  // namespace
 
-OverlaySettings::OverlaySettings(QObject* parent)
+AppSettings::AppSettings(QObject* parent)
     : QObject(parent), store_(DataFile::clearRefused(filePath(), maxFileBytes), QSettings::IniFormat) {
     load();
 }
 
-QString OverlaySettings::filePath() {
+QString AppSettings::filePath() {
     return QDir(configHome()).filePath(QStringLiteral("zuv-notch-ui/zuv-notch-ui.conf"));
 }
 
-void OverlaySettings::load() {
+void AppSettings::load() {
     appearanceDuration_ = loadNumber("appearanceDuration", Defaults::appearanceDuration);
     bgColorHex_ = loadString("bgColorHex", Defaults::bgColorHex);
     borderColorHex_ = loadString("borderColorHex", Defaults::borderColorHex);
@@ -129,30 +129,30 @@ void OverlaySettings::load() {
     testMessage_ = loadString("testMessage", Defaults::testMessage);
 }
 
-double OverlaySettings::loadNumber(const char* property, double fallback) const {
+double AppSettings::loadNumber(const char* property, double fallback) const {
     const QVariant value = store_.value(key(property));
     return value.isValid() ? value.toDouble() : fallback;
 }
 
-bool OverlaySettings::loadBool(const char* property, bool fallback) const {
+bool AppSettings::loadBool(const char* property, bool fallback) const {
     const QVariant value = store_.value(key(property));
     return value.isValid() ? textAsBool(value) : fallback;
 }
 
-qint64 OverlaySettings::loadInteger(const char* property, qint64 fallback) const {
+qint64 AppSettings::loadInteger(const char* property, qint64 fallback) const {
     const QVariant value = store_.value(key(property));
     return value.isValid() ? textAsInteger(value) : fallback;
 }
 
 // A value written as a list (text with unquoted commas) is not a string.
-QString OverlaySettings::loadString(const char* property, const QString& fallback) const {
+QString AppSettings::loadString(const char* property, const QString& fallback) const {
     const QVariant value = store_.value(key(property));
     return value.typeId() == QMetaType::QString ? value.toString() : fallback;
 }
 
 // The INI form of a one-element list is that element as plain text, and an
 // empty list reads back as no value at all.
-QStringList OverlaySettings::loadStringList(const char* property, const QStringList& fallback) const {
+QStringList AppSettings::loadStringList(const char* property, const QStringList& fallback) const {
     const QVariant value = store_.value(key(property));
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList();
@@ -162,15 +162,15 @@ QStringList OverlaySettings::loadStringList(const char* property, const QStringL
 }
 
 template <typename T>
-void OverlaySettings::assign(T& field, const T& value, void (OverlaySettings::*changed)(), const char* property,
-                             const QVariant& stored) {
+void AppSettings::assign(T& field, const T& value, void (AppSettings::*changed)(), const char* property,
+                         const QVariant& stored) {
     field = value;
     emit(this->*changed)();
     store_.setValue(key(property), stored);
     store_.sync();
 }
 
-void OverlaySettings::resetToDefaults() {
+void AppSettings::resetToDefaults() {
     setAppearanceDuration(Defaults::appearanceDuration);
     setBgColorHex(Defaults::bgColorHex);
     setBorderColorHex(Defaults::borderColorHex);
@@ -204,102 +204,102 @@ void OverlaySettings::resetToDefaults() {
     setTicTacToeDifficulty(Defaults::ticTacToeDifficulty);
 }
 
-void OverlaySettings::setAppearanceDuration(double value) {
-    assign(appearanceDuration_, value, &OverlaySettings::appearanceDurationChanged, "appearanceDuration", value);
+void AppSettings::setAppearanceDuration(double value) {
+    assign(appearanceDuration_, value, &AppSettings::appearanceDurationChanged, "appearanceDuration", value);
 }
-void OverlaySettings::setBgColorHex(const QString& value) {
-    assign(bgColorHex_, value, &OverlaySettings::bgColorHexChanged, "bgColorHex", value);
+void AppSettings::setBgColorHex(const QString& value) {
+    assign(bgColorHex_, value, &AppSettings::bgColorHexChanged, "bgColorHex", value);
 }
-void OverlaySettings::setBorderColorHex(const QString& value) {
-    assign(borderColorHex_, value, &OverlaySettings::borderColorHexChanged, "borderColorHex", value);
+void AppSettings::setBorderColorHex(const QString& value) {
+    assign(borderColorHex_, value, &AppSettings::borderColorHexChanged, "borderColorHex", value);
 }
-void OverlaySettings::setTextColorHex(const QString& value) {
-    assign(textColorHex_, value, &OverlaySettings::textColorHexChanged, "textColorHex", value);
+void AppSettings::setTextColorHex(const QString& value) {
+    assign(textColorHex_, value, &AppSettings::textColorHexChanged, "textColorHex", value);
 }
-void OverlaySettings::setNotchOffset(double value) {
-    assign(notchOffset_, value, &OverlaySettings::notchOffsetChanged, "notchOffset", value);
+void AppSettings::setNotchOffset(double value) {
+    assign(notchOffset_, value, &AppSettings::notchOffsetChanged, "notchOffset", value);
 }
-void OverlaySettings::setHorizontalOffset(double value) {
-    assign(horizontalOffset_, value, &OverlaySettings::horizontalOffsetChanged, "horizontalOffset", value);
+void AppSettings::setHorizontalOffset(double value) {
+    assign(horizontalOffset_, value, &AppSettings::horizontalOffsetChanged, "horizontalOffset", value);
 }
-void OverlaySettings::setNotchVisualWidth(double value) {
-    assign(notchVisualWidth_, value, &OverlaySettings::notchVisualWidthChanged, "notchVisualWidth", value);
+void AppSettings::setNotchVisualWidth(double value) {
+    assign(notchVisualWidth_, value, &AppSettings::notchVisualWidthChanged, "notchVisualWidth", value);
 }
-void OverlaySettings::setCornerRadius(double value) {
-    assign(cornerRadius_, value, &OverlaySettings::cornerRadiusChanged, "cornerRadius", value);
+void AppSettings::setCornerRadius(double value) {
+    assign(cornerRadius_, value, &AppSettings::cornerRadiusChanged, "cornerRadius", value);
 }
-void OverlaySettings::setBorderWidth(double value) {
-    assign(borderWidth_, value, &OverlaySettings::borderWidthChanged, "borderWidth", value);
+void AppSettings::setBorderWidth(double value) {
+    assign(borderWidth_, value, &AppSettings::borderWidthChanged, "borderWidth", value);
 }
-void OverlaySettings::setTextSpeed(double value) {
-    assign(textSpeed_, value, &OverlaySettings::textSpeedChanged, "textSpeed", value);
+void AppSettings::setTextSpeed(double value) {
+    assign(textSpeed_, value, &AppSettings::textSpeedChanged, "textSpeed", value);
 }
-void OverlaySettings::setSmallMode(bool value) {
-    assign(smallMode_, value, &OverlaySettings::smallModeChanged, "smallMode", value);
+void AppSettings::setSmallMode(bool value) {
+    assign(smallMode_, value, &AppSettings::smallModeChanged, "smallMode", value);
 }
-void OverlaySettings::setSuppressOnMicActive(bool value) {
-    assign(suppressOnMicActive_, value, &OverlaySettings::suppressOnMicActiveChanged, "suppressOnMicActive", value);
+void AppSettings::setSuppressOnMicActive(bool value) {
+    assign(suppressOnMicActive_, value, &AppSettings::suppressOnMicActiveChanged, "suppressOnMicActive", value);
 }
-void OverlaySettings::setSuppressOnCameraActive(bool value) {
-    assign(suppressOnCameraActive_, value, &OverlaySettings::suppressOnCameraActiveChanged, "suppressOnCameraActive",
+void AppSettings::setSuppressOnCameraActive(bool value) {
+    assign(suppressOnCameraActive_, value, &AppSettings::suppressOnCameraActiveChanged, "suppressOnCameraActive",
            value);
 }
-void OverlaySettings::setStartupEnabled(bool value) {
-    assign(startupEnabled_, value, &OverlaySettings::startupEnabledChanged, "startupEnabled", value);
+void AppSettings::setStartupEnabled(bool value) {
+    assign(startupEnabled_, value, &AppSettings::startupEnabledChanged, "startupEnabled", value);
 }
-void OverlaySettings::setStartupName(const QString& value) {
-    assign(startupName_, value, &OverlaySettings::startupNameChanged, "startupName", value);
+void AppSettings::setStartupName(const QString& value) {
+    assign(startupName_, value, &AppSettings::startupNameChanged, "startupName", value);
 }
-void OverlaySettings::setStartupNameColorHex(const QString& value) {
-    assign(startupNameColorHex_, value, &OverlaySettings::startupNameColorHexChanged, "startupNameColorHex", value);
+void AppSettings::setStartupNameColorHex(const QString& value) {
+    assign(startupNameColorHex_, value, &AppSettings::startupNameColorHexChanged, "startupNameColorHex", value);
 }
-void OverlaySettings::setStartupMessage(const QString& value) {
-    assign(startupMessage_, value, &OverlaySettings::startupMessageChanged, "startupMessage", value);
+void AppSettings::setStartupMessage(const QString& value) {
+    assign(startupMessage_, value, &AppSettings::startupMessageChanged, "startupMessage", value);
 }
-void OverlaySettings::setShowDockIcon(bool value) {
-    assign(showDockIcon_, value, &OverlaySettings::showDockIconChanged, "showDockIcon", value);
+void AppSettings::setShowDockIcon(bool value) {
+    assign(showDockIcon_, value, &AppSettings::showDockIconChanged, "showDockIcon", value);
 }
-void OverlaySettings::setShowStatusBarIcon(bool value) {
-    assign(showStatusBarIcon_, value, &OverlaySettings::showStatusBarIconChanged, "showStatusBarIcon", value);
+void AppSettings::setShowStatusBarIcon(bool value) {
+    assign(showStatusBarIcon_, value, &AppSettings::showStatusBarIconChanged, "showStatusBarIcon", value);
 }
-void OverlaySettings::setHasCompletedOnboarding(bool value) {
-    assign(hasCompletedOnboarding_, value, &OverlaySettings::hasCompletedOnboardingChanged, "hasCompletedOnboarding",
+void AppSettings::setHasCompletedOnboarding(bool value) {
+    assign(hasCompletedOnboarding_, value, &AppSettings::hasCompletedOnboardingChanged, "hasCompletedOnboarding",
            value);
 }
-void OverlaySettings::setTalkEndpointURL(const QString& value) {
-    assign(talkEndpointURL_, value, &OverlaySettings::talkEndpointURLChanged, "talkEndpointURL", value);
+void AppSettings::setTalkEndpointURL(const QString& value) {
+    assign(talkEndpointURL_, value, &AppSettings::talkEndpointURLChanged, "talkEndpointURL", value);
 }
-void OverlaySettings::setApiPort(qint64 value) {
-    assign(apiPort_, value, &OverlaySettings::apiPortChanged, "apiPort", value);
+void AppSettings::setApiPort(qint64 value) {
+    assign(apiPort_, value, &AppSettings::apiPortChanged, "apiPort", value);
 }
-void OverlaySettings::setHardDismiss(bool value) {
-    assign(hardDismiss_, value, &OverlaySettings::hardDismissChanged, "hardDismiss", value);
+void AppSettings::setHardDismiss(bool value) {
+    assign(hardDismiss_, value, &AppSettings::hardDismissChanged, "hardDismiss", value);
 }
-void OverlaySettings::setAllowCLIExecution(bool value) {
-    assign(allowCLIExecution_, value, &OverlaySettings::allowCLIExecutionChanged, "allowCLIExecution", value);
+void AppSettings::setAllowCLIExecution(bool value) {
+    assign(allowCLIExecution_, value, &AppSettings::allowCLIExecutionChanged, "allowCLIExecution", value);
 }
-void OverlaySettings::setCliTrustedPrefixes(const QStringList& value) {
-    assign(cliTrustedPrefixes_, value, &OverlaySettings::cliTrustedPrefixesChanged, "cliTrustedPrefixes", value);
+void AppSettings::setCliTrustedPrefixes(const QStringList& value) {
+    assign(cliTrustedPrefixes_, value, &AppSettings::cliTrustedPrefixesChanged, "cliTrustedPrefixes", value);
 }
-void OverlaySettings::setDatasetLogging(bool value) {
-    assign(datasetLogging_, value, &OverlaySettings::datasetLoggingChanged, "datasetLogging", value);
+void AppSettings::setDatasetLogging(bool value) {
+    assign(datasetLogging_, value, &AppSettings::datasetLoggingChanged, "datasetLogging", value);
 }
-void OverlaySettings::setSessionMaxMessages(qint64 value) {
-    assign(sessionMaxMessages_, value, &OverlaySettings::sessionMaxMessagesChanged, "sessionMaxMessages", value);
+void AppSettings::setSessionMaxMessages(qint64 value) {
+    assign(sessionMaxMessages_, value, &AppSettings::sessionMaxMessagesChanged, "sessionMaxMessages", value);
 }
-void OverlaySettings::setSessionMaxAgeDays(qint64 value) {
-    assign(sessionMaxAgeDays_, value, &OverlaySettings::sessionMaxAgeDaysChanged, "sessionMaxAgeDays", value);
+void AppSettings::setSessionMaxAgeDays(qint64 value) {
+    assign(sessionMaxAgeDays_, value, &AppSettings::sessionMaxAgeDaysChanged, "sessionMaxAgeDays", value);
 }
-void OverlaySettings::setTicTacToeDifficulty(TicTacToeDifficulty value) {
-    assign(ticTacToeDifficulty_, value, &OverlaySettings::ticTacToeDifficultyChanged, "ticTacToeDifficulty",
+void AppSettings::setTicTacToeDifficulty(TicTacToeDifficulty value) {
+    assign(ticTacToeDifficulty_, value, &AppSettings::ticTacToeDifficultyChanged, "ticTacToeDifficulty",
            ticTacToeDifficultyRawValue(value));
 }
-void OverlaySettings::setTestName(const QString& value) {
-    assign(testName_, value, &OverlaySettings::testNameChanged, "testName", value);
+void AppSettings::setTestName(const QString& value) {
+    assign(testName_, value, &AppSettings::testNameChanged, "testName", value);
 }
-void OverlaySettings::setTestNameColorHex(const QString& value) {
-    assign(testNameColorHex_, value, &OverlaySettings::testNameColorHexChanged, "testNameColorHex", value);
+void AppSettings::setTestNameColorHex(const QString& value) {
+    assign(testNameColorHex_, value, &AppSettings::testNameColorHexChanged, "testNameColorHex", value);
 }
-void OverlaySettings::setTestMessage(const QString& value) {
-    assign(testMessage_, value, &OverlaySettings::testMessageChanged, "testMessage", value);
+void AppSettings::setTestMessage(const QString& value) {
+    assign(testMessage_, value, &AppSettings::testMessageChanged, "testMessage", value);
 }

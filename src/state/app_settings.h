@@ -13,7 +13,7 @@
 // Defaults live here in code: nothing is written until a value is assigned.
 // Each assignment notifies first and then writes, even when the value is the
 // same. Main thread only; the app makes one instance and hands it around.
-class OverlaySettings : public QObject {
+class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(
         double appearanceDuration READ appearanceDuration WRITE setAppearanceDuration NOTIFY appearanceDurationChanged)
@@ -63,7 +63,7 @@ public:
 
     // Reads the file found through XDG_CONFIG_HOME (else HOME/.config) now,
     // so a test that moves HOME before constructing gets its own file.
-    explicit OverlaySettings(QObject* parent = nullptr);
+    explicit AppSettings(QObject* parent = nullptr);
 
     static QString filePath();
 
@@ -183,8 +183,7 @@ private:
     QStringList loadStringList(const char* property, const QStringList& fallback) const;
 
     template <typename T>
-    void assign(T& field, const T& value, void (OverlaySettings::*changed)(), const char* property,
-                const QVariant& stored);
+    void assign(T& field, const T& value, void (AppSettings::*changed)(), const char* property, const QVariant& stored);
 
     QSettings store_;
 
