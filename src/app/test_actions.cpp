@@ -11,6 +11,7 @@
 #include "state/color.h"
 #include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
+#include "triggers/test_conversation.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -70,8 +71,9 @@ void TestActions::sendTestConversation() {
     }
     printConsoleLine(QStringLiteral("[Test Conversation] Starting conversation between ") + characters[0]->name() +
                      QStringLiteral(" & ") + characters[1]->name());
-    agents_->conversationEngineForTest()->startConversation(
-        characters.mid(0, 2), QString::fromUtf8(testConversationContext), testConversationTurns, testConversationPause);
+    agents_->conversationEngineForTest()->startConversation(characters.mid(0, 2),
+                                                            QString::fromUtf8(TestConversation::context),
+                                                            TestConversation::turns, TestConversation::pauseSeconds);
 }
 
 // Played against the first character, or Zuv in the default accent.

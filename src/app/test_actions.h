@@ -19,10 +19,6 @@ public:
     TestActions(NotchOverlayViewModel* viewModel, AppSettings* settings, CharacterStore* characterStore,
                 GamePresenter* games, PanelInteraction* interaction, AgentRuntime* agents, QObject* parent = nullptr);
 
-    static constexpr const char* testConversationContext = "You just bumped into each other — have a quick, fun chat!";
-    static constexpr int testConversationTurns = 4;
-    static constexpr double testConversationPause = 1.0;
-
     void sendTestPayload();
     void sendTestChat();
     void sendFollowUpChat();

@@ -2,6 +2,7 @@
 
 #include "characters/character.h"
 #include "characters/character_store.h"
+#include "triggers/test_conversation.h"
 #include "ui/character_editor/character_editor_state.h"
 #include "ui/character_editor/editor_card_parts.h"
 #include "ui/kit/form_parts.h"
@@ -21,12 +22,6 @@ namespace {
 
 // A fresh editor starts with this; the text is never stored.
 const char* const kInitialTriggerText = "you felt like saying something \u2014 test trigger";
-
-// The test conversation is the same short chat whatever the character's own
-// conversations say.
-const char* const kConversationContext = "You just bumped into each other \u2014 have a quick, fun chat!";
-constexpr int kConversationTurns = 4;
-constexpr double kConversationPauseSeconds = 1.0;
 
 QLabel* noteLabel(const QString& text) {
     return TextKit::label(text, TextKit::font(10), Tone::tertiary);
@@ -124,6 +119,6 @@ void TestCharacterSection::fireTestConversation() {
     const std::shared_ptr<Character> partner = conversationPartner();
     if (!partner || !triggers_.testConversationTrigger)
         return;
-    triggers_.testConversationTrigger({state_.character(), partner}, QString::fromUtf8(kConversationContext),
-                                      kConversationTurns, kConversationPauseSeconds);
+    triggers_.testConversationTrigger({state_.character(), partner}, QString::fromUtf8(TestConversation::context),
+                                      TestConversation::turns, TestConversation::pauseSeconds);
 }
