@@ -1,7 +1,7 @@
 #include "api/card_fields.h"
 
+#include "api/base64.h"
 #include "api/request_body_decoder.h"
-#include "core/base64.h"
 
 CardFields CardFields::decode(RequestBodyDecoder& decoder) {
     return CardFields{

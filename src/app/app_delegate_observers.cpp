@@ -2,10 +2,10 @@
 // step with the state.
 #include "app/app_delegate.h"
 
-#include "app/message_router.h"
 #include "app/status_bar_controller.h"
-#include "app/test_actions.h"
+#include "panel/message_router.h"
 #include "panel/panel_interaction.h"
+#include "panel/test_actions.h"
 #include "platform/display_configuration_notifier.h"
 #include "platform/sleep_watcher.h"
 #include "platform/update_feed_checker.h"

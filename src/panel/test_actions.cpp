@@ -1,4 +1,4 @@
-#include "app/test_actions.h"
+#include "panel/test_actions.h"
 
 #include "characters/character_store.h"
 #include "core/console_line.h"

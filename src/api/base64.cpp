@@ -1,4 +1,4 @@
-#include "core/base64.h"
+#include "api/base64.h"
 
 std::optional<QByteArray> decodeBase64(const QString& text) {
     if (text.size() % 4 != 0)

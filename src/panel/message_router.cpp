@@ -1,4 +1,4 @@
-#include "app/message_router.h"
+#include "panel/message_router.h"
 
 #include "agent/agent_brain.h"
 #include "characters/character_store.h"
