@@ -47,7 +47,7 @@ public:
 
 // One character with a provider on the fake model service, a real overlay
 // state, a panel that records, and a reader that finishes the cards.
-class ThinkCycle : public ::testing::Test {
+class ThinkCycle : public ::testing::Test, protected AgentWorld {
 protected:
     void SetUp() override {
         KeychainHelper::setStore(secrets);
@@ -86,15 +86,6 @@ protected:
 
     json request(int index) const { return server.requests().at(index).json(); }
 
-    TempHome home;
-    FakeModelServer server;
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    ProviderStore providers;
-    NotchOverlayViewModel viewModel;
-    AppSettings settings;
-    RecordingPanel panel;
-    CardReader reader{viewModel};
-    GameViewModel games;
     std::shared_ptr<Character> character =
         makeCharacter(QStringLiteral("Zuv"), {QStringLiteral("happy"), QStringLiteral("sad")});
     std::shared_ptr<AgentBrain> brain = std::make_shared<AgentBrain>(&providers, &viewModel, &panel, &settings);

@@ -1,15 +1,21 @@
 #pragma once
 
 // What the agent tests share: characters written to a temporary data folder,
-// a panel that records what was asked of it, and a reader that finishes the
-// cards the way the card views do.
+// a panel that records what was asked of it, a reader that finishes the
+// cards the way the card views do, and the world a think cycle runs in.
 
 #include "agent/agent_panel.h"
 #include "characters/character.h"
 #include "core/data_directory.h"
+#include "games/game_view_model.h"
 #include "llm/json_value.h"
+#include "llm/provider_store.h"
 #include "overlay/notch_overlay_view_model.h"
+#include "state/app_settings.h"
+#include "support/fake_model_server.h"
+#include "support/memory_secret_store.h"
 #include "support/png_bytes.h"
+#include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,4 +97,19 @@ public:
 private:
     NotchOverlayViewModel& viewModel_;
     QTimer settle_;
+};
+
+// A temporary home, a fake model server, keys kept in memory, and the
+// overlay, settings, panel and games a brain or an engine is built on.
+// Members in the order they must be made.
+struct AgentWorld {
+    TempHome home;
+    FakeModelServer server;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    ProviderStore providers;
+    NotchOverlayViewModel viewModel;
+    AppSettings settings;
+    RecordingPanel panel;
+    CardReader reader{viewModel};
+    GameViewModel games;
 };

@@ -35,7 +35,7 @@ TriggerEngine::Environment realWaits() {
 
 // Two characters thinking with a model on the fake service, and a runtime
 // over real stores and a real overlay state.
-class AgentRuntimeTest : public ::testing::Test {
+class AgentRuntimeTest : public ::testing::Test, protected AgentWorld {
 protected:
     void SetUp() override {
         KeychainHelper::setStore(secrets);
@@ -77,15 +77,6 @@ protected:
 
     static FakeModelServer::Reply textReply(const QString& text) { return openAIStream({{}, text}); }
 
-    TempHome home;
-    FakeModelServer server;
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    ProviderStore providers;
-    NotchOverlayViewModel viewModel;
-    AppSettings settings;
-    RecordingPanel panel;
-    CardReader reader{viewModel};
-    GameViewModel games;
     std::shared_ptr<Character> ada = makeCharacter(QStringLiteral("Ada"), {QStringLiteral("happy")});
     std::shared_ptr<Character> bo = makeCharacter(QStringLiteral("Bo"), {QStringLiteral("calm")});
     std::unique_ptr<CharacterStore> store;

@@ -81,7 +81,7 @@ private:
 
 // Three characters with a provider on the fake model service, a real overlay
 // state, a panel that records and a reader that finishes the cards.
-class Conversations : public ::testing::Test {
+class Conversations : public ::testing::Test, protected AgentWorld {
 protected:
     void SetUp() override {
         KeychainHelper::setStore(secrets);
@@ -120,15 +120,6 @@ protected:
     std::string userMessage(int index) const { return request(index)["messages"][1]["content"]; }
     bool promptSays(int index, const char* piece) const { return systemPrompt(index).find(piece) != std::string::npos; }
 
-    TempHome home;
-    FakeModelServer server;
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    ProviderStore providers;
-    NotchOverlayViewModel viewModel;
-    AppSettings settings;
-    RecordingPanel panel;
-    CardReader reader{viewModel};
-    GameViewModel games;
     Timeline timeline{viewModel};
     std::shared_ptr<Character> ada = makeCharacter(QStringLiteral("Ada"), {QStringLiteral("happy")});
     std::shared_ptr<Character> bo = makeCharacter(QStringLiteral("Bo"), {QStringLiteral("calm")});
