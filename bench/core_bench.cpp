@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
+
 namespace {
 
 // A message history the size the app keeps: entries shaped like its history
@@ -50,8 +52,9 @@ void loadHistory(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.json"));
     DataFile::save(path, history(static_cast<int>(state.range(0))));
+    // The file is far below any reader's limit; the limit plays no part.
     for (auto _ : state)
-        benchmark::DoNotOptimize(DataFile::load(path));
+        benchmark::DoNotOptimize(DataFile::load(path, std::numeric_limits<qint64>::max()));
 }
 BENCHMARK(loadHistory)->Arg(2000)->Unit(benchmark::kMillisecond);
 
