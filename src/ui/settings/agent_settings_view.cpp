@@ -4,6 +4,7 @@
 #include "state/app_settings.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
+#include "ui/kit/settings_rows.h"
 #include "ui/kit/settings_section.h"
 #include "ui/kit/text_kit.h"
 #include "ui/kit/toggle_switch.h"
@@ -25,16 +26,6 @@ using TextKit::helpLabel;
 using TextKit::titleLabel;
 
 namespace {
-
-// A control at the trailing edge of a row, after its label.
-QWidget* trailingRow(QLabel* label, QWidget* control) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label, 1);
-    layout->addWidget(control);
-    return row;
-}
 
 QWidget* column(QVBoxLayout*& layout, int spacing) {
     auto* widget = new QWidget;
@@ -206,7 +197,7 @@ QWidget* AgentSettingsView::switchRow(const QString& title, Flag flag, SetFlag s
         const QSignalBlocker quiet(toggle);
         toggle->setChecked((settings_->*flag)());
     });
-    return trailingRow(titleLabel(title), toggle);
+    return SettingsRows::labelledLine(titleLabel(title), toggle);
 }
 
 QWidget* AgentSettingsView::numberRow(const QString& title, Number number, SetNumber setNumber, Changed changed) {
@@ -215,7 +206,7 @@ QWidget* AgentSettingsView::numberRow(const QString& title, Number number, SetNu
     field->setValue((settings_->*number)());
     connect(field, &WholeNumberField::committed, settings_, setNumber);
     connect(settings_, changed, field, [this, field, number] { field->setValue((settings_->*number)()); });
-    return trailingRow(TextKit::label(title, TextKit::font(13)), field);
+    return SettingsRows::labelledLine(TextKit::label(title, TextKit::font(13)), field);
 }
 
 // Opening creates nothing: a folder that does not exist yet stays closed.
