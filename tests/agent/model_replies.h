@@ -139,3 +139,8 @@ inline FakeModelServer::Reply anthropicStream(const ScriptedReply& reply) {
     }
     return FakeModelServer::sse(chunks);
 }
+
+// A streamed reply of plain text, no calls.
+inline FakeModelServer::Reply textReply(const QString& text) {
+    return openAIStream({{}, text});
+}

@@ -90,15 +90,6 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
     }
 
-    QStringList models() const {
-        QStringList result;
-        for (const FakeModelServer::Request& request : server.requests())
-            result.append(QString::fromStdString(request.json()["model"].get<std::string>()));
-        return result;
-    }
-
-    static FakeModelServer::Reply textReply(const QString& text) { return openAIStream({{}, text}); }
-
     std::shared_ptr<MemorySecretStore> keys = std::make_shared<MemorySecretStore>();
     TempHome home;
     FakeModelServer server;
@@ -115,7 +106,7 @@ TEST_F(EditorTestButtons, TestNowThinksOnceWithTheTypedContextAndShowsTheReply) 
     server.enqueue(textReply(QStringLiteral("Hi from the test button!")));
     press(QStringLiteral("Test Now"));
     ASSERT_TRUE(server.waitForRequests(1, 5000));
-    EXPECT_EQ(models(), QStringList{QStringLiteral("zuv-model")});
+    EXPECT_EQ(server.requestedModels(), QStringList{QStringLiteral("zuv-model")});
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
               "[SYSTEM TRIGGER: you felt like saying something \u2014 test trigger]\n\nDecide what to do.");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 5000));
@@ -133,7 +124,7 @@ TEST_F(EditorTestButtons, TestConversationRunsFourTurnsWithTheEditedCharacterFir
     EXPECT_TRUE(engine->isConversationActive()) << "the running engine took it";
     ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 60000));
 
-    EXPECT_EQ(models(), QStringList({"zuv-model", "ada-model", "zuv-model", "ada-model"}));
+    EXPECT_EQ(server.requestedModels(), QStringList({"zuv-model", "ada-model", "zuv-model", "ada-model"}));
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_EQ(server.requests().first().json()["messages"][1]["content"],
               "[CONVERSATION START] Context: You just bumped into each other \u2014 have a quick, fun chat!\n\n"

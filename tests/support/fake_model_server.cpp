@@ -35,6 +35,13 @@ FakeModelServer::~FakeModelServer() {
     server_.close();
 }
 
+QStringList FakeModelServer::requestedModels() const {
+    QStringList models;
+    for (const Request& request : requests_)
+        models.append(QString::fromStdString(request.json()["model"].get<std::string>()));
+    return models;
+}
+
 QString FakeModelServer::baseURL() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,8 @@ public:
     QString baseURL() const;
     void enqueue(Reply reply);
     const QList<Request>& requests() const { return requests_; }
+    // The "model" each request named, in the order they came.
+    QStringList requestedModels() const;
     // True once `count` requests have arrived; spins the event loop meanwhile.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
     // Whether the client closed the connection of the reply being streamed.

@@ -68,15 +68,6 @@ protected:
         return QString::fromStdString(server.requests().last().json()["messages"].back()["content"]);
     }
 
-    QStringList models() const {
-        QStringList result;
-        for (const FakeModelServer::Request& request : server.requests())
-            result.append(QString::fromStdString(request.json()["model"].get<std::string>()));
-        return result;
-    }
-
-    static FakeModelServer::Reply textReply(const QString& text) { return openAIStream({{}, text}); }
-
     std::shared_ptr<Character> ada = makeCharacter(QStringLiteral("Ada"), {QStringLiteral("happy")});
     std::shared_ptr<Character> bo = makeCharacter(QStringLiteral("Bo"), {QStringLiteral("calm")});
     std::unique_ptr<CharacterStore> store;
@@ -172,7 +163,7 @@ TEST_F(AgentRuntimeTest, EditorTestsUseTheRunningAgentsOnceStarted) {
     runtime->handleTestConversationTrigger({ada, bo}, QStringLiteral("Editor test."), 2, 0.0);
     EXPECT_TRUE(runtime->conversationEngine()->isConversationActive()) << "the running engine took it";
     ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
-    EXPECT_EQ(models(), QStringList({"bo-model", "ada-model", "bo-model"}));
+    EXPECT_EQ(server.requestedModels(), QStringList({"bo-model", "ada-model", "bo-model"}));
 }
 
 }  // namespace
