@@ -3,22 +3,11 @@
 #include "api/chat_api_request.h"
 #include "api/overlay_api_request.h"
 #include "platform/animated_image_decoder.h"
+#include "support/png_bytes.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
-#include <QImage>
 
 namespace {
-
-QByteArray pngBytes(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const CharacterFace zuv{"Zuv", "#112233", QByteArray("face bytes")};
 
@@ -83,7 +72,7 @@ TEST(CardFieldsTest, ACharacterFillsOnlyWhatTheBodyLeavesOut) {
 }
 
 TEST(CardFieldsTest, ImageDataIsDecodedStrictly) {
-    const QByteArray png = pngBytes({4, 3});
+    const QByteArray png = pngBytes(QSize(4, 3));
     const QString base64 = QString::fromLatin1(png.toBase64());
     const struct {
         QString text;

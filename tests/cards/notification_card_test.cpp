@@ -3,23 +3,13 @@
 #include "cards/card_button.h"
 #include "cards/card_text.h"
 #include "cards/notification_card.h"
+#include "support/png_bytes.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace {
-
-QByteArray pngBytes(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct NotificationCardTest : ::testing::Test {
     CardScene scene;
@@ -33,7 +23,7 @@ struct NotificationCardTest : ::testing::Test {
 TEST_F(NotificationCardTest, OpensAtNotchWidthWidensRevealsAndTypesThenCompletes) {
     scene.settings.setTextSpeed(5);
     OneWayCardRequest request = overlayRequest("Zuv", "Hello");
-    request.imageData = pngBytes(40, 20);
+    request.imageData = pngBytes(QSize(40, 20));
     NotificationCard* card = show(request);
     ASSERT_TRUE(card);
     EXPECT_DOUBLE_EQ(card->cardWidth(), 185);
@@ -131,7 +121,7 @@ TEST_F(NotificationCardTest, ImageDataAloneShowsNoImageArea) {
 // the card reveals it once it is there, no larger than a card shows it.
 TEST_F(NotificationCardTest, ImageDataIsDecodedOffTheMainThread) {
     OneWayCardRequest request = overlayRequest("Zuv", "Big");
-    request.imageData = pngBytes(5700, 5700);
+    request.imageData = pngBytes(QSize(5700, 5700));
     scene.viewModel.apply(request, 5, 0.5);
     std::optional<bool> decodedWhenTheLoopCameBack;
     QMetaObject::invokeMethod(
