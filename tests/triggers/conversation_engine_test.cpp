@@ -111,9 +111,9 @@ protected:
         config.save(character.directoryURL());
     }
 
-    bool converse(QList<std::shared_ptr<Character>> participants, qint64 turns, double pause, int timeoutMs = 30000) {
+    bool converse(QList<std::shared_ptr<Character>> participants, qint64 turns, double pause) {
         engine->startConversation(std::move(participants), QStringLiteral("At the beach."), turns, pause);
-        return waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, timeoutMs);
+        return waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 30000);
     }
 
     json request(int index) const { return server.requests().at(index).json(); }
@@ -269,12 +269,15 @@ TEST_F(Conversations, SpeakerWithoutProviderIsSkippedWithoutPause) {
 }
 
 // end_conversation with a last word shows it at once and ends the
-// conversation after that turn, with no pause and no further call.
+// conversation after that turn, with no pause and no further call. The
+// pause is three times what the last card holds its turn, so a pause waited
+// after it shows however slow the machine.
 TEST_F(Conversations, EndConversationEndsAfterItsTurn) {
+    constexpr double pauseSeconds = 5;
     server.enqueue(openAIStream(reply("happy", "Hi Bo.")));
     server.enqueue(openAIStream(text("")));
     server.enqueue(openAIStream(toolCall("end_conversation", {{"message", "Bye, Ada."}})));
-    ASSERT_TRUE(converse({ada, bo}, 6, 30, 60000));
+    ASSERT_TRUE(converse({ada, bo}, 6, pauseSeconds));
 
     ASSERT_EQ(server.requests().size(), 3);
     ASSERT_TRUE(viewModel.notification()->currentCard().has_value());
@@ -283,7 +286,7 @@ TEST_F(Conversations, EndConversationEndsAfterItsTurn) {
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("Bye, Ada."));
     EXPECT_LT(timeline.at(QStringLiteral("🎭 Conversation ended: Ada, Bo")) -
                   timeline.at(QStringLiteral("card Bo: Bye, Ada.")),
-              10000);
+              pauseSeconds * 1000);
 }
 
 struct FallbackCase {
