@@ -2,7 +2,11 @@
 BUILD_RUN   ?= build-run
 BUILD_TEST  ?= build
 BUILD_BENCH ?= build-bench
-CONFIGURE   := cmake -G Ninja -S .
+# One translation unit per source folder: its headers are parsed once, not
+# once per file. `make test UNITY=OFF` builds file by file, as an editor's
+# incremental builds want.
+UNITY       ?= ON
+CONFIGURE   := cmake -G Ninja -S . -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
 
 .PHONY: run test bench app install clean
 

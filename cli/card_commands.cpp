@@ -16,8 +16,6 @@ namespace {
 
 using FlagKey = std::pair<const char*, const char*>;
 
-constexpr const char* kCheckMark = "✓";
-
 // Keys shared by the notification and the question card.
 constexpr FlagKey kCardFlagKeys[] = {
     {"name", "name"},
@@ -99,7 +97,7 @@ void cmdNotify(const ZuvClient& client, const Args& args) {
                                                       "[--color HEX] [--accent HEX]")}};
     addPresentFlags(body, args, kCardFlagKeys);
     if (handleReply(client.post("/overlay", body), args)) {
-        out(style(kCheckMark, C::green) + " notification sent");
+        outDone(" notification sent");
     }
 }
 
@@ -131,7 +129,7 @@ void cmdSay(const ZuvClient& client, const Args& args) {
     };
     addPresentFlags(body, args, kSayFlagKeys);
     if (handleReply(client.post("/overlay", body), args)) {
-        out(style(kCheckMark, C::green) + " message sent");
+        outDone(" message sent");
     }
 }
 

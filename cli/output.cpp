@@ -47,6 +47,10 @@ void out(std::string_view text) {
     std::fputc('\n', stdout);
 }
 
+void outDone(std::string_view text) {
+    out(style("✓", C::green) + std::string(text));
+}
+
 void outError(std::string_view text) {
     writeLineToStandardError("", text);
 }

@@ -33,6 +33,9 @@ std::string style(std::string_view text, Codes... codes) {
 // The text and a newline on standard output.
 void out(std::string_view text);
 
+// A green check mark, then the text, on standard output.
+void outDone(std::string_view text);
+
 // The text and a newline on standard error, without prefix or colour.
 void outError(std::string_view text);
 

@@ -15,7 +15,6 @@ namespace {
 constexpr double kQuickRequestTimeoutSeconds = 5.0;
 
 constexpr const char* kBullet = "●";
-constexpr const char* kCheckMark = "✓";
 constexpr const char* kDefaultAccent = "#7FD6FF";
 
 [[noreturn]] void dieWithStatus(const HttpResult& reply) {
@@ -31,7 +30,7 @@ void postAndConfirm(const ZuvClient& client, const Args& args, const char* path,
         out(reply.body);
         return;
     }
-    out(style(kCheckMark, C::green) + confirmation);
+    outDone(confirmation);
 }
 
 bool isArrayOfObjects(const nlohmann::json& value) {

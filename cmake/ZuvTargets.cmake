@@ -3,6 +3,11 @@
 function(zuv_warnings target)
   # A header that cannot be used precompiled is compiled as text instead.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=invalid-pch)
+  # Several files share one translation unit in a unity build, so GCC takes
+  # a coroutine frame holding a file-local type for a type seen in a header.
+  if(CMAKE_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # Headers nearly every file includes, compiled once per library: Qt's
@@ -24,6 +29,11 @@ function(zuv_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   zuv_warnings(${name})
+  # A unity build parses a folder's headers once anyway; a precompiled
+  # header would cost more to build than it saves.
+  if(CMAKE_UNITY_BUILD)
+    return()
+  endif()
   set(gui_libs ${L_LIBS})
   list(REMOVE_ITEM gui_libs ${ZUV_CORE_ONLY_LIBS})
   if(gui_libs)
@@ -78,13 +88,16 @@ function(zuv_folder_tests)
     zuv_test_filter(filter ${test})
     list(APPEND filters ${filter})
     add_test(NAME ${stem} COMMAND ${program} --gtest_filter=${filter})
+    set_tests_properties(${stem} PROPERTIES TIMEOUT 300)
     if(stem MATCHES "_x11_test$")
       set(platform xcb)
+      # Keys, focus and grabs belong to the one virtual X server: its tests
+      # take turns, while the offscreen ones run beside them.
+      set_tests_properties(${stem} PROPERTIES RESOURCE_LOCK virtual_x_server)
     else()
       set(platform offscreen)
     endif()
     set_tests_properties(${stem} PROPERTIES
-      TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZUV_BUILD_DIR=${CMAKE_BINARY_DIR};ZUV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
   # A test that no file's filter picks would never run: the build fails on it.

@@ -1,6 +1,7 @@
 #include "agent/agent_brain.h"
 
 #include "agent/agent_loop.h"
+#include "agent/brain_log.h"
 #include "agent/character_session.h"
 #include "agent/conversation_activity.h"
 #include "agent/dataset_logger.h"
@@ -24,7 +25,6 @@
 #include "llm/llm_image_media_type.h"
 #include "llm/usage_tracker.h"
 #include "state/app_settings.h"
-#include "state/in_app_log.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -33,8 +33,6 @@
 Q_LOGGING_CATEGORY(lcAgentBrain, "com.zuv-notch-ui.AgentBrain")
 
 namespace {
-
-const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 // Frees the interaction lock on every way out of a cycle.
 struct LockRelease {
@@ -73,13 +71,13 @@ QCoro::Task<ThinkOutcome> AgentBrain::think(std::shared_ptr<Character> character
     const std::shared_ptr<const ConversationActivity> conversation = conversationEngine.lock();
     if (conversation && conversation->isConversationActive()) {
         qCInfo(lcAgentBrain, "Skipping think — a conversation is in progress.");
-        logForUser(LogEntry::Level::warning,
-                   QStringLiteral("Skipping think for %1 — conversation in progress").arg(character->name()));
+        brainLog(LogEntry::Level::warning,
+                 QStringLiteral("Skipping think for %1 — conversation in progress").arg(character->name()));
         co_return ThinkOutcome::busy;
     }
     if (!InteractionLock::shared().tryAcquire()) {
         qCInfo(lcAgentBrain, "Skipping think — another interaction is in progress.");
-        logForUser(LogEntry::Level::warning, QStringLiteral("Skipping think — another interaction is in progress"));
+        brainLog(LogEntry::Level::warning, QStringLiteral("Skipping think — another interaction is in progress"));
         co_return ThinkOutcome::busy;
     }
     const LockRelease release;
@@ -93,8 +91,7 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
         co_await LLMClientResolver::resolve(name, character->directoryURL(), providerStore_);
     if (!resolved) {
         qCCritical(lcAgentBrain, "Skipping think for %s — no provider configured.", qPrintable(name));
-        logForUser(LogEntry::Level::warning,
-                   QStringLiteral("Skipping think for %1 — no provider configured").arg(name));
+        brainLog(LogEntry::Level::warning, QStringLiteral("Skipping think for %1 — no provider configured").arg(name));
         co_return ThinkOutcome::noProvider;
     }
     ZuvAppMigration::runIfNeeded();
@@ -111,15 +108,15 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
 
     if (!images.isEmpty()) {
         qCInfo(lcAgentBrain, "Including %ld image(s) in user message.", long(images.size()));
-        logForUser(LogEntry::Level::info, QStringLiteral("📷 %1 image(s) attached to message").arg(images.size()));
+        brainLog(LogEntry::Level::info, QStringLiteral("📷 %1 image(s) attached to message").arg(images.size()));
     }
     QList<LLMMessage> initialMessages = session->toLLMMessages();
     const qsizetype historyCount = initialMessages.size();
     initialMessages.append(triggerMessage(triggerContext, images));
     qCInfo(lcAgentBrain, "Starting think loop for %s — trigger: %s — session: %ld message(s)", qPrintable(name),
            qPrintable(triggerContext), long(historyCount));
-    logForUser(LogEntry::Level::info, QStringLiteral("⚡ Think start: %1 — %2 (%3 session msgs)")
-                                          .arg(name, triggerContext, QString::number(historyCount)));
+    brainLog(LogEntry::Level::info, QStringLiteral("⚡ Think start: %1 — %2 (%3 session msgs)")
+                                        .arg(name, triggerContext, QString::number(historyCount)));
 
     const QString provider = LLMClientResolver::providerLabel(character->directoryURL(), *providerStore_);
     const QString systemPrompt =
@@ -145,21 +142,21 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
         result = co_await AgentLoop::run(config, initialMessages, onEvent);
     } catch (const std::exception& error) {
         qCCritical(lcAgentBrain, "Think loop error for %s: %s", qPrintable(name), qPrintable(describe(error)));
-        logForUser(LogEntry::Level::error, QStringLiteral("Think error (%1): %2").arg(name, describe(error)));
+        brainLog(LogEntry::Level::error, QStringLiteral("Think error (%1): %2").arg(name, describe(error)));
         co_return ThinkOutcome::failed;
     }
 
     const QString finalText = result.finalText.value_or(QString()).trimmed();
     if (graphemeCount(finalText) >= minimumFallbackLength) {
         qCInfo(lcAgentBrain, "Fallback: displaying text-only response as overlay.");
-        logForUser(LogEntry::Level::info, QStringLiteral("📢 Fallback overlay for ") + name);
+        brainLog(LogEntry::Level::info, QStringLiteral("📢 Fallback overlay for ") + name);
         const JSONObject arguments{{QStringLiteral("message"), JSONValue(finalText)},
                                    {QStringLiteral("face"), JSONValue(character->resolvedDefaultFace())}};
         co_await tools.sendOverlay->execute(arguments);
     }
     if (result.terminated) {
         qCInfo(lcAgentBrain, "Hard dismiss — think loop terminated for %s.", qPrintable(name));
-        logForUser(LogEntry::Level::info, QStringLiteral("🛑 Hard dismiss — think aborted for ") + name);
+        brainLog(LogEntry::Level::info, QStringLiteral("🛑 Hard dismiss — think aborted for ") + name);
     }
 
     session->appendMessages(result.messages.mid(historyCount));
@@ -174,7 +171,7 @@ QCoro::Task<ThinkOutcome> AgentBrain::runCycle(std::shared_ptr<Character> charac
         DatasetLogger::log(name, systemPrompt, result.messages, triggerContext, resolved->model, provider);
 
     qCInfo(lcAgentBrain, "Think cycle finished for %s.", qPrintable(name));
-    logForUser(LogEntry::Level::info, QStringLiteral("✅ Think finished: ") + name);
+    brainLog(LogEntry::Level::info, QStringLiteral("✅ Think finished: ") + name);
     co_return ThinkOutcome::finished;
 }
 

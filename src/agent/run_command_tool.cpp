@@ -2,6 +2,7 @@
 
 #include "agent/agent_brain.h"
 #include "agent/agent_panel.h"
+#include "agent/brain_log.h"
 #include "agent/character_cards.h"
 #include "agent/tool_arguments.h"
 #include "characters/character.h"
@@ -9,7 +10,6 @@
 #include "core/text.h"
 #include "overlay/notch_overlay_view_model.h"
 #include "state/app_settings.h"
-#include "state/in_app_log.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -48,8 +48,6 @@ LLMToolParameters commandParameters() {
     parameters.required = {QStringLiteral("command")};
     return parameters;
 }
-
-const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 QString home() {
     const QString fromEnvironment = qEnvironmentVariable("HOME");
@@ -293,11 +291,11 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     // forge log lines.
     const QString logged = escapedForDisplay(*command);
     qCInfo(lcAgentBrain, "run_command requested: %s", qPrintable(logged));
-    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Command requested: ") + logged);
+    brainLog(LogEntry::Level::info, QStringLiteral("🖥 Command requested: ") + logged);
 
     if (isCommandTrusted(*command, settings_->cliTrustedPrefixes())) {
         qCInfo(lcAgentBrain, "Command auto-allowed by trusted prefix.");
-        logForUser(LogEntry::Level::info, QStringLiteral("🖥 Auto-allowed (trusted prefix): ") + logged);
+        brainLog(LogEntry::Level::info, QStringLiteral("🖥 Auto-allowed (trusted prefix): ") + logged);
     } else {
         const std::optional<QString> prefix = trustablePrefix(*command);
         const QString cardText = approvalText(*command, directoryArgument.value_or(QStringLiteral("~")), prefix);
@@ -317,18 +315,18 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
         const bool always = prefix && answer == approveAlways;
         if (answer != approveOnce && !always) {
             qCInfo(lcAgentBrain, "User denied command execution.");
-            logForUser(LogEntry::Level::info, QStringLiteral("🖥 Command denied by user"));
+            brainLog(LogEntry::Level::info, QStringLiteral("🖥 Command denied by user"));
             co_return AgentToolResult{QStringLiteral("User denied command execution.")};
         }
         if (always && !settings_->cliTrustedPrefixes().contains(*prefix)) {
             settings_->setCliTrustedPrefixes(settings_->cliTrustedPrefixes() << *prefix);
             qCInfo(lcAgentBrain, "Auto-trusted prefix: %s", qPrintable(*prefix));
-            logForUser(LogEntry::Level::info, QStringLiteral("🖥 Auto-trusted prefix: ") + *prefix);
+            brainLog(LogEntry::Level::info, QStringLiteral("🖥 Auto-trusted prefix: ") + *prefix);
         }
     }
 
     qCInfo(lcAgentBrain, "Executing command: %s", qPrintable(logged));
-    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Executing: ") + logged);
+    brainLog(LogEntry::Level::info, QStringLiteral("🖥 Executing: ") + logged);
     ChildProcessRequest request;
     request.program = shell;
     request.arguments = {QStringLiteral("-l"), QStringLiteral("-c"), *command};
@@ -339,7 +337,7 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     if (result.launchError) {
         const QString text = QStringLiteral("Failed to launch command: ") + *result.launchError;
         qCCritical(lcAgentBrain, "%s", qPrintable(text));
-        logForUser(LogEntry::Level::error, QStringLiteral("🖥 ") + text);
+        brainLog(LogEntry::Level::error, QStringLiteral("🖥 ") + text);
         co_return AgentToolResult{text, true};
     }
 
@@ -359,7 +357,7 @@ QCoro::Task<AgentToolResult> RunCommandTool::execute(JSONObject arguments) {
     const QString errorLength = lengthText(errors, outcome.droppedError);
     qCInfo(lcAgentBrain, "Command finished — exit %d, stdout %s bytes, stderr %s bytes", outcome.exitCode,
            qPrintable(outputLength), qPrintable(errorLength));
-    logForUser(LogEntry::Level::info, QStringLiteral("🖥 Exit %1 — stdout %2B, stderr %3B")
-                                          .arg(QString::number(outcome.exitCode), outputLength, errorLength));
+    brainLog(LogEntry::Level::info, QStringLiteral("🖥 Exit %1 — stdout %2B, stderr %3B")
+                                        .arg(QString::number(outcome.exitCode), outputLength, errorLength));
     co_return AgentToolResult{text};
 }

@@ -1,12 +1,12 @@
 #include "agent/think_cycle_events.h"
 
 #include "agent/agent_brain.h"
+#include "agent/brain_log.h"
 #include "agent/send_overlay_tool.h"
 #include "characters/character.h"
 #include "core/text.h"
 #include "llm/usage_tracker.h"
 #include "overlay/notch_overlay_view_model.h"
-#include "state/in_app_log.h"
 
 #include <QLoggingCategory>
 
@@ -16,8 +16,6 @@ const QString sendOverlayName = QStringLiteral("send_overlay");
 const QString sendChatName = QStringLiteral("send_chat");
 constexpr qsizetype loggedResultLength = 120;
 constexpr qsizetype progressStep = 50;
-
-const InAppLog logForUser(QStringLiteral("AgentBrain"));
 
 }  // namespace
 
@@ -37,15 +35,15 @@ void ThinkCycleEvents::handle(const AgentEvent& event) {
         UsageTracker::shared()->record(character_->name(), provider_, model_, end->response.usage.inputTokens,
                                        end->response.usage.outputTokens);
     } else if (const auto* start = event.get<AgentEvent::ToolExecutionStart>()) {
-        logForUser(LogEntry::Level::debug, QStringLiteral("🔧 Tool call: ") + start->toolName);
+        brainLog(LogEntry::Level::debug, QStringLiteral("🔧 Tool call: ") + start->toolName);
         if (start->toolName == sendOverlayName)
             sendOverlay_->setExecutingCall(start->toolCallId);
     } else if (const auto* done = event.get<AgentEvent::ToolExecutionEnd>()) {
         // Results can hold command output: the system log gets their size only.
         qCInfo(lcAgentBrain, "Tool %s result: %ld chars", qPrintable(done->toolName),
                long(graphemeCount(done->result)));
-        logForUser(LogEntry::Level::debug, QStringLiteral("↩ ") + done->toolName + QStringLiteral(" → ") +
-                                               leftGraphemes(done->result, loggedResultLength));
+        brainLog(LogEntry::Level::debug, QStringLiteral("↩ ") + done->toolName + QStringLiteral(" → ") +
+                                             leftGraphemes(done->result, loggedResultLength));
         sendOverlay_->setExecutingCall(std::nullopt);
     } else if (const auto* delta = event.get<AgentEvent::StreamDelta>()) {
         streamed(delta->event);
@@ -55,7 +53,7 @@ void ThinkCycleEvents::handle(const AgentEvent& event) {
 void ThinkCycleEvents::streamed(const LLMStreamEvent& event) {
     const QString& name = character_->name();
     if (event.is<LLMStreamEvent::Start>()) {
-        logForUser(LogEntry::Level::info, QStringLiteral("📡 Streaming started for ") + name);
+        brainLog(LogEntry::Level::info, QStringLiteral("📡 Streaming started for ") + name);
     } else if (const auto* start = event.get<LLMStreamEvent::ToolCallStart>()) {
         toolCallStarted(*start);
     } else if (const auto* delta = event.get<LLMStreamEvent::ToolCallDelta>()) {
@@ -64,16 +62,15 @@ void ThinkCycleEvents::streamed(const LLMStreamEvent& event) {
         streamingToolName_.reset();
         parser_.reset();
     } else if (event.is<LLMStreamEvent::Done>()) {
-        logForUser(LogEntry::Level::info,
-                   QStringLiteral("📡 Streaming complete for %1 (cardPreShown=%2)")
-                       .arg(name, cardShown_ ? QStringLiteral("true") : QStringLiteral("false")));
+        brainLog(LogEntry::Level::info, QStringLiteral("📡 Streaming complete for %1 (cardPreShown=%2)")
+                                            .arg(name, cardShown_ ? QStringLiteral("true") : QStringLiteral("false")));
     } else if (const auto* error = event.get<LLMStreamEvent::Error>()) {
-        logForUser(LogEntry::Level::warning, QStringLiteral("📡 Stream error: ") + error->message);
+        brainLog(LogEntry::Level::warning, QStringLiteral("📡 Stream error: ") + error->message);
     }
 }
 
 void ThinkCycleEvents::toolCallStarted(const LLMStreamEvent::ToolCallStart& start) {
-    logForUser(LogEntry::Level::debug, QStringLiteral("📡 Stream: toolCallStart → ") + start.name);
+    brainLog(LogEntry::Level::debug, QStringLiteral("📡 Stream: toolCallStart → ") + start.name);
     streamingToolName_ = start.name;
     streamingCallId_ = start.id;
     parser_.reset();
@@ -92,17 +89,17 @@ void ThinkCycleEvents::toolCallDelta(const LLMStreamEvent::ToolCallDelta& delta)
     const qsizetype deltaCharacters = graphemeCount(delta.argumentsDelta);
     streamedCharacters_ += deltaCharacters;
     if (streamedCharacters_ % progressStep < deltaCharacters)
-        logForUser(LogEntry::Level::debug,
-                   QStringLiteral("📡 Stream: %1 chars accumulated, face=%2")
-                       .arg(QString::number(streamedCharacters_), parsed.face.value_or(QStringLiteral("nil"))));
+        brainLog(LogEntry::Level::debug,
+                 QStringLiteral("📡 Stream: %1 chars accumulated, face=%2")
+                     .arg(QString::number(streamedCharacters_), parsed.face.value_or(QStringLiteral("nil"))));
 
     if (parsed.face && !cardShown_) {
         cardShown_ = true;
         sendOverlay_->showEarly(streamingCallId_, *parsed.face, parsed.message.value_or(QString()));
         qCInfo(lcAgentBrain, "Streaming: pre-showed card with face '%s' for %s", qPrintable(*parsed.face),
                qPrintable(character_->name()));
-        logForUser(LogEntry::Level::info,
-                   QStringLiteral("⚡ Streaming: face '%1' detected → card shown early").arg(*parsed.face));
+        brainLog(LogEntry::Level::info,
+                 QStringLiteral("⚡ Streaming: face '%1' detected → card shown early").arg(*parsed.face));
         return;
     }
     // Text streams only into the card this call opened, never into a card

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr QByteArrayView lineEnd("\r\n");
-constexpr QByteArrayView headEnd("\r\n\r\n");
-
 bool isPort(QByteArrayView text) {
     if (text.isEmpty() || text.size() > 5)
         return false;
@@ -18,14 +15,14 @@ bool isPort(QByteArrayView text) {
 }
 
 void collectHeaders(QByteArrayView head, HTTPRequest& request) {
-    const qsizetype firstLineEnd = head.indexOf(lineEnd);
+    const qsizetype firstLineEnd = head.indexOf(HTTPRequest::lineEnd);
     if (firstLineEnd < 0)
         return;
-    head = head.sliced(firstLineEnd + lineEnd.size());
+    head = head.sliced(firstLineEnd + HTTPRequest::lineEnd.size());
     while (!head.isEmpty()) {
-        const qsizetype end = head.indexOf(lineEnd);
+        const qsizetype end = head.indexOf(HTTPRequest::lineEnd);
         const QByteArrayView line = end < 0 ? head : head.first(end);
-        head = end < 0 ? QByteArrayView() : head.sliced(end + lineEnd.size());
+        head = end < 0 ? QByteArrayView() : head.sliced(end + HTTPRequest::lineEnd.size());
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
@@ -43,9 +40,9 @@ void collectHeaders(QByteArrayView head, HTTPRequest& request) {
 std::variant<HTTPRequest, HTTPRequest::Error> HTTPRequest::parse(const QByteArray& data) {
     if (!QByteArrayView(data).isValidUtf8())
         return Error::invalidRequest;
-    const qsizetype end = data.indexOf(headEnd);
+    const qsizetype end = data.indexOf(HTTPRequest::headEnd);
     const QByteArrayView head = end < 0 ? QByteArrayView(data) : QByteArrayView(data).first(end);
-    const qsizetype requestLineEnd = head.indexOf(lineEnd);
+    const qsizetype requestLineEnd = head.indexOf(HTTPRequest::lineEnd);
     const QString requestLine = QString::fromUtf8(requestLineEnd < 0 ? head : head.first(requestLineEnd));
     // Several spaces count as one; tabs are part of a word.
     const QStringList words = requestLine.split(u' ', Qt::SkipEmptyParts);
@@ -57,7 +54,7 @@ std::variant<HTTPRequest, HTTPRequest::Error> HTTPRequest::parse(const QByteArra
     request.path = words[1];
     collectHeaders(head, request);
     if (end >= 0)
-        request.body = data.sliced(end + headEnd.size());
+        request.body = data.sliced(end + HTTPRequest::headEnd.size());
     return request;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,10 @@ struct HTTPRequest {
     QList<QByteArray> hosts;
     QList<QByteArray> origins;
     QByteArray body;
+
+    // What ends a line of the head, and the head itself.
+    static constexpr QByteArrayView lineEnd{"\r\n"};
+    static constexpr QByteArrayView headEnd{"\r\n\r\n"};
 
     // Everything after the first blank line is the body; a request without a
     // blank line is all head.

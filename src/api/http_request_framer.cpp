@@ -1,14 +1,13 @@
 #include "api/http_request_framer.h"
 
+#include "api/http_request.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
 using State = HTTPRequestFramer::State;
-
-constexpr QByteArrayView headEnd("\r\n\r\n");
-constexpr QByteArrayView lineEnd("\r\n");
 
 QByteArrayView trimmedBlanks(QByteArrayView text) {
     while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
@@ -84,12 +83,12 @@ bool readFieldLine(QByteArrayView line, BodyFraming& framing) {
 
 // The head without its blank line: the request line, then the header lines.
 HTTPRequestFramer::HeaderInfo readHead(QByteArrayView head) {
-    qsizetype end = head.indexOf(lineEnd);
+    qsizetype end = head.indexOf(HTTPRequest::lineEnd);
     bool readable = !hasStrayLineBreak(end < 0 ? head : head.first(end));
     BodyFraming framing;
     while (readable && end >= 0) {
-        head = head.sliced(end + lineEnd.size());
-        end = head.indexOf(lineEnd);
+        head = head.sliced(end + HTTPRequest::lineEnd.size());
+        end = head.indexOf(HTTPRequest::lineEnd);
         readable = readFieldLine(end < 0 ? head : head.first(end), framing);
     }
     HTTPRequestFramer::HeaderInfo info;
@@ -110,7 +109,7 @@ HTTPRequestFramer::HTTPRequestFramer(qsizetype maxRequestSize) : maxRequestSize_
 HTTPRequestFramer::State HTTPRequestFramer::append(QByteArrayView chunk) {
     if (state_ != State::incomplete)
         return state_;
-    const qsizetype searchFrom = qMax<qsizetype>(0, data_.size() - (headEnd.size() - 1));
+    const qsizetype searchFrom = qMax<qsizetype>(0, data_.size() - (HTTPRequest::headEnd.size() - 1));
     data_.append(chunk);
     if (!header_) {
         header_ = findHeader(data_, searchFrom);
@@ -144,10 +143,10 @@ QByteArray HTTPRequestFramer::request() const {
 }
 
 std::optional<HTTPRequestFramer::HeaderInfo> HTTPRequestFramer::findHeader(QByteArrayView data, qsizetype searchFrom) {
-    const qsizetype end = data.indexOf(headEnd, searchFrom);
+    const qsizetype end = data.indexOf(HTTPRequest::headEnd, searchFrom);
     if (end < 0)
         return std::nullopt;
     HeaderInfo info = readHead(data.first(end));
-    info.bodyStartOffset = end + headEnd.size();
+    info.bodyStartOffset = end + HTTPRequest::headEnd.size();
     return info;
 }

@@ -15,12 +15,12 @@
 #include <QPainter>
 
 namespace {
-constexpr double sidePadding = 24;
-constexpr double topPadding = 26;
-constexpr double bottomPadding = 18;
-constexpr double spacing = 10;
+constexpr double composeSidePadding = 24;
+constexpr double composeTopPadding = 26;
+constexpr double composeBottomPadding = 18;
+constexpr double composeSpacing = 10;
 constexpr double minimizeHeight = 32;
-constexpr int focusDelayMs = 150;
+constexpr int composeFocusDelayMs = 150;
 }  // namespace
 
 ComposeNotchCard::ComposeNotchCard(AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
@@ -48,7 +48,7 @@ ComposeNotchCard::ComposeNotchCard(AppSettings* settings, NotchOverlayViewModel*
         update();
     });
     input_->watchPastes();
-    input_->focusSoon(focusDelayMs);
+    input_->focusSoon(composeFocusDelayMs);
     relayout();
 }
 
@@ -77,19 +77,19 @@ void ComposeNotchCard::submit() {
 }
 
 void ComposeNotchCard::relayout() {
-    const double width = layoutWidth - 2 * sidePadding;
-    double y = spacerHeight() + topPadding;
+    const double width = layoutWidth - 2 * composeSidePadding;
+    double y = spacerHeight() + composeTopPadding;
     headerRect_ = QRectF();
     if (!characterName_.isEmpty()) {
         const double height = QFontMetricsF(PixelFont::font(headerFontSize())).height();
-        headerRect_ = QRectF(sidePadding, y, width, height);
-        y += height + spacing;
+        headerRect_ = QRectF(composeSidePadding, y, width, height);
+        y += height + composeSpacing;
     }
     const double rowHeight = input_->layoutHeight();
-    input_->place(QRectF(sidePadding, y, width, rowHeight));
-    y += rowHeight + spacing;
-    minimize_->setLayoutGeometry(QRectF(sidePadding, y, width, minimizeHeight));
-    y += minimizeHeight + bottomPadding;
+    input_->place(QRectF(composeSidePadding, y, width, rowHeight));
+    y += rowHeight + composeSpacing;
+    minimize_->setLayoutGeometry(QRectF(composeSidePadding, y, width, minimizeHeight));
+    y += minimizeHeight + composeBottomPadding;
     setLayoutSize(QSizeF(layoutWidth, y));
 }
 

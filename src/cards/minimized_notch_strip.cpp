@@ -12,7 +12,7 @@ namespace {
 constexpr double minimumStripWidth = 120;
 constexpr double buttonWidth = 80;
 constexpr double buttonHeight = 32;
-constexpr double bottomPadding = 12;
+constexpr double stripBottomPadding = 12;
 }  // namespace
 
 MinimizedNotchStrip::MinimizedNotchStrip(AppSettings* settings, NotchOverlayViewModel* viewModel, double scale,
@@ -35,5 +35,5 @@ void MinimizedNotchStrip::relayout() {
     const double width = std::max(minimumStripWidth, settings_->notchVisualWidth()) / scale();
     const double top = spacerHeight();
     expand_->setLayoutGeometry(QRectF((width - buttonWidth) / 2, top, buttonWidth, buttonHeight));
-    setLayoutSize(QSizeF(width, top + buttonHeight + bottomPadding));
+    setLayoutSize(QSizeF(width, top + buttonHeight + stripBottomPadding));
 }

@@ -18,6 +18,7 @@
 Q_LOGGING_CATEGORY(lcCharacter, "com.zuv-notch-ui.Character")
 
 const QString Character::fallbackFaceName = QStringLiteral("default");
+const QString Character::facesFolder = QStringLiteral("faces");
 const QStringList Character::faceExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                                QStringLiteral("webp"), QStringLiteral("gif")};
 
@@ -30,7 +31,6 @@ const QString personalityFile = QStringLiteral("personality.md");
 constexpr qint64 personalityMaxBytes = 16 * mebibyte;
 const QString accentFile = QStringLiteral("accent.txt");
 constexpr qint64 accentMaxBytes = 1 * mebibyte;
-const QString facesFolder = QStringLiteral("faces");
 const QString memoriesFile = QStringLiteral("memories.md");
 constexpr qint64 memoriesMaxBytes = 16 * mebibyte;
 

@@ -36,6 +36,8 @@ public:
     };
 
     static const QString fallbackFaceName;
+    // The folder of face images inside a character's folder.
+    static const QString facesFolder;
     // Tried in this order wherever a face file is looked for.
     static const QStringList faceExtensions;
 

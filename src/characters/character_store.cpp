@@ -22,10 +22,8 @@ const QSet<QString> CharacterStore::seedCharacterNames = {QStringLiteral("Zuv")}
 
 namespace {
 
-const QString facesFolder = QStringLiteral("faces");
 constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions privateFolder = privateFile | QFileDevice::ExeOwner;
-constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 const InAppLog logInAppError(QStringLiteral("CharacterStore"), LogEntry::Level::error);
 
@@ -43,11 +41,6 @@ QString listingError(const QString& folder) {
     if (!info.isReadable() || !info.isExecutable())
         return QStringLiteral("Permission denied");
     return {};
-}
-
-bool existsOrDangling(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // Moves the folder into a fresh hidden folder beside it before removing it,
@@ -86,7 +79,7 @@ bool copyTree(const QString& source, const QString& target, QString* error) {
         return false;
     }
     const QDir sourceDir(source);
-    for (const QString& name : sourceDir.entryList(everyEntry, QDir::Name)) {
+    for (const QString& name : sourceDir.entryList(DataDirectory::everyEntry, QDir::Name)) {
         if (!copyTree(sourceDir.filePath(name), QDir(target).filePath(name), error))
             return false;
     }
@@ -136,7 +129,7 @@ void CharacterStore::seedDefaultsIfNeeded() {
             << QStringLiteral("Failed to list characters directory for seeding: %1").arg(error);
         return;
     }
-    const QStringList present = QDir(baseDirectory_).entryList(everyEntry);
+    const QStringList present = QDir(baseDirectory_).entryList(DataDirectory::everyEntry);
     if (std::any_of(present.cbegin(), present.cend(),
                     [](const QString& name) { return !name.startsWith(QLatin1Char('.')); }))
         return;
@@ -149,7 +142,7 @@ void CharacterStore::seedDefaultsIfNeeded() {
         return;
     }
     const QDir bundledDir(bundled);
-    for (const QString& name : bundledDir.entryList(everyEntry, QDir::Name)) {
+    for (const QString& name : bundledDir.entryList(DataDirectory::everyEntry, QDir::Name)) {
         if (name.startsWith(QLatin1Char('.')) || !seedCharacterNames.contains(name))
             continue;
         QString error;
@@ -208,12 +201,12 @@ std::shared_ptr<Character> CharacterStore::createCharacter(const QString& name, 
         return fail(unsafe);
     if (!PathComponent::isDirectChild(baseDirectory_, folder))
         return fail(QStringLiteral("The folder would lie outside %1").arg(baseDirectory_));
-    if (existsOrDangling(folder)) {
+    if (DataDirectory::existsOrDangling(folder)) {
         qCInfo(lcCharacterStore).noquote()
             << QStringLiteral("Character '%1' already exists — skipping create").arg(name);
         return refuse(QStringLiteral("A character named \"%1\" already exists.").arg(name));
     }
-    if (!DataDirectory::ensureFolder(QDir(folder).filePath(facesFolder)))
+    if (!DataDirectory::ensureFolder(QDir(folder).filePath(Character::facesFolder)))
         return fail(QStringLiteral("Could not create the folder %1").arg(folder));
     const std::pair<QString, QByteArray> files[] = {
         {QStringLiteral("personality.md"), QByteArray()},
@@ -241,7 +234,7 @@ bool CharacterStore::deleteCharacter(const std::shared_ptr<Character>& character
     QString error;
     if (!PathComponent::isDirectChild(baseDirectory_, folder))
         error = QStringLiteral("The folder is not inside %1").arg(baseDirectory_);
-    else if (!existsOrDangling(folder))
+    else if (!DataDirectory::existsOrDangling(folder))
         logFailure(QStringLiteral("No such file or directory"));
     else
         error = removeCharacterFolder(baseDirectory_, folder);
@@ -273,7 +266,7 @@ bool CharacterStore::importFace(const std::shared_ptr<Character>& character, con
     // A face must not bring back a character whose folder was removed.
     if (!QFileInfo(character->directoryURL()).isDir())
         return fail(QStringLiteral("The folder %1 no longer exists").arg(character->directoryURL()));
-    const QString facesPath = QDir(character->directoryURL()).filePath(facesFolder);
+    const QString facesPath = QDir(character->directoryURL()).filePath(Character::facesFolder);
     if (!DataDirectory::ensureFolder(facesPath)) {
         const QString reason = QStringLiteral("Could not create the folder %1").arg(facesPath);
         logError(QStringLiteral("Failed to create faces directory for %1: %2").arg(name, reason),
@@ -310,7 +303,7 @@ bool CharacterStore::renameFace(const std::shared_ptr<Character>& character, con
         return false;
     }
     const QByteArray bytes = face->second;
-    const QStringList files = faceFilesOf(QDir(character->directoryURL()).filePath(facesFolder), oldKey);
+    const QStringList files = faceFilesOf(QDir(character->directoryURL()).filePath(Character::facesFolder), oldKey);
     QString extension = QStringLiteral("png");
     for (const QString& candidate : Character::faceExtensions) {
         const auto match = std::find_if(files.cbegin(), files.cend(), [&candidate](const QString& file) {
@@ -334,7 +327,7 @@ bool CharacterStore::renameFace(const std::shared_ptr<Character>& character, con
 // removed, so no mood text can reach outside it.
 bool CharacterStore::removeFaceFiles(const Character& character, const QString& mood, const QString& keep,
                                      QString* error) {
-    const QString facesPath = QDir(character.directoryURL()).filePath(facesFolder);
+    const QString facesPath = QDir(character.directoryURL()).filePath(Character::facesFolder);
     bool removedAny = false;
     bool failed = false;
     for (const QString& file : faceFilesOf(facesPath, mood.toLower())) {

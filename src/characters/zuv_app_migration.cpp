@@ -13,17 +13,10 @@ namespace {
 
 bool hasRun = false;
 
-constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-bool existsOrDangling(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // A rename: a move within one file system, so a failure leaves the source
 // whole instead of half copied.
 bool moveIfAbsent(const QString& source, const QString& target) {
-    if (!existsOrDangling(source) || existsOrDangling(target))
+    if (!DataDirectory::existsOrDangling(source) || DataDirectory::existsOrDangling(target))
         return false;
     return QDir().rename(source, target);
 }
@@ -32,7 +25,7 @@ bool moveIfAbsent(const QString& source, const QString& target) {
 // when nothing is left in it.
 void mergeEntries(const QString& source, const QString& target) {
     const QDir sourceDir(source);
-    for (const QString& name : sourceDir.entryList(everyEntry))
+    for (const QString& name : sourceDir.entryList(DataDirectory::everyEntry))
         moveIfAbsent(sourceDir.filePath(name), QDir(target).filePath(name));
     // rmdir refuses a folder that still holds something.
     QDir().rmdir(source);
@@ -40,7 +33,8 @@ void mergeEntries(const QString& source, const QString& target) {
 
 void migrateOldHome(const QString& home, const QString& dataDirectory) {
     const QString oldHome = QDir(home).filePath(QStringLiteral(".zuv"));
-    if (!QFileInfo(oldHome).isDir() || existsOrDangling(QDir(dataDirectory).filePath(QStringLiteral("context.md"))))
+    if (!QFileInfo(oldHome).isDir() ||
+        DataDirectory::existsOrDangling(QDir(dataDirectory).filePath(QStringLiteral("context.md"))))
         return;
     mergeEntries(oldHome, dataDirectory);
     qCInfo(lcMigration).noquote() << QStringLiteral("Migrated ~/.zuv/ contents → ~/.zuvapp/");

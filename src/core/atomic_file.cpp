@@ -2,6 +2,7 @@
 
 #include "core/data_directory.h"
 #include "core/data_file.h"
+#include "core/fail_with.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-bool fail(QString* error, const QString& message) {
-    if (error)
-        *error = message;
-    return false;
-}
 
 QString freeCorruptName(const QString& path) {
     const QString stem = path + QStringLiteral(".corrupt-") +
@@ -34,31 +29,31 @@ QString freeCorruptName(const QString& path) {
 
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error) {
     if (!DataDirectory::ensureFolder(QFileInfo(path).path()))
-        return fail(error, QStringLiteral("cannot create the folder for %1").arg(path));
+        return failWith(error, QStringLiteral("cannot create the folder for %1").arg(path));
     return writeIntoExistingFolder(path, data, error);
 }
 
 bool AtomicFile::writeIntoExistingFolder(const QString& path, const QByteArray& data, QString* error) {
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir())
-        return fail(error, QStringLiteral("The folder %1 does not exist").arg(folder));
+        return failWith(error, QStringLiteral("The folder %1 does not exist").arg(folder));
     // Should the folder go between the check and here, the save below fails
     // rather than create it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     // Set on the open temporary file, so the content is never readable by
     // others, not even for the moment before the rename.
     if (!file.setPermissions(privateFile))
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     if (file.write(data) != data.size())
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     // commit() ignores a short write found while flushing its buffer (a full
     // disk), and would replace the old file with a truncated one.
     if (!file.flush())
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     if (!file.commit())
-        return fail(error, file.errorString());
+        return failWith(error, file.errorString());
     return true;
 }
 

@@ -41,3 +41,8 @@ bool DataDirectory::ensureFolder(const QString& folder) {
         return false;
     return QFile::setPermissions(absolute, privateFolder);
 }
+
+bool DataDirectory::existsOrDangling(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}

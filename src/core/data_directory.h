@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 // The app's private data folder, ~/.zuvapp. HOME is read on every call so a
@@ -15,4 +16,10 @@ public:
     // Creates `folder` and any missing parents; every level created here is
     // 0700, so private data is never readable by other users on the way in.
     static bool ensureFolder(const QString& folder);
+
+    // Every entry of a listing, hidden and special files too.
+    static constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+    // Something is at `path`, if only a link that points nowhere.
+    static bool existsOrDangling(const QString& path);
 };

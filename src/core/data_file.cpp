@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/data_file_reader.h"
+#include "core/fail_with.h"
 #include "core/json.h"
 
 #include <QFile>
@@ -17,12 +18,6 @@ Q_LOGGING_CATEGORY(lcDataFile, "com.zuv-notch-ui.DataFile")
 
 namespace {
 
-bool fail(QString* error, const QString& message) {
-    if (error)
-        *error = message;
-    return false;
-}
-
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -30,9 +25,9 @@ QString systemError() {
 bool writeWhole(int fd, const QByteArray& data, QString* error) {
     struct stat before {};
     if (::fstat(fd, &before) != 0)
-        return fail(error, systemError());
+        return failWith(error, systemError());
     if (!S_ISREG(before.st_mode))
-        return fail(error, QStringLiteral("The file is not a regular file."));
+        return failWith(error, QStringLiteral("The file is not a regular file."));
     ::fchmod(fd, 0600);
     ssize_t written;
     do {
@@ -43,7 +38,7 @@ bool writeWhole(int fd, const QByteArray& data, QString* error) {
     QString message = written < 0 ? systemError() : QStringLiteral("short write");
     if (written > 0 && ::ftruncate(fd, before.st_size) != 0)
         message += QStringLiteral("; the partial write could not be cut back: ") + systemError();
-    return fail(error, message);
+    return failWith(error, message);
 }
 
 }  // namespace
@@ -68,7 +63,7 @@ bool DataFile::append(const QString& path, const QByteArray& data, QString* erro
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return fail(error, systemError());
+        return failWith(error, systemError());
     const bool whole = writeWhole(fd, data, error);
     ::close(fd);
     return whole;

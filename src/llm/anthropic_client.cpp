@@ -17,7 +17,7 @@ bool isRetryable(int status) {
     return status == 500 || status == 502 || status == 503 || status == 529;
 }
 
-QString errorMessage(const QByteArray& body) {
+QString anthropicErrorMessage(const QByteArray& body) {
     try {
         return anthropicErrorFromJson(parseJsonOrThrow(body)).error.message;
     } catch (const std::exception&) {
@@ -109,7 +109,7 @@ QCoro::Task<AnthropicResponse> AnthropicClient::sendMessage(std::vector<Anthropi
         } else if (reply.status == 429) {
             failure = LLMClientError::rateLimited(anthropic, reply.retryAfter);
         } else {
-            const auto error = LLMClientError::serverError(anthropic, reply.status, errorMessage(reply.body));
+            const auto error = LLMClientError::serverError(anthropic, reply.status, anthropicErrorMessage(reply.body));
             if (!isRetryable(reply.status))
                 throw error;
             failure = error;

@@ -12,8 +12,6 @@ Q_LOGGING_CATEGORY(lcAnthropicLLMClient, "com.zuv-notch-ui.AnthropicLLMClient")
 
 namespace {
 
-constexpr auto anthropic = LLMClientError::Service::anthropic;
-
 AnthropicPropertySchema convertToAnthropicPropertySchema(const LLMPropertySchema& schema) {
     AnthropicPropertySchema converted{schema.type, schema.description, nullptr};
     if (schema.items)
@@ -40,35 +38,17 @@ AnthropicContentBlock convertBlock(const LLMContent& content) {
         content);
 }
 
-// The error event of a failed stream. Built from a copy of the error:
-// exception_ptr does not survive catch blocks in coroutines under GCC 12.
-LLMStreamEvent errorEvent(const std::exception& error) {
-    if (const auto* client = dynamic_cast<const LLMClientError*>(&error))
-        return {LLMStreamEvent::Error{client->description(), *client}};
-    return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
-}
-
-// Reads a failed reply's whole body for the error message.
-QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
-    QString text;
-    while (auto chunk = co_await body.next()) {
-        const QString piece = QString::fromUtf8(*chunk);
-        if (piece.toUtf8() == *chunk)
-            text += piece;
-    }
-    co_return text;
-}
-
 QCoro::Task<> performAnthropicStream(std::shared_ptr<AnthropicClient> client, AnthropicRequest body,
                                      StreamingTransport::Limits limits, ChannelSender<LLMStreamEvent> events) {
     const QNetworkRequest request = client->messagesRequest(true);
     const QByteArray encoded = AnthropicClient::encode(body);
     LLMHttp::logBody("Anthropic stream request", encoded);
-    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, limits, anthropic);
+    auto response = co_await StreamingTransport::performStreamingRequest(request, encoded, limits,
+                                                                         LLMClientError::Service::anthropic);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
-        const QString errorBody = co_await collectText(response.body);
-        throw LLMClientError::serverError(anthropic, response.status, errorBody);
+        const QString errorBody = co_await response.errorText();
+        throw LLMClientError::serverError(LLMClientError::Service::anthropic, response.status, errorBody);
     }
 
     events.send({LLMStreamEvent::Start{}});
@@ -102,7 +82,7 @@ QCoro::Task<> runAnthropicStream(std::shared_ptr<AnthropicClient> client, Anthro
     try {
         co_await performAnthropicStream(std::move(client), std::move(body), limits, events);
     } catch (const std::exception& error) {
-        LLMStreamEvent failed = errorEvent(error);
+        LLMStreamEvent failed = LLMStreamEvent::failed(error);
         qCWarning(lcAnthropicLLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
         events.send(std::move(failed));
     }

@@ -4,18 +4,14 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-std::string str(const QString& s) {
-    return s.toStdString();
-}
-
 ojson toJson(const AnthropicToolSchema& schema) {
     ojson properties = ojson::object();
     for (const auto& [name, property] : schema.properties)
-        properties[str(name)] = toJson(property);
+        properties[name.toStdString()] = toJson(property);
     ojson required = ojson::array();
     for (const auto& name : schema.required)
-        required.push_back(str(name));
-    return ojson{{"type", str(schema.type)}, {"properties", properties}, {"required", required}};
+        required.push_back(name.toStdString());
+    return ojson{{"type", schema.type.toStdString()}, {"properties", properties}, {"required", required}};
 }
 
 AnthropicResponseContentBlock responseBlockFromJson(const JSONRecord& block) {
@@ -33,15 +29,16 @@ bool isKnownResponseBlock(const JSONRecord& block) {
 }  // namespace
 
 ojson toJson(const AnthropicPropertySchema& schema) {
-    ojson out{{"type", str(schema.type)}, {"description", str(schema.description)}};
+    ojson out{{"type", schema.type.toStdString()}, {"description", schema.description.toStdString()}};
     if (schema.items)
         out["items"] = toJson(*schema.items);
     return out;
 }
 
 ojson toJson(const AnthropicTool& tool) {
-    return ojson{
-        {"name", str(tool.name)}, {"description", str(tool.description)}, {"input_schema", toJson(tool.input_schema)}};
+    return ojson{{"name", tool.name.toStdString()},
+                 {"description", tool.description.toStdString()},
+                 {"input_schema", toJson(tool.input_schema)}};
 }
 
 ojson toJson(const AnthropicContentBlock& block) {
@@ -49,17 +46,21 @@ ojson toJson(const AnthropicContentBlock& block) {
         [](const auto& b) -> ojson {
             using T = std::decay_t<decltype(b)>;
             if constexpr (std::is_same_v<T, AnthropicTextBlock>) {
-                return ojson{{"type", "text"}, {"text", str(b.text)}};
+                return ojson{{"type", "text"}, {"text", b.text.toStdString()}};
             } else if constexpr (std::is_same_v<T, AnthropicToolUseBlock>) {
-                return ojson{
-                    {"type", "tool_use"}, {"id", str(b.id)}, {"name", str(b.name)}, {"input", toOrderedJson(b.input)}};
+                return ojson{{"type", "tool_use"},
+                             {"id", b.id.toStdString()},
+                             {"name", b.name.toStdString()},
+                             {"input", toOrderedJson(b.input)}};
             } else if constexpr (std::is_same_v<T, AnthropicToolResultBlock>) {
-                return ojson{{"type", "tool_result"}, {"tool_use_id", str(b.tool_use_id)}, {"content", str(b.content)}};
+                return ojson{{"type", "tool_result"},
+                             {"tool_use_id", b.tool_use_id.toStdString()},
+                             {"content", b.content.toStdString()}};
             } else {
                 return ojson{{"type", "image"},
-                             {"source", ojson{{"type", str(b.source.type)},
-                                              {"media_type", str(b.source.media_type)},
-                                              {"data", str(b.source.data)}}}};
+                             {"source", ojson{{"type", b.source.type.toStdString()},
+                                              {"media_type", b.source.media_type.toStdString()},
+                                              {"data", b.source.data.toStdString()}}}};
             }
         },
         block);
@@ -68,17 +69,19 @@ ojson toJson(const AnthropicContentBlock& block) {
 ojson toJson(const AnthropicMessage& message) {
     ojson content;
     if (const auto* text = std::get_if<QString>(&message.content)) {
-        content = str(*text);
+        content = text->toStdString();
     } else {
         content = ojson::array();
         for (const auto& block : std::get<std::vector<AnthropicContentBlock>>(message.content))
             content.push_back(toJson(block));
     }
-    return ojson{{"role", str(message.role)}, {"content", content}};
+    return ojson{{"role", message.role.toStdString()}, {"content", content}};
 }
 
 ojson toJson(const AnthropicRequest& request) {
-    ojson out{{"model", str(request.model)}, {"max_tokens", request.max_tokens}, {"system", str(request.system)}};
+    ojson out{{"model", request.model.toStdString()},
+              {"max_tokens", request.max_tokens},
+              {"system", request.system.toStdString()}};
     if (request.tools) {
         ojson tools = ojson::array();
         for (const auto& tool : *request.tools)
@@ -86,7 +89,7 @@ ojson toJson(const AnthropicRequest& request) {
         out["tools"] = tools;
     }
     if (request.tool_choice) {
-        ojson choice{{"type", str(request.tool_choice->type)}};
+        ojson choice{{"type", request.tool_choice->type.toStdString()}};
         if (request.tool_choice->disable_parallel_tool_use)
             choice["disable_parallel_tool_use"] = *request.tool_choice->disable_parallel_tool_use;
         out["tool_choice"] = choice;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <variant>
 
@@ -41,6 +42,14 @@ struct LLMStreamEvent {
     struct Start {};
 
     std::variant<TextDelta, ToolCallStart, ToolCallDelta, ToolCallEnd, Done, Error, Start> event;
+
+    // The error event of a failed stream. Built from a copy of the error:
+    // exception_ptr does not survive catch blocks in coroutines under GCC 12.
+    static LLMStreamEvent failed(const std::exception& error) {
+        if (const auto* client = dynamic_cast<const LLMClientError*>(&error))
+            return {Error{client->description(), *client}};
+        return {Error{QString::fromUtf8(error.what()), std::nullopt}};
+    }
 
     template <typename T>
     const T* get() const {

@@ -18,12 +18,8 @@ namespace {
 
 constexpr auto openAI = LLMClientError::Service::openAICompatible;
 
-std::string str(const QString& s) {
-    return s.toStdString();
-}
-
 ojson propertySchema(const LLMPropertySchema& schema) {
-    ojson out{{"type", str(schema.type)}, {"description", str(schema.description)}};
+    ojson out{{"type", schema.type.toStdString()}, {"description", schema.description.toStdString()}};
     if (schema.items)
         out["items"] = propertySchema(*schema.items);
     return out;
@@ -32,13 +28,13 @@ ojson propertySchema(const LLMPropertySchema& schema) {
 ojson convertToolDefinition(const LLMToolDefinition& tool) {
     ojson properties = ojson::object();
     for (const auto& [name, property] : tool.parameters.properties)
-        properties[str(name)] = propertySchema(property);
+        properties[name.toStdString()] = propertySchema(property);
     ojson required = ojson::array();
     for (const auto& name : tool.parameters.required)
-        required.push_back(str(name));
+        required.push_back(name.toStdString());
     return ojson{{"type", "function"},
-                 {"function", ojson{{"name", str(tool.name)},
-                                    {"description", str(tool.description)},
+                 {"function", ojson{{"name", tool.name.toStdString()},
+                                    {"description", tool.description.toStdString()},
                                     {"parameters",
                                      ojson{{"type", "object"}, {"properties", properties}, {"required", required}}}}}};
 }
@@ -52,16 +48,16 @@ ojson convertUserMessage(const std::vector<LLMContent>& content) {
         for (const auto& block : content)
             if (const auto* text = std::get_if<LLMTextContent>(&block))
                 texts.append(text->text);
-        return ojson{{"role", "user"}, {"content", str(texts.join(QLatin1Char('\n')))}};
+        return ojson{{"role", "user"}, {"content", texts.join(QLatin1Char('\n')).toStdString()}};
     }
     ojson parts = ojson::array();
     for (const auto& block : content) {
         if (const auto* text = std::get_if<LLMTextContent>(&block)) {
-            parts.push_back(ojson{{"type", "text"}, {"text", str(text->text)}});
+            parts.push_back(ojson{{"type", "text"}, {"text", text->text.toStdString()}});
         } else if (const auto* image = std::get_if<LLMImageContent>(&block)) {
             const QString url = QStringLiteral("data:") + image->mimeType + QStringLiteral(";base64,") +
                                 QString::fromLatin1(image->data.toBase64());
-            parts.push_back(ojson{{"type", "image_url"}, {"image_url", ojson{{"url", str(url)}}}});
+            parts.push_back(ojson{{"type", "image_url"}, {"image_url", ojson{{"url", url.toStdString()}}}});
         }
     }
     return ojson{{"role", "user"}, {"content", parts}};
@@ -76,13 +72,13 @@ ojson convertAssistantMessage(const std::vector<LLMContent>& content) {
         } else if (const auto* use = std::get_if<LLMToolUseContent>(&block)) {
             // Sorted keys, so the same arguments always read the same.
             const std::string arguments = toJson(use->arguments).dump();
-            calls.push_back(ojson{{"id", str(use->id)},
+            calls.push_back(ojson{{"id", use->id.toStdString()},
                                   {"type", "function"},
-                                  {"function", ojson{{"name", str(use->name)}, {"arguments", arguments}}}});
+                                  {"function", ojson{{"name", use->name.toStdString()}, {"arguments", arguments}}}});
         }
     }
     ojson message{{"role", "assistant"}};
-    message["content"] = texts.isEmpty() ? ojson(nullptr) : ojson(str(texts.join(QLatin1Char('\n'))));
+    message["content"] = texts.isEmpty() ? ojson(nullptr) : ojson(texts.join(QLatin1Char('\n')).toStdString());
     if (!calls.empty())
         message["tool_calls"] = calls;
     return message;
@@ -98,7 +94,7 @@ LLMResponse::StopReason mapFinishReason(const std::optional<QString>& reason, bo
     return hasToolCalls ? LLMResponse::StopReason::toolUse : LLMResponse::StopReason::stop;
 }
 
-QString errorMessage(const QByteArray& body) {
+QString openAIErrorMessage(const QByteArray& body) {
     try {
         const OpenAIErrorResponse response = openAIErrorResponseFromJson(parseJsonOrThrow(body));
         if (response.error && response.error->message)
@@ -107,14 +103,6 @@ QString errorMessage(const QByteArray& body) {
     }
     const QString text = QString::fromUtf8(body);
     return text.toUtf8() == body ? text : QStringLiteral("Unknown error");
-}
-
-// The error event of a failed stream. Built from a copy of the error:
-// exception_ptr does not survive catch blocks in coroutines under GCC 12.
-LLMStreamEvent errorEvent(const std::exception& error) {
-    if (const auto* client = dynamic_cast<const LLMClientError*>(&error))
-        return {LLMStreamEvent::Error{client->description(), *client}};
-    return {LLMStreamEvent::Error{QString::fromUtf8(error.what()), std::nullopt}};
 }
 
 struct StreamedCall {
@@ -187,23 +175,13 @@ struct OpenAIStreamState {
     }
 };
 
-QCoro::Task<QString> collectText(Channel<QByteArray>& body) {
-    QString text;
-    while (auto chunk = co_await body.next()) {
-        const QString piece = QString::fromUtf8(*chunk);
-        if (piece.toUtf8() == *chunk)
-            text += piece;
-    }
-    co_return text;
-}
-
 QCoro::Task<> performOpenAIStream(QNetworkRequest request, QByteArray body, StreamingTransport::Limits limits,
                                   ChannelSender<LLMStreamEvent> events) {
     LLMHttp::logBody("OpenAI stream request", body);
     auto response = co_await StreamingTransport::performStreamingRequest(request, body, limits, openAI);
     if (response.status != 200) {
         // Awaited apart from the throw: GCC 12 miscompiles co_await inside a throw expression.
-        const QString errorBody = co_await collectText(response.body);
+        const QString errorBody = co_await response.errorText();
         throw LLMClientError::serverError(openAI, response.status, errorBody);
     }
 
@@ -260,7 +238,7 @@ QCoro::Task<> runOpenAIStream(QNetworkRequest request, QByteArray body, Streamin
     try {
         co_await performOpenAIStream(std::move(request), std::move(body), limits, events);
     } catch (const std::exception& error) {
-        LLMStreamEvent failed = errorEvent(error);
+        LLMStreamEvent failed = LLMStreamEvent::failed(error);
         qCWarning(lcOpenAILLMClient, "Stream failed: %s", qPrintable(failed.get<LLMStreamEvent::Error>()->message));
         events.send(std::move(failed));
     }
@@ -296,7 +274,7 @@ ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QStr
                                    const LLMTools& tools, int maxTokens, bool streamed) const {
     ojson wire = ojson::array();
     if (!systemPrompt.isEmpty())
-        wire.push_back(ojson{{"role", "system"}, {"content", str(systemPrompt)}});
+        wire.push_back(ojson{{"role", "system"}, {"content", systemPrompt.toStdString()}});
     for (const auto& message : messages) {
         switch (message.role) {
             case LLMMessage::Role::user:
@@ -309,12 +287,12 @@ ojson OpenAILLMClient::requestBody(const QList<LLMMessage>& messages, const QStr
                 for (const auto& block : message.content)
                     if (const auto* result = std::get_if<LLMToolResultContent>(&block))
                         wire.push_back(ojson{{"role", "tool"},
-                                             {"content", str(result->content)},
-                                             {"tool_call_id", str(result->toolCallId)}});
+                                             {"content", result->content.toStdString()},
+                                             {"tool_call_id", result->toolCallId.toStdString()}});
                 break;
         }
     }
-    ojson body{{"model", str(model_)}, {"max_tokens", maxTokens}, {"messages", wire}};
+    ojson body{{"model", model_.toStdString()}, {"max_tokens", maxTokens}, {"messages", wire}};
     if (tools && !tools->isEmpty()) {
         ojson converted = ojson::array();
         for (const auto& tool : *tools)
@@ -398,7 +376,7 @@ QCoro::Task<LLMResponse> OpenAILLMClient::sendMessage(QList<LLMMessage> messages
         } else if (reply.status == 429) {
             failure = LLMClientError::rateLimited(openAI, reply.retryAfter);
         } else {
-            const auto error = LLMClientError::serverError(openAI, reply.status, errorMessage(reply.body));
+            const auto error = LLMClientError::serverError(openAI, reply.status, openAIErrorMessage(reply.body));
             if (reply.status != 500 && reply.status != 502 && reply.status != 503)
                 throw error;
             failure = error;
@@ -424,7 +402,7 @@ Channel<LLMStreamEvent> OpenAILLMClient::streamMessage(QList<LLMMessage> message
         runOpenAIStream(request, body, streamLimits_, events.sender());
     } catch (const std::exception& error) {
         const auto sender = events.sender();
-        sender.send(errorEvent(error));
+        sender.send(LLMStreamEvent::failed(error));
         sender.close();
     }
     return events;

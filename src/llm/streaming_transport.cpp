@@ -81,3 +81,13 @@ QCoro::Task<StreamingTransport::Response> StreamingTransport::performStreamingRe
         throw LLMClientError::networkError(service, QStringLiteral("No HTTP response received"));
     co_return response;
 }
+
+QCoro::Task<QString> StreamingTransport::Response::errorText() {
+    QString text;
+    while (auto chunk = co_await body.next()) {
+        const QString piece = QString::fromUtf8(*chunk);
+        if (piece.toUtf8() == *chunk)
+            text += piece;
+    }
+    co_return text;
+}

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QNetworkRequest>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +19,10 @@ public:
     struct Response {
         int status = 0;
         Channel<QByteArray> body;
+
+        // The whole body of a failed reply, for its error message; pieces
+        // that are not valid UTF-8 are left out.
+        QCoro::Task<QString> errorText();
     };
 
     // How long a transfer may stay silent, and how long it may take in all.

@@ -1,5 +1,7 @@
 #include "platform/global_hot_key.h"
 
+#include "platform/x11_connection.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QStringList>
@@ -28,11 +30,6 @@ QString variantName(uint16_t locks) {
         held.append(QStringLiteral("Num Lock"));
     return held.isEmpty() ? QStringLiteral("without lock keys")
                           : QStringLiteral("with ") + held.join(QStringLiteral(" and "));
-}
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
 }
 
 xcb_window_t rootWindow(xcb_connection_t* connection) {

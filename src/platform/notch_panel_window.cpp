@@ -1,5 +1,7 @@
 #include "platform/notch_panel_window.h"
 
+#include "platform/x11_connection.h"
+
 #include <qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -9,11 +11,6 @@ namespace {
 
 constexpr Qt::WindowFlags panelFlags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                        Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint | Qt::Tool;
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 quint32 currentX11Focus(xcb_connection_t* connection) {
     auto cookie = xcb_get_input_focus(connection);

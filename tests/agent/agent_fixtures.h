@@ -14,6 +14,7 @@
 #include "state/app_settings.h"
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
+#include "support/plain_file.h"
 #include "support/png_bytes.h"
 #include "support/temp_home.h"
 
@@ -22,13 +23,6 @@
 #include <QTimer>
 
 #include <memory>
-
-inline void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-}
 
 // ~/.zuvapp/characters/<name>/ with a personality, an accent, one PNG face per
 // mood and, when given, memories.

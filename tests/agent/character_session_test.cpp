@@ -5,6 +5,7 @@
 #include "llm/llm_test_helpers.h"
 #include "support/fake_model_server.h"
 #include "support/log_capture.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -24,23 +25,10 @@ using json = nlohmann::json;
 const QDateTime stamp = QDateTime(QDate(2026, 3, 1), QTime(8, 15, 30), QTimeZone::utc());
 const QDateTime stampWithMilliseconds = stamp.addMSecs(700);
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 int fileMode(const QString& path) {
     struct stat status {};
     ::stat(QFile::encodeName(path).constData(), &status);
     return int(status.st_mode & 0777);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
 }
 
 LLMMessage text(LLMMessage::Role role, const QString& value) {
@@ -163,7 +151,7 @@ TEST_F(CharacterSessionTest, SavedFileHasTheGoldenBytesAndIsPrivate) {
     session.appendMessages(goldenMessages(), stampWithMilliseconds);
     ASSERT_EQ(session.messages().size(), 3) << "a message without blocks is skipped";
     ASSERT_TRUE(session.save());
-    EXPECT_EQ(readFile(session.fileURL()), QByteArray(goldenSession));
+    EXPECT_EQ(readAll(session.fileURL()), QByteArray(goldenSession));
     EXPECT_EQ(fileMode(session.fileURL()), 0600);
 }
 
@@ -265,7 +253,7 @@ TEST_F(CharacterSessionTest, UnreadableFileIsCopiedAsideOnceBeforeTheNextSave) {
     ASSERT_TRUE(session.save());
     const QStringList aside = sessions.entryList({QStringLiteral("Zuv.json.corrupt-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readFile(sessions.filePath(aside.front())), "[{ broken");
+    EXPECT_EQ(readAll(sessions.filePath(aside.front())), "[{ broken");
     ASSERT_TRUE(session.save());
     EXPECT_EQ(sessions.entryList({QStringLiteral("Zuv.json.corrupt-*")}, QDir::Files).size(), 1);
     session.load();
@@ -427,13 +415,13 @@ TEST_F(CompactionTest, FailedSummaryLeavesTheSessionUnchanged) {
     CharacterSession session(QStringLiteral("Zuv"));
     session.setMessages(conversation(51));
     ASSERT_TRUE(session.save());
-    const QByteArray file = readFile(session.fileURL());
+    const QByteArray file = readAll(session.fileURL());
     server.enqueue(
         FakeModelServer::json(400, R"({"type":"error","error":{"type":"invalid_request_error","message":"no"}})"));
     LogCapture log;
     compact(session, 50, 5);
     EXPECT_EQ(session.messages().size(), 51);
-    EXPECT_EQ(readFile(session.fileURL()), file);
+    EXPECT_EQ(readAll(session.fileURL()), file);
     ASSERT_EQ(log.errors(QStringLiteral("CharacterSession")).size(), 1);
     EXPECT_TRUE(log.errors(QStringLiteral("CharacterSession"))
                     .front()

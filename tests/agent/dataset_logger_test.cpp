@@ -1,5 +1,6 @@
 #include "agent/dataset_logger.h"
 #include "support/log_capture.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -15,13 +16,7 @@
 
 namespace {
 
-const QDateTime stamp = QDateTime(QDate(2026, 3, 1), QTime(8, 15, 30, 700), QTimeZone::utc());
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
+const QDateTime loggedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 15, 30, 700), QTimeZone::utc());
 
 QList<LLMMessage> runMessages() {
     return {
@@ -55,15 +50,15 @@ const char* goldenLine =
 TEST(DatasetLoggerTest, LineHasTheGoldenBytes) {
     EXPECT_EQ(DatasetLogger::encodeLine(QStringLiteral("Zuv"), QStringLiteral("You are Zuv.\n"), runMessages(),
                                         QStringLiteral("look"), QStringLiteral("claude-test"),
-                                        QStringLiteral("anthropic"), stamp),
+                                        QStringLiteral("anthropic"), loggedAt),
               QByteArray(goldenLine));
 }
 
 TEST(DatasetLoggerTest, LongToolResultsAreWrittenWhole) {
     const QString result(10000, QLatin1Char('r'));
-    const QByteArray line =
-        DatasetLogger::encodeLine(QStringLiteral("Zuv"), {},
-                                  {LLMMessage::toolResults({{QStringLiteral("t"), result, false}})}, {}, {}, {}, stamp);
+    const QByteArray line = DatasetLogger::encodeLine(QStringLiteral("Zuv"), {},
+                                                      {LLMMessage::toolResults({{QStringLiteral("t"), result, false}})},
+                                                      {}, {}, {}, loggedAt);
     EXPECT_TRUE(line.contains(result.toUtf8()));
 }
 
@@ -76,7 +71,7 @@ TEST(DatasetLoggerTest, RunsAppendOneLineEachToAPrivateFile) {
                                    QStringLiteral("m"), QStringLiteral("unknown")));
     const QString path = home.filePath(QStringLiteral(".zuvapp/datasets/a%2Fb%3Ac.jsonl"));
     EXPECT_EQ(DatasetLogger::fileURL(QStringLiteral("a/b:c")), path);
-    const QList<QByteArray> lines = readFile(path).split('\n');
+    const QList<QByteArray> lines = readAll(path).split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(R"("trigger_context":"one")"));
     EXPECT_TRUE(lines[1].contains(R"("trigger_context":"two")"));
@@ -93,7 +88,7 @@ TEST(DatasetLoggerTest, ShortWriteIsCutBackAndNotLogged) {
     TempHome home;
     ASSERT_TRUE(DatasetLogger::log(QStringLiteral("Zuv"), {}, {}, QStringLiteral("first"), {}, {}));
     const QString path = DatasetLogger::fileURL(QStringLiteral("Zuv"));
-    const QByteArray before = readFile(path);
+    const QByteArray before = readAll(path);
 
     // A file-size limit a few bytes past the end makes the next write short.
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -108,12 +103,12 @@ TEST(DatasetLoggerTest, ShortWriteIsCutBackAndNotLogged) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(readFile(path), before) << "no half line stays behind";
+    EXPECT_EQ(readAll(path), before) << "no half line stays behind";
     EXPECT_TRUE(log.infos(QStringLiteral("DatasetLogger")).isEmpty());
     EXPECT_EQ(log.errors(QStringLiteral("DatasetLogger")).size(), 1);
 
     ASSERT_TRUE(DatasetLogger::log(QStringLiteral("Zuv"), {}, {}, QStringLiteral("third"), {}, {}));
-    EXPECT_EQ(readFile(path).count('\n'), 2);
+    EXPECT_EQ(readAll(path).count('\n'), 2);
 }
 
 TEST(DatasetLoggerTest, UnopenableFileIsLoggedAndLost) {

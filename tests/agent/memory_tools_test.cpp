@@ -22,7 +22,7 @@ struct Call {
     bool isError = false;
 };
 
-struct Case {
+struct MemoryCase {
     const char* name;
     QByteArray file;
     // Written after the list was shown, as another program or the editor would.
@@ -48,7 +48,7 @@ QString str(const char* text) {
 
 const QByteArray abc = "A\nB\nC\n";
 
-const Case cases[] = {
+const MemoryCase memoryCases[] = {
     {"SaveAppendsAStampedLine",
      abc,
      {},
@@ -138,7 +138,7 @@ const Case cases[] = {
      "A\n"},
 };
 
-class MemoryToolsTable : public testing::TestWithParam<Case> {
+class MemoryToolsTable : public testing::TestWithParam<MemoryCase> {
 protected:
     void SetUp() override {
         folder = home.filePath(QStringLiteral("Zuv"));
@@ -165,7 +165,7 @@ protected:
 };
 
 TEST_P(MemoryToolsTable, CallsGiveTheirTextsAndLeaveTheFile) {
-    const Case& c = GetParam();
+    const MemoryCase& c = GetParam();
     if (!c.file.isEmpty())
         writeMemories(c.file);
     const std::shared_ptr<Character> character = Character::load(folder);
@@ -189,8 +189,8 @@ TEST_P(MemoryToolsTable, CallsGiveTheirTextsAndLeaveTheFile) {
     EXPECT_EQ(memories(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MemoryToolsTable, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MemoryToolsTable, testing::ValuesIn(memoryCases),
+                         [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 TEST(MemoryToolsTest, ShownListIsTheCharactersNumberedList) {
     TempHome home;

@@ -34,12 +34,12 @@ struct Step {
     Result expected;
 };
 
-struct Case {
+struct ParseCase {
     const char* name;
     std::vector<Step> steps;
 };
 
-class PartialJSONParserTable : public testing::TestWithParam<Case> {};
+class PartialJSONParserTable : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(PartialJSONParserTable, EachPieceGivesItsResult) {
     PartialJSONParser parser;
@@ -50,7 +50,7 @@ TEST_P(PartialJSONParserTable, EachPieceGivesItsResult) {
     }
 }
 
-const Case cases[] = {
+const ParseCase parseCases[] = {
     {"FiveCutsOfFaceAndMessage",
      {{u"{\"fa", {none(), none(), none()}},
       {u"ce\": \"hap", {none(), none(), none()}},
@@ -99,8 +99,8 @@ const Case cases[] = {
       {u"\xDE00", {none(), text(u"x\U0001F600"), text(u"\U0001F600")}}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PartialJSONParserTable, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PartialJSONParserTable, testing::ValuesIn(parseCases),
+                         [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 // The Part's reading, rescanning the whole text at every feed: what the
 // resuming reader must agree with, whatever the cuts.

@@ -4,6 +4,7 @@
 #include "state/log_store.h"
 #include "support/locked_folder.h"
 #include "support/log_capture.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,11 @@ constexpr QFileDevice::Permissions groupAndOther = QFileDevice::ReadGroup | QFil
                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QStringList namesOf(const CharacterStore& store) {
     QStringList names;
     for (const auto& character : store.characters())
         names.append(character->name());
     return names;
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Points the app's resource lookup at `path` for the lifetime of the object.
@@ -180,8 +165,8 @@ TEST_F(CharacterStoreTest, ALinkedFolderIsACharacterAndDeletingItKeepsTheTarget)
 
     EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
     EXPECT_FALSE(QFileInfo(charactersPath("Linked")).isSymLink());
-    EXPECT_EQ(readFile(outside.filePath("Linked/accent.txt")), "#123456");
-    EXPECT_EQ(readFile(outside.filePath("Linked/faces/happy.png")), "h");
+    EXPECT_EQ(readOrMissing(outside.filePath("Linked/accent.txt")), "#123456");
+    EXPECT_EQ(readOrMissing(outside.filePath("Linked/faces/happy.png")), "h");
 }
 
 // A character folder the store cannot read, made by `make` in the
@@ -244,9 +229,9 @@ TEST_F(CharacterStoreTest, CreatesACharacterAtTheEnd) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(entriesOf(charactersPath("Amy")), QStringList({"accent.txt", "faces", "memories.md", "personality.md"}));
     EXPECT_TRUE(entriesOf(charactersPath("Amy/faces")).isEmpty());
-    EXPECT_EQ(readFile(charactersPath("Amy/accent.txt")), "#7FD6FF");
-    EXPECT_EQ(readFile(charactersPath("Amy/personality.md")), "");
-    EXPECT_EQ(readFile(charactersPath("Amy/memories.md")), "");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/accent.txt")), "#7FD6FF");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/personality.md")), "");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/memories.md")), "");
     EXPECT_EQ(created->accentHex(), "#7FD6FF");
     EXPECT_TRUE(created->faces().empty());
 }
@@ -262,7 +247,7 @@ TEST_F(CharacterStoreTest, CreatingAnExistingNameChangesNothing) {
 
     EXPECT_EQ(problem, "A character named \"Amy\" already exists.");
     EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
-    EXPECT_EQ(readFile(charactersPath("Amy/personality.md")), "Original.");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/personality.md")), "Original.");
     EXPECT_EQ(log.infos("CharacterStore"), QStringList({"Character 'Amy' already exists — skipping create"}));
 }
 
@@ -340,8 +325,8 @@ TEST_F(CharacterStoreTest, AFolderThatCannotBeRemovedStaysWholeAndListed) {
         << problem.toStdString();
     EXPECT_EQ(namesOf(store), QStringList({"Amy"}));
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(readFile(charactersPath("Amy/personality.md")), "Kind.");
-    EXPECT_EQ(readFile(charactersPath("Amy/faces/happy.png")), "h");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/personality.md")), "Kind.");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/faces/happy.png")), "h");
     ASSERT_EQ(log.errors("CharacterStore").size(), 1);
     EXPECT_TRUE(log.errors("CharacterStore")[0].startsWith("Failed to delete 'Amy': "));
 }
@@ -372,7 +357,7 @@ TEST_F(CharacterStoreTest, DeletingAFolderSwappedForALinkKeepsTheLinkTarget) {
 
     store.deleteCharacter(store.character("Amy"));
 
-    EXPECT_EQ(readFile(outside.filePath("precious.txt")), "keep me");
+    EXPECT_EQ(readOrMissing(outside.filePath("precious.txt")), "keep me");
     EXPECT_FALSE(QFileInfo(charactersPath("Amy")).isSymLink());
 }
 
@@ -402,7 +387,7 @@ TEST_F(CharacterStoreFaceTest, ImportWritesLowerCaseNamesAndReplacesOtherFilesOf
     EXPECT_TRUE(store->importFace(amy, "happy", "jpg bytes", "jpg"));
 
     EXPECT_EQ(faceFiles(), QStringList({"happy.jpg"}));
-    EXPECT_EQ(readFile(charactersPath("Amy/faces/happy.jpg")), "jpg bytes");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/faces/happy.jpg")), "jpg bytes");
     EXPECT_EQ(amy->faces().at("happy"), "jpg bytes");
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(Character::load(charactersPath("Amy"))->faces().at("happy"), "jpg bytes");
@@ -499,7 +484,7 @@ TEST_F(CharacterStoreFaceTest, FaceChangesTheFolderRefusesLeaveTheFacesAsOnDisk)
 TEST_F(CharacterStoreFaceTest, DeletingAnUnsafeMoodTouchesNothingOutside) {
     writeFile(charactersPath("Amy/personality.md"), "keep");
     EXPECT_TRUE(store->deleteFace(amy, "../personality"));
-    EXPECT_EQ(readFile(charactersPath("Amy/personality.md")), "keep");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/personality.md")), "keep");
 }
 
 TEST_F(CharacterStoreFaceTest, RenameKeepsTheBytesAndTheExtension) {
@@ -508,7 +493,7 @@ TEST_F(CharacterStoreFaceTest, RenameKeepsTheBytesAndTheExtension) {
     EXPECT_TRUE(store->renameFace(amy, "smile", "grin"));
 
     EXPECT_EQ(faceFiles(), QStringList({"grin.gif"}));
-    EXPECT_EQ(readFile(charactersPath("Amy/faces/grin.gif")), "animated gif");
+    EXPECT_EQ(readOrMissing(charactersPath("Amy/faces/grin.gif")), "animated gif");
     EXPECT_EQ(amy->faces(), Character::FaceMap({{"grin", "animated gif"}}));
 }
 

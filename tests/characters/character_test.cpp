@@ -3,6 +3,7 @@
 #include "characters/face_file_reader.h"
 #include "state/log_store.h"
 #include "support/log_capture.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class CharacterTest : public ::testing::Test {
 protected:
@@ -217,8 +206,8 @@ TEST_F(CharacterTest, SavesWriteTextAsGivenAndReloadTrimmed) {
     EXPECT_TRUE(character->savePersonality());
     EXPECT_TRUE(character->saveAccentHex());
 
-    EXPECT_EQ(readFile(folder() + "/personality.md"), "Curious.\n\n");
-    EXPECT_EQ(readFile(folder() + "/accent.txt"), "#123456");
+    EXPECT_EQ(readAll(folder() + "/personality.md"), "Curious.\n\n");
+    EXPECT_EQ(readAll(folder() + "/accent.txt"), "#123456");
     EXPECT_EQ(QFileInfo(folder() + "/personality.md").permissions() & 0x0077, 0);
     EXPECT_EQ(log.infos("Character"), QStringList({"Saved personality for Zuv", "Saved accent hex for Zuv"}));
     const auto reloaded = Character::load(folder());

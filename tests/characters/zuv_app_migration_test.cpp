@@ -1,6 +1,7 @@
 #include "characters/zuv_app_migration.h"
 
 #include "support/log_capture.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -9,22 +10,6 @@
 #include <QFileInfo>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class ZuvAppMigrationTest : public ::testing::Test {
 protected:
@@ -57,19 +42,19 @@ TEST_F(ZuvAppMigrationTest, OldHomeMovesWholeAndIsRemoved) {
 
     EXPECT_FALSE(QFileInfo::exists(oldHome()));
     EXPECT_EQ(entriesOf(data()), QStringList({".hidden", "characters", "context.md", "providers.json"}));
-    EXPECT_EQ(readFile(data("characters/Zuv/accent.txt")), "#111111");
+    EXPECT_EQ(readOrMissing(data("characters/Zuv/accent.txt")), "#111111");
     EXPECT_EQ(log.infos("ZuvAppMigration"), QStringList({"Migrated ~/.zuv/ contents → ~/.zuvapp/"}));
 
     writeFile(oldHome("providers.json"), "newer");
     ZuvAppMigration::run();
-    EXPECT_EQ(readFile(oldHome("providers.json")), "newer");
+    EXPECT_EQ(readOrMissing(oldHome("providers.json")), "newer");
 }
 
 TEST_F(ZuvAppMigrationTest, OldHomeIsIgnoredOnceContextArrived) {
     writeFile(oldHome("usage.json"), "old");
     writeFile(data("context.md"), "mine");
     ZuvAppMigration::run();
-    EXPECT_EQ(readFile(oldHome("usage.json")), "old");
+    EXPECT_EQ(readOrMissing(oldHome("usage.json")), "old");
     EXPECT_FALSE(QFileInfo::exists(data("usage.json")));
 }
 
@@ -81,9 +66,9 @@ TEST_F(ZuvAppMigrationTest, OldHomeKeepsWhatWouldOverwrite) {
     ZuvAppMigration::run();
 
     EXPECT_EQ(entriesOf(oldHome()), QStringList({"history.json"}));
-    EXPECT_EQ(readFile(oldHome("history.json")), "old history");
-    EXPECT_EQ(readFile(data("history.json")), "current history");
-    EXPECT_EQ(readFile(data("usage.json")), "old usage");
+    EXPECT_EQ(readOrMissing(oldHome("history.json")), "old history");
+    EXPECT_EQ(readOrMissing(data("history.json")), "current history");
+    EXPECT_EQ(readOrMissing(data("usage.json")), "old usage");
 }
 
 TEST_F(ZuvAppMigrationTest, ApplicationSupportFilesMoveWhenTheTargetIsFree) {
@@ -97,12 +82,12 @@ TEST_F(ZuvAppMigrationTest, ApplicationSupportFilesMoveWhenTheTargetIsFree) {
 
     ZuvAppMigration::run();
 
-    EXPECT_EQ(readFile(data("characters/Amy/accent.txt")), "#222222");
-    EXPECT_EQ(readFile(data("providers.json")), "providers");
-    EXPECT_EQ(readFile(data("history.json")), "history");
-    EXPECT_EQ(readFile(data("model_pricing.json")), "prices");
-    EXPECT_EQ(readFile(data("usage.json")), "current usage");
-    EXPECT_EQ(readFile(appData("usage.json")), "usage");
+    EXPECT_EQ(readOrMissing(data("characters/Amy/accent.txt")), "#222222");
+    EXPECT_EQ(readOrMissing(data("providers.json")), "providers");
+    EXPECT_EQ(readOrMissing(data("history.json")), "history");
+    EXPECT_EQ(readOrMissing(data("model_pricing.json")), "prices");
+    EXPECT_EQ(readOrMissing(data("usage.json")), "current usage");
+    EXPECT_EQ(readOrMissing(appData("usage.json")), "usage");
     EXPECT_TRUE(QFileInfo(appSupport("")).isDir());
     EXPECT_EQ(log.infos("ZuvAppMigration"), QStringList({
                                                 "Migrated characters/ → ~/.zuvapp/characters/",
@@ -117,7 +102,7 @@ TEST_F(ZuvAppMigrationTest, CharactersFromTheOldHomeWinOverApplicationSupport) {
     writeFile(appSupport("characters/Amy/accent.txt"), "support");
     ZuvAppMigration::run();
     EXPECT_EQ(entriesOf(data("characters")), QStringList({"Zuv"}));
-    EXPECT_EQ(readFile(appSupport("characters/Amy/accent.txt")), "support");
+    EXPECT_EQ(readOrMissing(appSupport("characters/Amy/accent.txt")), "support");
 }
 
 TEST_F(ZuvAppMigrationTest, SessionsMergeEntryByEntry) {
@@ -127,8 +112,8 @@ TEST_F(ZuvAppMigrationTest, SessionsMergeEntryByEntry) {
 
     ZuvAppMigration::run();
 
-    EXPECT_EQ(readFile(data("sessions/alice.json")), "old alice");
-    EXPECT_EQ(readFile(data("sessions/bob.json")), "new bob");
+    EXPECT_EQ(readOrMissing(data("sessions/alice.json")), "old alice");
+    EXPECT_EQ(readOrMissing(data("sessions/bob.json")), "new bob");
     EXPECT_EQ(entriesOf(appData("sessions")), QStringList({"bob.json"}));
 
     QFile::remove(appData("sessions/bob.json"));
@@ -145,7 +130,7 @@ TEST_F(ZuvAppMigrationTest, AFailedMoveLeavesTheSourceForTheNextLaunch) {
 
     ZuvAppMigration::run();
 
-    EXPECT_EQ(readFile(appData("history.json")), "history");
+    EXPECT_EQ(readOrMissing(appData("history.json")), "history");
     EXPECT_TRUE(log.infos("ZuvAppMigration").isEmpty());
 }
 
@@ -154,7 +139,7 @@ TEST_F(ZuvAppMigrationTest, RunsOncePerProcess) {
     writeFile(appData("history.json"), "late");
     ZuvAppMigration::runIfNeeded();
     ZuvAppMigration::runIfNeeded();
-    EXPECT_EQ(readFile(appData("history.json")), "late");
+    EXPECT_EQ(readOrMissing(appData("history.json")), "late");
     EXPECT_FALSE(QFileInfo::exists(data("history.json")));
 }
 

@@ -4,17 +4,7 @@
 
 namespace {
 
-const std::string kUpdated = R"({"status":"updated"})";
-const std::string kNotificationSent = "✓ notification sent\n";
 const std::string kMessageSent = "✓ message sent\n";
-
-ExpectedRequest overlay(nlohmann::json body) {
-    return ExpectedRequest{"POST", "/overlay", std::move(body)};
-}
-
-ExpectedRequest chat(nlohmann::json body) {
-    return ExpectedRequest{"POST", "/chat", std::move(body)};
-}
 
 const ExpectedRequest kListen{"GET", "/listen", std::nullopt};
 

@@ -50,6 +50,14 @@ void checkOutcome(const CommandCase& testCase, const CaseOutcome& outcome) {
 
 }  // namespace
 
+ExpectedRequest overlay(nlohmann::json body) {
+    return ExpectedRequest{"POST", "/overlay", std::move(body)};
+}
+
+ExpectedRequest chat(nlohmann::json body) {
+    return ExpectedRequest{"POST", "/chat", std::move(body)};
+}
+
 void expectCommandCase(const CommandCase& testCase) {
     checkOutcome(testCase, runCase(testCase));
 }

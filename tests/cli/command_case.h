@@ -16,6 +16,15 @@ struct ExpectedRequest {
     std::optional<nlohmann::json> body;
 };
 
+// The app's reply to a card it took.
+inline const std::string kUpdated = R"({"status":"updated"})";
+// What `notify` prints once the app took the card.
+inline const std::string kNotificationSent = "✓ notification sent\n";
+
+// The requests of a one-way card and of a question card.
+ExpectedRequest overlay(nlohmann::json body);
+ExpectedRequest chat(nlohmann::json body);
+
 // One row of a command table: the arguments (the fake server's port is
 // appended), the server's reply, the request expected (none: the run must not
 // contact the server), and exactly what the run prints and returns.

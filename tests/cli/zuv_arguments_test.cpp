@@ -13,19 +13,9 @@ struct OfflineCase {
     int exitStatus;
 };
 
-const std::string kOverlayUpdated = R"({"status":"updated"})";
-const std::string kNotificationSent = "✓ notification sent\n";
 const std::string kNotifyUsage =
     "error: notify requires a message.\n\n"
     "Usage: zuv notify \"message\" [--name NAME] [--color HEX] [--accent HEX]\n";
-
-ExpectedRequest overlay(nlohmann::json body) {
-    return ExpectedRequest{"POST", "/overlay", std::move(body)};
-}
-
-ExpectedRequest chat(nlohmann::json body) {
-    return ExpectedRequest{"POST", "/chat", std::move(body)};
-}
 
 // Runs that end before any request: the texts, the option checks that come
 // before dispatch, and unknown words.
@@ -97,34 +87,34 @@ TEST(ZuvArguments, FlagsAndPositionalsReachTheRequest) {
     // One case per row.
     // clang-format off
     const std::vector<CommandCase> cases = {
-        {"command word is lowercased", {"NOTIFY", "hi"}, ok(kOverlayUpdated),
+        {"command word is lowercased", {"NOTIFY", "hi"}, ok(kUpdated),
          overlay({{"message", "hi"}}), kNotificationSent, "", 0},
-        {"alias", {"N", "hi"}, ok(kOverlayUpdated), overlay({{"message", "hi"}}), kNotificationSent, "", 0},
-        {"flag keys ignore case, values keep it", {"notify", "hello", "--Name", "Bob"}, ok(kOverlayUpdated),
+        {"alias", {"N", "hi"}, ok(kUpdated), overlay({{"message", "hi"}}), kNotificationSent, "", 0},
+        {"flag keys ignore case, values keep it", {"notify", "hello", "--Name", "Bob"}, ok(kUpdated),
          overlay({{"message", "hello"}, {"name", "Bob"}}), kNotificationSent, "", 0},
-        {"only the first positional is the message", {"notify", "a", "b", "c"}, ok(kOverlayUpdated),
+        {"only the first positional is the message", {"notify", "a", "b", "c"}, ok(kUpdated),
          overlay({{"message", "a"}}), kNotificationSent, "", 0},
-        {"flags before the message", {"notify", "--title", "T", "hi"}, ok(kOverlayUpdated),
+        {"flags before the message", {"notify", "--title", "T", "hi"}, ok(kUpdated),
          overlay({{"message", "hi"}, {"title", "T"}}), kNotificationSent, "", 0},
-        {"a lone dash and longer single-dash words are positionals", {"notify", "-", "-ab"}, ok(kOverlayUpdated),
+        {"a lone dash and longer single-dash words are positionals", {"notify", "-", "-ab"}, ok(kUpdated),
          overlay({{"message", "-"}}), kNotificationSent, "", 0},
-        {"-ab is a message", {"notify", "-ab"}, ok(kOverlayUpdated), overlay({{"message", "-ab"}}),
+        {"-ab is a message", {"notify", "-ab"}, ok(kUpdated), overlay({{"message", "-ab"}}),
          kNotificationSent, "", 0},
         {"a long flag's value may start with one dash", {"ask", "Q", "--name", "-5"},
          ok(R"({"status":"answered","answer":"x"})"), chat({{"message", "Q"}, {"name", "-5"}}), "x\n", "", 0},
         {"a short flag takes no value starting with a dash", {"ask", "Q", "-n", "-5"},
          ok(R"({"status":"answered","answer":"x"})"), chat({{"message", "Q"}}), "x\n", "", 0},
-        {"a value never starts with two dashes", {"notify", "hi", "--name", "--title", "T"}, ok(kOverlayUpdated),
+        {"a value never starts with two dashes", {"notify", "hi", "--name", "--title", "T"}, ok(kUpdated),
          overlay({{"message", "hi"}, {"name", "true"}, {"title", "T"}}), kNotificationSent, "", 0},
-        {"the later of two equal flags wins", {"notify", "hi", "--name", "A", "--NAME", "B"}, ok(kOverlayUpdated),
+        {"the later of two equal flags wins", {"notify", "hi", "--name", "A", "--NAME", "B"}, ok(kUpdated),
          overlay({{"message", "hi"}, {"name", "B"}}), kNotificationSent, "", 0},
-        {"a flag without a value is true", {"notify", "hi", "--chara"}, ok(kOverlayUpdated),
+        {"a flag without a value is true", {"notify", "hi", "--chara"}, ok(kUpdated),
          overlay({{"message", "hi"}, {"character", "true"}}), kNotificationSent, "", 0},
-        {"--json consumes the next word", {"notify", "--json", "Hello"}, ok(kOverlayUpdated), std::nullopt, "",
+        {"--json consumes the next word", {"notify", "--json", "Hello"}, ok(kUpdated), std::nullopt, "",
          kNotifyUsage, 1},
-        {"a lone -- is a flag with an empty name", {"notify", "--", "hi"}, ok(kOverlayUpdated), std::nullopt, "",
+        {"a lone -- is a flag with an empty name", {"notify", "--", "hi"}, ok(kUpdated), std::nullopt, "",
          kNotifyUsage, 1},
-        {"--json false is not JSON output", {"notify", "hi", "--json", "false"}, ok(kOverlayUpdated),
+        {"--json false is not JSON output", {"notify", "hi", "--json", "false"}, ok(kUpdated),
          overlay({{"message", "hi"}}), kNotificationSent, "", 0},
     };
     // clang-format on

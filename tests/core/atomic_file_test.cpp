@@ -38,7 +38,7 @@ TEST(AtomicFileTest, WritesPrivateFileAndMissingFolders) {
 TEST(AtomicFileTest, ReplacingTightensAWideFile) {
     TempHome home;
     const QString path = home.filePath(QStringLiteral("settings.json"));
-    writePlain(path, "old content that is longer");
+    writeFile(path, "old content that is longer");
     QFile::setPermissions(path, ownerReadWrite | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ASSERT_TRUE(AtomicFile::write(path, "new"));
     EXPECT_EQ(readAll(path), "new");
@@ -48,7 +48,7 @@ TEST(AtomicFileTest, ReplacingTightensAWideFile) {
 
 TEST(AtomicFileTest, ReportsWhyAWriteFailed) {
     TempHome home;
-    writePlain(home.filePath(QStringLiteral("plain")), "x");
+    writeFile(home.filePath(QStringLiteral("plain")), "x");
     ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("folder"))));
     const char* targets[] = {"plain/data.json", "folder"};
     for (const char* target : targets) {
@@ -63,7 +63,7 @@ TEST(AtomicFileTest, ReportsWhyAWriteFailed) {
 TEST(AtomicFileTest, SetsAsideCopiesWithoutClobberingEarlierCopies) {
     TempHome home;
     const QString path = home.filePath(QStringLiteral("history.json"));
-    writePlain(path, "{broken");
+    writeFile(path, "{broken");
     const QString first = AtomicFile::setAsideCorrupt(path);
     const QString second = AtomicFile::setAsideCorrupt(path);
     ASSERT_FALSE(first.isEmpty());
@@ -125,7 +125,7 @@ TEST(AtomicFileTest, WritingIntoAMissingFolderNeverCreatesIt) {
 TEST(AtomicFileTest, FullDiskKeepsTheOldFile) {
     TempHome home;
     const QString path = home.filePath(QStringLiteral("history.json"));
-    writePlain(path, "old");
+    writeFile(path, "old");
     // A file size limit makes the kernel refuse the write the way a full disk does.
     const sighandler_t oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit oldLimit{};

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr qint64 limit = 16 * 1024 * 1024;
+constexpr qint64 dataFileLimit = 16 * 1024 * 1024;
 
 QStringList corruptCopies(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files | QDir::System);
@@ -41,12 +41,12 @@ TEST(DataFileTest, SavesSortedAndLoadsBack) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), dumpDataFile(value));
-    EXPECT_EQ(DataFile::load(path, limit), value);
+    EXPECT_EQ(DataFile::load(path, dataFileLimit), value);
 }
 
 TEST(DataFileTest, MissingFileIsEmptyWithoutCopies) {
     TempHome home;
-    EXPECT_EQ(DataFile::load(home.filePath(QStringLiteral("none.json")), limit), std::nullopt);
+    EXPECT_EQ(DataFile::load(home.filePath(QStringLiteral("none.json")), dataFileLimit), std::nullopt);
     EXPECT_TRUE(corruptCopies(home.path()).isEmpty());
 }
 
@@ -58,7 +58,7 @@ TEST(DataFileTest, UnreadableFileIsSetAsideBeforeDefaultsOverwriteIt) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[{\"id\": 1}, \xFF");
     }
-    EXPECT_EQ(DataFile::load(path, limit), std::nullopt);
+    EXPECT_EQ(DataFile::load(path, dataFileLimit), std::nullopt);
     ASSERT_TRUE(DataFile::save(path, nlohmann::json::array()));
 
     const QStringList copies = corruptCopies(home.path());
@@ -66,7 +66,7 @@ TEST(DataFileTest, UnreadableFileIsSetAsideBeforeDefaultsOverwriteIt) {
     QFile copy(QDir(home.path()).filePath(copies.first()));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("[{\"id\": 1}, \xFF"));
-    EXPECT_EQ(DataFile::load(path, limit), nlohmann::json::array());
+    EXPECT_EQ(DataFile::load(path, dataFileLimit), nlohmann::json::array());
 }
 
 TEST(DataFileTest, FileNestedDeeperThanTheLimitIsSetAside) {
@@ -76,7 +76,7 @@ TEST(DataFileTest, FileNestedDeeperThanTheLimitIsSetAside) {
         bool loads;
     };
     const Case cases[] = {
-        {"just under the limit", "{\"list\":" + nestedArrays(maxJsonDepth - 1) + "}", true},
+        {"just under the dataFileLimit", "{\"list\":" + nestedArrays(maxJsonDepth - 1) + "}", true},
         {"arrays far over", "{\"list\":" + nestedArrays(150'000) + "}", false},
         {"objects far over", nestedObjects(80'000), false},
     };
@@ -89,7 +89,7 @@ TEST(DataFileTest, FileNestedDeeperThanTheLimitIsSetAside) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.text);
         }
-        EXPECT_EQ(DataFile::load(path, limit).has_value(), c.loads);
+        EXPECT_EQ(DataFile::load(path, dataFileLimit).has_value(), c.loads);
         EXPECT_EQ(corruptCopies(home.path()).size(), c.loads ? 0 : 1);
     }
 }
@@ -98,7 +98,7 @@ TEST(DataFileTest, LoadingAnEntryThatIsNotARegularFileMovesItAside) {
     TempHome home;
     const QString path = home.filePath(QStringLiteral("usage.json"));
     ASSERT_TRUE(makeFifo(path));
-    EXPECT_EQ(DataFile::load(path, limit), std::nullopt);
+    EXPECT_EQ(DataFile::load(path, dataFileLimit), std::nullopt);
     EXPECT_EQ(corruptCopies(home.path()).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -113,13 +113,13 @@ TEST(DataFileTest, ReplacingKeepsAFileTheAppCouldNotRead) {
     };
     const Case cases[] = {
         {"missing", [](const QString&) {}, false},
-        {"understood", [](const QString& path) { writePlain(path, "{\"modelID\": \"m\"}"); }, false},
-        {"not understood", [](const QString& path) { writePlain(path, "{\"modelID\": "); }, true},
+        {"understood", [](const QString& path) { writeFile(path, "{\"modelID\": \"m\"}"); }, false},
+        {"not understood", [](const QString& path) { writeFile(path, "{\"modelID\": "); }, true},
         {"oversized",
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(file.resize(limit + 1));
+             ASSERT_TRUE(file.resize(dataFileLimit + 1));
          },
          true},
         {"FIFO", [](const QString& path) { ASSERT_TRUE(makeFifo(path)); }, true},
@@ -132,7 +132,7 @@ TEST(DataFileTest, ReplacingKeepsAFileTheAppCouldNotRead) {
         c.make(path);
 
         QString error;
-        EXPECT_TRUE(DataFile::replace(path, "{}", limit, isJson, &error)) << error.toStdString();
+        EXPECT_TRUE(DataFile::replace(path, "{}", dataFileLimit, isJson, &error)) << error.toStdString();
 
         EXPECT_EQ(readAll(path), "{}");
         EXPECT_TRUE(QFileInfo(path).isFile());
@@ -144,7 +144,7 @@ TEST(DataFileTest, ReplacingInAMissingFolderWritesNothing) {
     TempHome home;
     const QString folder = home.filePath(QStringLiteral("characters/Bea"));
     QString error;
-    EXPECT_FALSE(DataFile::replace(folder + QStringLiteral("/triggers.json"), "{}", limit, isJson, &error));
+    EXPECT_FALSE(DataFile::replace(folder + QStringLiteral("/triggers.json"), "{}", dataFileLimit, isJson, &error));
     EXPECT_EQ(error, QStringLiteral("The folder %1 does not exist").arg(folder));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("characters"))));
 }
@@ -177,7 +177,7 @@ TEST(DataFileTest, ARefusedFileIsClearedForAReaderThatOpensItItself) {
         bool cleared;
     };
     const Case cases[] = {
-        {"regular", [](const QString& path) { writePlain(path, "[General]\n"); }, false},
+        {"regular", [](const QString& path) { writeFile(path, "[General]\n"); }, false},
         {"FIFO", [](const QString& path) { ASSERT_TRUE(makeFifo(path)); }, true},
         {"link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, true},
     };
@@ -186,7 +186,7 @@ TEST(DataFileTest, ARefusedFileIsClearedForAReaderThatOpensItItself) {
         TempHome home;
         const QString path = home.filePath(QStringLiteral("app.conf"));
         c.make(path);
-        EXPECT_EQ(DataFile::clearRefused(path, limit), path);
+        EXPECT_EQ(DataFile::clearRefused(path, dataFileLimit), path);
         EXPECT_EQ(QFileInfo::exists(path), !c.cleared);
         EXPECT_EQ(corruptCopies(home.path()).size(), c.cleared ? 1 : 0);
     }

@@ -10,6 +10,7 @@
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
 #include "support/nested_json.h"
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 
@@ -27,13 +28,6 @@ json readJson(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     return json::parse(file.readAll().toStdString());
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class ProviderStoreTest : public ::testing::Test {

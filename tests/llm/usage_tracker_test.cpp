@@ -1,4 +1,6 @@
 #include "llm/usage_tracker.h"
+
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -13,18 +15,6 @@ namespace {
 
 using json = nlohmann::json;
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class UsageTrackerTest : public ::testing::Test {
 protected:
     QString usagePath() const { return home.filePath(QStringLiteral(".zuvapp/usage.json")); }
@@ -34,7 +24,7 @@ protected:
 
 TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices) {
     UsageTracker tracker;
-    const json pricing = json::parse(readFile(pricingPath()).toStdString());
+    const json pricing = json::parse(readAll(pricingPath()).toStdString());
     EXPECT_EQ(pricing.size(), 5u);
     EXPECT_EQ(pricing["claude-sonnet-4-20250514"], json({{"inputPerMillion", 3.0}, {"outputPerMillion", 15.0}}));
 
@@ -43,7 +33,7 @@ TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices) {
     tracker.record(QStringLiteral("Zuv"), QStringLiteral("anthropic"), QStringLiteral("m"), 0, 12);
     ASSERT_EQ(tracker.records().size(), 1);
 
-    const QByteArray file = readFile(usagePath());
+    const QByteArray file = readAll(usagePath());
     EXPECT_FALSE(file.contains('\n')) << "usage.json is compact";
     const json records = json::parse(file.toStdString());
     EXPECT_EQ(records[0]["outputTokens"], 12);
@@ -52,7 +42,7 @@ TEST_F(UsageTrackerTest, RecordsCallsThatUsedTokensAndSeedsPrices) {
     UsageTracker reloaded;
     EXPECT_EQ(reloaded.records().size(), 1);
     reloaded.clearAll();
-    EXPECT_EQ(readFile(usagePath()), "[]");
+    EXPECT_EQ(readAll(usagePath()), "[]");
     EXPECT_EQ(UsageTracker().modelPricing(), UsageTracker::defaultPricing());
 }
 
@@ -94,10 +84,10 @@ TEST_F(UsageTrackerTest, UnreadableFilesAreKeptAsideAndNotOverwritten) {
     EXPECT_EQ(tracker.modelPricing(), UsageTracker::defaultPricing());
     const QDir data(home.filePath(QStringLiteral(".zuvapp")));
     ASSERT_EQ(data.entryList({QStringLiteral("usage.json.corrupt-*")}).size(), 1);
-    EXPECT_EQ(readFile(data.filePath(data.entryList({QStringLiteral("usage.json.corrupt-*")}).first())),
+    EXPECT_EQ(readAll(data.filePath(data.entryList({QStringLiteral("usage.json.corrupt-*")}).first())),
               R"([{"characterName":"Zuv"}])");
     EXPECT_EQ(data.entryList({QStringLiteral("model_pricing.json.corrupt-*")}).size(), 1);
-    EXPECT_EQ(readFile(pricingPath()), "{broken") << "prices are written only when edited";
+    EXPECT_EQ(readAll(pricingPath()), "{broken") << "prices are written only when edited";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/linux_call_detector.h"
+
 #include "support/log_capture.h"
+#include "support/plain_file.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -15,13 +17,6 @@
 namespace {
 
 using Probe = LinuxCallDetector::Probe;
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Points the sound-server client at a socket nobody serves while it lives.
 class NoSoundServer {

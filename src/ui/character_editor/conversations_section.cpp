@@ -18,8 +18,8 @@ namespace {
 
 constexpr qint64 kNewTurns = 6;
 constexpr double kNewPause = 1.0;
-constexpr double kNewMinimum = 60;
-constexpr double kNewMaximum = 240;
+constexpr double kNewConversationMinimum = 60;
+constexpr double kNewConversationMaximum = 240;
 
 }  // namespace
 
@@ -51,7 +51,8 @@ ConversationsSection::ConversationsSection(CharacterEditorState& state, QWidget*
 
 void ConversationsSection::addConversation() {
     const ConversationConfig conversation{
-        QUuid::createUuid(), {state_.character()->name()}, QString(), kNewTurns, kNewPause, kNewMinimum, kNewMaximum};
+        QUuid::createUuid(),     {state_.character()->name()}, QString(), kNewTurns, kNewPause,
+        kNewConversationMinimum, kNewConversationMaximum};
     state_.triggerConfig().conversations.append(conversation);
     addCard(conversation);
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr double kNewMinimum = 45;
-constexpr double kNewMaximum = 180;
+constexpr double kNewTriggerMinimum = 45;
+constexpr double kNewTriggerMaximum = 180;
 constexpr SliderBlock::Scale kDelaySeconds{0, 300, 1};
 
 ToggleSwitch* toggle(const char* name, const QString& title, bool on) {
@@ -143,7 +143,7 @@ void TriggersSection::setGreeting(bool on) {
 }
 
 void TriggersSection::addRule(TriggerConfig::TriggerType type) {
-    TriggerConfig rule{QUuid::createUuid(), type, kNewMinimum, kNewMaximum, {}};
+    TriggerConfig rule{QUuid::createUuid(), type, kNewTriggerMinimum, kNewTriggerMaximum, {}};
     state_.triggerConfig().triggers.append(rule);
     addCard(rule);
 }

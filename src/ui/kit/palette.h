@@ -4,6 +4,7 @@
 #include "state/system_color.h"
 
 #include <QColor>
+#include <QString>
 
 // The windows' colours. The signal colours (SystemColor) and the cards'
 // defaults (Color) sit in state/, since the cards paint them too; what only
@@ -21,5 +22,10 @@ inline const QColor rowFill{0, 0, 0, 26};
 inline const QColor warningOrange{0xE5, 0x8A, 0x00};
 // A failed install or removal of the companion.
 inline const QColor alertRed{0xE5, 0x48, 0x4D};
+
+// A colour as style sheets write it, alpha included.
+inline QString css(const QColor& color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
 
 }  // namespace Palette

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kCopiedMs = 2000;
 
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
-}
-
 QColor methodColor(const QString& method, const QWidget* widget) {
     if (method == QLatin1String("GET"))
         return SystemColor::green;
@@ -44,7 +40,7 @@ QLabel* methodBadge(const QString& method) {
     badge->setFont(monospaceFont(11, QFont::Bold));
     const QColor color = methodColor(method, badge);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 3px 8px; }")
-                             .arg(rgba(color), rgba(Color::withOpacity(color, 0.15))));
+                             .arg(Palette::css(color), Palette::css(Color::withOpacity(color, 0.15))));
     return badge;
 }
 
@@ -423,5 +419,5 @@ void APIDocsView::setCopied(bool copied) {
     copyButton_->setStyleSheet(
         QStringLiteral(
             "QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 5px 10px; }")
-            .arg(rgba(text), rgba(fill)));
+            .arg(Palette::css(text), Palette::css(fill)));
 }

@@ -3,6 +3,7 @@
 #include "core/local_api_port.h"
 #include "state/color.h"
 #include "ui/kit/form_parts.h"
+#include "ui/kit/palette.h"
 #include "ui/kit/text_kit.h"
 
 #include <QHBoxLayout>
@@ -29,10 +30,6 @@ QColor white(double opacity) {
     QColor color(Qt::white);
     color.setAlphaF(opacity);
     return color;
-}
-
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
 }
 
 // A vertical stack centred between two flexible spaces.
@@ -118,7 +115,7 @@ QWidget* OnboardingView::apiKeyStep() {
     apiKey_->setFont(TextKit::monospaceFont(13, QFont::Normal));
     apiKey_->setStyleSheet(QStringLiteral("QLineEdit { color: white; padding: 10px; border-radius: 8px;"
                                           " background: %1; border: 1px solid %2; }")
-                               .arg(rgba(white(0.06)), rgba(borderColor_)));
+                               .arg(Palette::css(white(0.06)), Palette::css(borderColor_)));
     auto* field = new QWidget(page);
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(48, 0, 48, 0);
@@ -137,7 +134,7 @@ QWidget* OnboardingView::apiKeyStep() {
     later->setTextFormat(Qt::RichText);  // our own fixed text, for the bold tab path
     later->setFont(TextKit::font(12));
     later->setAlignment(Qt::AlignCenter);
-    later->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(subtleGray_)));
+    later->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::css(subtleGray_)));
     noteColumn->addWidget(later);
     column->addWidget(notes);
     column->addStretch();
@@ -212,7 +209,7 @@ QWidget* OnboardingView::bottomBar() {
                                                   from.greenF() + (to.greenF() - from.greenF()) * progress,
                                                   from.blueF() + (to.blueF() - from.blueF()) * progress,
                                                   from.alphaF() + (to.alphaF() - from.alphaF()) * progress);
-            dots_[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(mixed)));
+            dots_[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(Palette::css(mixed)));
         }
     });
     return bar;
@@ -226,7 +223,7 @@ QPushButton* OnboardingView::primaryButton(const QString& title, std::function<v
     button->setFont(TextKit::font(13, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
                                          " padding: 8px 20px; border-radius: 15px; }")
-                              .arg(rgba(accentColor_)));
+                              .arg(Palette::css(accentColor_)));
     connect(button, &QPushButton::clicked, this, std::move(action));
     return button;
 }
@@ -239,7 +236,7 @@ QPushButton* OnboardingView::secondaryButton(const QString& title, std::function
     button->setFont(TextKit::font(13, QFont::Medium));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; padding: 8px 16px;"
                                          " border: 1px solid %2; border-radius: 15px; }")
-                              .arg(rgba(white(0.6)), rgba(white(0.15))));
+                              .arg(Palette::css(white(0.6)), Palette::css(white(0.15))));
     connect(button, &QPushButton::clicked, this, std::move(action));
     return button;
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kStub = 1;
-constexpr double kCornerRadius = 1.5;
+constexpr double kDayStub = 1;
+constexpr double kDayCornerRadius = 1.5;
 constexpr int kLabelGap = 12;
 constexpr double kLabelSize = 7;
 
@@ -59,7 +59,7 @@ std::pair<QRectF, QRectF> DailyUsageChart::parts(int index) const {
     if (day.totalTokens <= 0)
         return {};
     const QRectF column = barRect(index);
-    const auto lengths = UsageBar::segments(barHeight, day.inputTokens, day.outputTokens, scale_, kStub, 0);
+    const auto lengths = UsageBar::segments(barHeight, day.inputTokens, day.outputTokens, scale_, kDayStub, 0);
     return {QRectF(column.left(), barHeight - lengths.input, column.width(), lengths.input),
             QRectF(column.left(), barHeight - lengths.input - lengths.output, column.width(), lengths.output)};
 }
@@ -96,12 +96,12 @@ void DailyUsageChart::paintEvent(QPaintEvent*) {
         const QRectF column = barRect(i);
         painter.save();
         if (days_.at(i).totalTokens <= 0) {
-            painter.fillRect(QRectF(column.left(), barHeight - kStub, column.width(), kStub),
+            painter.fillRect(QRectF(column.left(), barHeight - kDayStub, column.width(), kDayStub),
                              TextKit::textColor(this, 0.08));
         } else {
             const QRectF bar = inputRect(i).united(outputRect(i));
             QPainterPath clip;
-            clip.addRoundedRect(bar, kCornerRadius, kCornerRadius);
+            clip.addRoundedRect(bar, kDayCornerRadius, kDayCornerRadius);
             painter.setClipPath(clip);
             painter.fillRect(inputRect(i), UsageBar::inputColor);
             painter.fillRect(outputRect(i), UsageBar::outputColor);

@@ -20,7 +20,7 @@ constexpr int kMarkWidth = 14;
 constexpr int kCategoryWidth = 80;
 constexpr int kMessageLines = 3;
 // Entries long gone from the log are forgotten now and then.
-constexpr qsizetype kMaxMeasured = 4 * LogStore::capacity;
+constexpr qsizetype kMaxMeasuredRows = 4 * LogStore::capacity;
 constexpr int kMessageLeft =
     kHorizontalInset + kTimeWidth + kSpacing + kMarkWidth + kSpacing + kCategoryWidth + kSpacing;
 
@@ -88,7 +88,7 @@ QColor LogEntryRow::messageColor(LogEntry::Level level, const QColor& text) {
 QSize LogEntryRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const LogEntry& entry = model_->rows().at(index.row());
     const int width = rowWidth(option);
-    if (width != measuredWidth_ || heights_.size() > kMaxMeasured) {
+    if (width != measuredWidth_ || heights_.size() > kMaxMeasuredRows) {
         heights_.clear();
         measuredWidth_ = width;
     }

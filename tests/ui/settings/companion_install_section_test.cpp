@@ -1,5 +1,6 @@
 #include "ui/settings/companion_install_section.h"
 
+#include "support/plain_file.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "ui/settings/settings_tab_fixture.h"
@@ -25,18 +26,6 @@ namespace {
 using Kind = CompanionInstallSection::Kind;
 
 const QByteArray kCompanion = "#!/bin/sh\necho shipped zuv\n";
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class CompanionInstall : public ::testing::Test {
 protected:
@@ -106,16 +95,16 @@ TEST_F(CompanionInstall, InstallsIntoTheUsersBinFolder) {
             // Asked first; keeping it changes nothing, replacing installs.
             EXPECT_TRUE(child<QPushButton>(section, "replace")->isVisible());
             render(&section, QStringLiteral("companion-another"));
-            EXPECT_EQ(readFile(target()), *c.before);
+            EXPECT_EQ(readOrMissing(target()), *c.before);
             child<QPushButton>(section, "keep")->click();
             EXPECT_FALSE(child<QPushButton>(section, "replace")->isVisible());
-            EXPECT_EQ(readFile(target()), *c.before);
+            EXPECT_EQ(readOrMissing(target()), *c.before);
             child<QPushButton>(section, "installCLI")->click();
             child<QPushButton>(section, "replace")->click();
         }
         settle(section);
         EXPECT_EQ(section.cliInstallStatus().kind, Kind::installed);
-        EXPECT_EQ(readFile(target()), kCompanion);
+        EXPECT_EQ(readOrMissing(target()), kCompanion);
         EXPECT_EQ(std::filesystem::status(QFile::encodeName(target()).toStdString()).permissions(),
                   std::filesystem::perms(0755));
         EXPECT_EQ(QDir(QFileInfo(target()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zuv"});
@@ -166,7 +155,7 @@ TEST_F(CompanionInstall, ForAllUsersRunsPkexecWithAnArgumentVector) {
     child<QPushButton>(section, "installForAllUsers")->click();
     settle(section);
     ASSERT_TRUE(waitUntil([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
-    EXPECT_EQ(QString::fromUtf8(readFile(argv)).split(u'\n', Qt::SkipEmptyParts),
+    EXPECT_EQ(QString::fromUtf8(readOrMissing(argv)).split(u'\n', Qt::SkipEmptyParts),
               QStringList({"/usr/bin/install", "-m", "0755", "--", odd, "/usr/local/bin/zuv"}));
     // The stand-in copied nothing, and the user's folder was left alone.
     EXPECT_EQ(section.cliInstallStatus().kind, Kind::notInstalled);

@@ -2,6 +2,7 @@
 
 #include "characters/character_store.h"
 #include "characters/history_store.h"
+#include "support/plain_file.h"
 #include "support/png_bytes.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
@@ -38,13 +39,6 @@ QStringList messagesOf(const QList<HistoryEntry>& entries) {
     for (const HistoryEntry& e : entries)
         messages.append(e.message);
     return messages;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 TEST(HistoryThread, FilterAndSearch) {
