@@ -38,8 +38,10 @@ protected:
         settings.setApiPort(AppLauncher::freePort());
         settings.setHasCompletedOnboarding(true);
         settings.setStartupEnabled(false);
-        // Each spoken card holds its turn while it shows.
+        // Each spoken card holds its turn while it shows; its text shows at
+        // once, as no check reads it being typed.
         settings.setAppearanceDuration(1.0);
+        settings.setTextSpeed(0);
         CharacterStore seedsZuv;
         ASSERT_TRUE(QDir().mkpath(seedsZuv.baseDirectory() + QStringLiteral("/Ada")));
 
