@@ -6,7 +6,10 @@ BUILD_BENCH ?= build-bench
 # once per file. `make test UNITY=OFF` builds file by file, as an editor's
 # incremental builds want.
 UNITY       ?= ON
-CONFIGURE   := cmake -G Ninja -S . -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
+# Clang compiles the sanitized tests in half the time g++ takes; the app is
+# built by the same compiler its tests ran on.
+COMPILER    ?= clang++-14
+CONFIGURE   := cmake -G Ninja -S . -DCMAKE_CXX_COMPILER=$(COMPILER) -DCMAKE_UNITY_BUILD=$(UNITY) -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
 
 .PHONY: run test bench app install clean
 

@@ -5,7 +5,7 @@ function(zuv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=invalid-pch)
   # Several files share one translation unit in a unity build, so GCC takes
   # a coroutine frame holding a file-local type for a type seen in a header.
-  if(CMAKE_UNITY_BUILD)
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()

@@ -251,3 +251,5 @@ void APIConnection::closeSocket() {
     ::close(int(descriptor_));
     emit closed();
 }
+
+#include "moc_api_connection.cpp"

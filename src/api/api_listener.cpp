@@ -93,3 +93,5 @@ void APIListener::acceptPending() {
         return;
     }
 }
+
+#include "moc_api_listener.cpp"

@@ -293,3 +293,5 @@ void LocalOverlayAPIServer::post(std::function<void()> step) {
     };
     QMetaObject::invokeMethod(this, guarded, Qt::QueuedConnection);
 }
+
+#include "moc_local_overlay_api_server.cpp"

@@ -176,3 +176,5 @@ void APICallbacks::onWithdraw(quint64 pollId) {
     else
         games_->withdraw(pollId);
 }
+
+#include "moc_api_callbacks.cpp"

@@ -290,3 +290,5 @@ void AppDelegate::handleInstanceRequest(const QString& request) {
 void AppDelegate::toggleSmallMode() {
     settings_.setSmallMode(!settings_.smallMode());
 }
+
+#include "moc_app_delegate.cpp"

@@ -18,3 +18,5 @@ void OnboardingWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closed();
 }
+
+#include "moc_onboarding_window.cpp"

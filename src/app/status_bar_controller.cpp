@@ -67,3 +67,5 @@ void StatusBarController::menuNeedsUpdate() {
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 }
+
+#include "moc_status_bar_controller.cpp"

@@ -45,3 +45,5 @@ void AnimatedImagePlayer::show(int index) {
 void AnimatedImagePlayer::advance() {
     show(int((index_ + 1) % frames_.size()));
 }
+
+#include "moc_animated_image_player.cpp"

@@ -24,3 +24,5 @@ void AnimatedImageView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(aspectFit(image.size(), rect()), image);
 }
+
+#include "moc_animated_image_view.cpp"

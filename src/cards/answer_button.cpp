@@ -41,3 +41,5 @@ double AnswerButton::layoutHeight(const QString& text, double fontSize, double w
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width - 2 * horizontalPadding, 1e6), textFlags, text);
     return std::max(bounds.height(), metrics.height()) + 2 * verticalPadding;
 }
+
+#include "moc_answer_button.cpp"

@@ -31,3 +31,5 @@ void CardButton::leaveEvent(QEvent* event) {
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+#include "moc_card_button.cpp"

@@ -14,3 +14,5 @@ void CardCanvas::paintEvent(QPaintEvent*) {
     painter.scale(scale_, scale_);
     paint_(painter);
 }
+
+#include "moc_card_canvas.cpp"

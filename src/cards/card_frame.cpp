@@ -54,3 +54,5 @@ void CardFrame::paintEvent(QPaintEvent*) {
     painter.setClipPath(outline);
     paintContent(painter);
 }
+
+#include "moc_card_frame.cpp"

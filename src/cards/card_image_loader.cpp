@@ -112,3 +112,5 @@ void CardImageLoader::setState(State state) {
     state_ = state;
     emit stateChanged(state);
 }
+
+#include "moc_card_image_loader.cpp"

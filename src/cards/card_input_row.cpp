@@ -169,3 +169,5 @@ void CardInputRow::stopWatchingPastes() {
 void CardInputRow::focusSoon(int delayMs) {
     QTimer::singleShot(delayMs, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
 }
+
+#include "moc_card_input_row.cpp"

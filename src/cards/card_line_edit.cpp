@@ -30,3 +30,5 @@ void CardLineEdit::setLayoutGeometry(const QRectF& rect) {
 double CardLineEdit::layoutHeight() const {
     return (QFontMetricsF(font()).height() + 4) / scale_;
 }
+
+#include "moc_card_line_edit.cpp"

@@ -48,3 +48,5 @@ bool CardScrollArea::isAtBottom() const {
 void CardScrollArea::scrollToBottom() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
+
+#include "moc_card_scroll_area.cpp"

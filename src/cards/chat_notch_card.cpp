@@ -230,3 +230,5 @@ void ChatNotchCard::paintBottom(QPainter& painter, double, double) {
     input_->paint(painter);
     painter.restore();
 }
+
+#include "moc_chat_notch_card.cpp"

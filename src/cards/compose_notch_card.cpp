@@ -101,3 +101,5 @@ void ComposeNotchCard::paintContent(QPainter& painter) {
     }
     input_->paint(painter);
 }
+
+#include "moc_compose_notch_card.cpp"

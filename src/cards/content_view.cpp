@@ -352,3 +352,5 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_content_view.cpp"

@@ -37,3 +37,5 @@ void MinimizedNotchStrip::relayout() {
     expand_->setLayoutGeometry(QRectF((width - buttonWidth) / 2, top, buttonWidth, buttonHeight));
     setLayoutSize(QSizeF(width, top + buttonHeight + stripBottomPadding));
 }
+
+#include "moc_minimized_notch_strip.cpp"

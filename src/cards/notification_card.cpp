@@ -110,3 +110,5 @@ QList<double> NotificationCard::bottomElements(double) {
 void NotificationCard::placeBottom(double top, double contentWidth) {
     dismiss_->setLayoutGeometry(QRectF(24, top, contentWidth, bottomElements(contentWidth).first()));
 }
+
+#include "moc_notification_card.cpp"

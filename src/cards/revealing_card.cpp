@@ -405,3 +405,5 @@ void RevealingCard::paintImageArea(QPainter& painter, const QRectF& area) {
     painter.drawRoundedRect(area.adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
     painter.restore();
 }
+
+#include "moc_revealing_card.cpp"

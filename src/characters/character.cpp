@@ -399,3 +399,5 @@ bool Character::writeMemoryLines(const QStringList& lines, QString* error) {
     postInAppError(QStringLiteral("Failed to write memories for %1: %2").arg(name_, *error));
     return false;
 }
+
+#include "moc_character.cpp"

@@ -350,3 +350,5 @@ bool CharacterStore::removeFaceFiles(const Character& character, const QString& 
             << QStringLiteral("No face file found on disk for '%1' of %2").arg(mood, character.name());
     return !failed;
 }
+
+#include "moc_character_store.cpp"

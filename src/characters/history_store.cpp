@@ -172,3 +172,5 @@ void HistoryStore::saveToDisk() {
     if (!AtomicFile::write(fileURL_, dumpDataFile(document), &error))
         qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to save history to disk: %1").arg(error);
 }
+
+#include "moc_history_store.cpp"

@@ -63,3 +63,5 @@ void CancelSource::cancel() {
     const auto keep = state_;
     keep->cancel();
 }
+
+#include "moc_cancel_token.cpp"

@@ -68,3 +68,5 @@ void ClockTimer::onReadable() {
         return;
     emit timeout();
 }
+
+#include "moc_clock_timer.cpp"

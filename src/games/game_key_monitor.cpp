@@ -109,3 +109,5 @@ bool GameKeyMonitor::handleKey(const QKeyEvent& event) {
     game.hangmanGuess(*letter);
     return true;
 }
+
+#include "moc_game_key_monitor.cpp"

@@ -353,3 +353,5 @@ void GameViewModel::setHangmanAwaitingWord(bool awaiting) {
     hangmanAwaitingWord_ = awaiting;
     emit hangmanAwaitingWordChanged();
 }
+
+#include "moc_game_view_model.cpp"

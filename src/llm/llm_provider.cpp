@@ -97,3 +97,5 @@ LLMProvider* LLMProvider::fromJson(const nlohmann::json& json) {
     return new LLMProvider(id, requiredString(json, "name"), requiredString(json, "apiBaseURL"),
                            requiredString(json, "apiKeyRef"), *type);
 }
+
+#include "moc_llm_provider.cpp"

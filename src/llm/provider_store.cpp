@@ -120,3 +120,5 @@ void ProviderStore::save() {
     }
     qCInfo(lcLLMProvider, "Saved %lld provider(s) to disk", static_cast<long long>(providers_.size()));
 }
+
+#include "moc_provider_store.cpp"

@@ -207,3 +207,5 @@ UsageStats UsageTracker::computeStats() const {
     stats.recordCount = records_.size();
     return stats;
 }
+
+#include "moc_usage_tracker.cpp"

@@ -13,3 +13,5 @@ bool AnimatedOverlayState::sameCard(const std::optional<OverlayCard>& a, const s
         return false;
     return !a || a->id == b->id;
 }
+
+#include "moc_animated_overlay_state.cpp"

@@ -87,3 +87,5 @@ void ChatCardModel::submitChatAnswer(const QString& answer, const QList<QByteArr
         setChatProposedAnswers({});
     });
 }
+
+#include "moc_chat_card_model.cpp"

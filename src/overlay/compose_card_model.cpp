@@ -84,3 +84,5 @@ void ComposeCardModel::cancelCompose(bool dropDraft) {
     for (const ComposeHandler& entry : handlers)
         entry.handler(QString());
 }
+
+#include "moc_compose_card_model.cpp"

@@ -35,3 +35,5 @@ void GameCardModel::cancelGame() {
     setIsGameActive(false);
     setGameViewModel(nullptr);
 }
+
+#include "moc_game_card_model.cpp"

@@ -8,3 +8,5 @@ void MinimizedStripModel::toggleMinimize() {
 void MinimizedStripModel::restore() {
     assign(isMinimized_, false, &MinimizedStripModel::isMinimizedChanged);
 }
+
+#include "moc_minimized_strip_model.cpp"

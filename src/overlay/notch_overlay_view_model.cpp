@@ -87,3 +87,5 @@ void NotchOverlayViewModel::startGame(GameViewModel* gameVM) {
     strip_->restore();
     game_->start(gameVM);
 }
+
+#include "moc_notch_overlay_view_model.cpp"

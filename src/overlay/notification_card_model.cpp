@@ -126,3 +126,5 @@ void NotificationCardModel::remove() {
         setCurrentCard(std::nullopt);
     });
 }
+
+#include "moc_notification_card_model.cpp"

@@ -36,3 +36,5 @@ void GamePresenter::withdraw(quint64 pollId) {
     if (pollId_ == pollId && game_->activeGame())
         game_->dismiss();
 }
+
+#include "moc_game_presenter.cpp"

@@ -68,3 +68,5 @@ void MessageRouter::routeUserMessage(const QString& text, const QList<QByteArray
     if (const std::shared_ptr<Character> character = composeCharacter())
         deliver(brain, character, text, images);
 }
+
+#include "moc_message_router.cpp"

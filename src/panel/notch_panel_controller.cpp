@@ -116,3 +116,5 @@ void NotchPanelController::restoreIdleFrameForAOneWayCard() {
     if (disabling && contentView_->currentKind() == ContentView::CardKind::Notification)
         restoreIdleFrame();
 }
+
+#include "moc_notch_panel_controller.cpp"

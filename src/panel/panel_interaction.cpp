@@ -118,3 +118,5 @@ void PanelInteraction::cardHeightChanged() {
     else if (isSomethingActive())
         panelController_->enableInteraction(settings_->smallMode(), height);
 }
+
+#include "moc_panel_interaction.cpp"

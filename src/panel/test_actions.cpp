@@ -104,3 +104,5 @@ void TestActions::testSnake() {
 void TestActions::testHangman() {
     startTestGame(GameType::hangman);
 }
+
+#include "moc_test_actions.cpp"

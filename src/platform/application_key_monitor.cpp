@@ -22,3 +22,5 @@ bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         return false;
     return handler_(static_cast<QKeyEvent*>(event), widget);
 }
+
+#include "moc_application_key_monitor.cpp"

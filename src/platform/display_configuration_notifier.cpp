@@ -24,3 +24,5 @@ DisplayConfigurationNotifier::DisplayConfigurationNotifier() {
 void DisplayConfigurationNotifier::watch(QScreen* screen) {
     connect(screen, &QScreen::geometryChanged, this, &DisplayConfigurationNotifier::displayConfigurationChanged);
 }
+
+#include "moc_display_configuration_notifier.cpp"

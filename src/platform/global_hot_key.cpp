@@ -120,3 +120,5 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
 bool GlobalHotKey::isRepeat(quint32 pressTime) const {
     return !lastReleaseTime_ || *lastReleaseTime_ == pressTime;
 }
+
+#include "moc_global_hot_key.cpp"

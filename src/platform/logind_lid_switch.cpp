@@ -32,3 +32,5 @@ void LogindLidSwitch::refresh() {
         emit changed();
     });
 }
+
+#include "moc_logind_lid_switch.cpp"

@@ -152,3 +152,5 @@ void NotchPanelWindow::applyVisibility() {
     if (takesFocus_)
         takeFocus();
 }
+
+#include "moc_notch_panel_window.cpp"

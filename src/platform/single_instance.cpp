@@ -62,3 +62,5 @@ void SingleInstance::readRequest() {
         });
     }
 }
+
+#include "moc_single_instance.cpp"

@@ -13,3 +13,5 @@ void SleepWatcher::prepareForSleep(bool goingToSleep) {
     if (!goingToSleep)
         emit didWake();
 }
+
+#include "moc_sleep_watcher.cpp"

@@ -74,3 +74,5 @@ void TerminationSignalNotifier::readSignals() {
             emit terminationRequested(numbers[i]);
     }
 }
+
+#include "moc_termination_signal_notifier.cpp"

@@ -126,3 +126,5 @@ void UpdateFeedChecker::handleReply(const QByteArray& body, bool reportEveryOutc
     else if (reportEveryOutcome)
         emit upToDate();
 }
+
+#include "moc_update_feed_checker.cpp"

@@ -303,3 +303,5 @@ void AppSettings::setTestNameColorHex(const QString& value) {
 void AppSettings::setTestMessage(const QString& value) {
     assign(testMessage_, value, &AppSettings::testMessageChanged, "testMessage", value);
 }
+
+#include "moc_app_settings.cpp"

@@ -23,3 +23,5 @@ void LogStore::setEntries(const QList<LogEntry>& entries) {
     entries_ = entries;
     emit entriesChanged();
 }
+
+#include "moc_log_store.cpp"

@@ -321,3 +321,5 @@ QCoro::Task<std::optional<QString>> TriggerEngine::deviceInUse() {
         co_return QStringLiteral("camera");
     co_return std::nullopt;
 }
+
+#include "moc_trigger_engine.cpp"

@@ -35,3 +35,5 @@ void BlinkingText::setRunning(bool running) {
     else
         timer_.stop();
 }
+
+#include "moc_board_tickers.cpp"

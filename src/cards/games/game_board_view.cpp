@@ -54,3 +54,5 @@ void GameBoardView::paintEvent(QPaintEvent*) {
     painter.scale(scale_, scale_);
     paintBoard(painter);
 }
+
+#include "moc_game_board_view.cpp"

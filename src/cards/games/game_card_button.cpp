@@ -18,3 +18,5 @@ void GameCardButton::paintEvent(QPaintEvent*) {
     painter.scale(scale_, scale_);
     paint_(painter, QRectF(QPointF(0, 0), QSizeF(size()) / scale_));
 }
+
+#include "moc_game_card_button.cpp"

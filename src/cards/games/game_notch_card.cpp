@@ -256,3 +256,5 @@ void GameNotchCard::paintHeader(QPainter& painter) {
     painter.setPen(withOpacity(style.textColor, 0.5));
     painter.drawText(QRectF(left, textTop + 4, available, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title());
 }
+
+#include "moc_game_notch_card.cpp"

@@ -314,3 +314,5 @@ void HangmanView::paintGameOver(QPainter& painter) {
                     state.word, style_.font(0.8), withOpacity(style_.textColor, 0.6), 3);
     painter.restore();
 }
+
+#include "moc_hangman_view.cpp"

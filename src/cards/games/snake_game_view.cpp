@@ -139,3 +139,5 @@ void SnakeGameView::paintGameOver(QPainter& painter) {
                     scoreFont, style_.textColor);
     painter.restore();
 }
+
+#include "moc_snake_game_view.cpp"

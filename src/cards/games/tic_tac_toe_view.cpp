@@ -157,3 +157,5 @@ void TicTacToeView::paintGameOver(QPainter& painter) {
     drawGlowingText(painter, panel.adjusted(20, 20, -20, -20), text, font, color, 0.6, 8);
     painter.restore();
 }
+
+#include "moc_tic_tac_toe_view.cpp"

@@ -17,3 +17,5 @@ void CardList::showEmptyText() {
     // The text is the column's first item; discarded cards have left it.
     emptyText_->setVisible(column_->count() == 1);
 }
+
+#include "moc_card_list.cpp"

@@ -53,3 +53,5 @@ CharacterDetailView::CharacterDetailView(std::shared_ptr<Character> character, C
 CharacterDetailView::~CharacterDetailView() {
     qDeleteAll(findChildren<SettingsSection*>(Qt::FindDirectChildrenOnly));
 }
+
+#include "moc_character_detail_view.cpp"

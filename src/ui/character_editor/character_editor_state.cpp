@@ -36,3 +36,5 @@ void CharacterEditorState::adoptEnabled(bool enabled) {
     triggerConfig_.enabled = enabled;
     emit enabledChanged(enabled);
 }
+
+#include "moc_character_editor_state.cpp"

@@ -105,3 +105,5 @@ void CharacterRowView::showCharacter() {
         QStringLiteral("background: %1; border-radius: 5px;").arg(Color::fromHex(character_->accentHex()).name()));
     faceCount_->setText(QStringLiteral("%1 faces").arg(character_->faces().size()));
 }
+
+#include "moc_character_row_view.cpp"

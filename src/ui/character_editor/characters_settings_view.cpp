@@ -241,3 +241,5 @@ void CharactersSettingsView::deleteSelectedCharacter() {
     if (onAgentsChanged_)
         onAgentsChanged_();
 }
+
+#include "moc_characters_settings_view.cpp"

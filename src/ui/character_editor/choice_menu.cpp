@@ -26,3 +26,5 @@ void ChoiceMenu::setCurrentValue(const QString& value) {
 QString ChoiceMenu::currentValue() const {
     return currentIndex() < 0 ? QString() : currentData().toString();
 }
+
+#include "moc_choice_menu.cpp"

@@ -69,3 +69,5 @@ void ClampedLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }
+
+#include "moc_clamped_label.cpp"

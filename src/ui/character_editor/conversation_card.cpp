@@ -102,3 +102,5 @@ QWidget* ConversationCard::sliders(const ConversationConfig& conversation) {
     layout->addWidget(intervals);
     return block;
 }
+
+#include "moc_conversation_card.cpp"

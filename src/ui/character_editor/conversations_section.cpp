@@ -67,3 +67,5 @@ void ConversationsSection::removeConversation(const QUuid& id) {
     conversations_->remove<ConversationCard>(state_.triggerConfig().conversations, id);
     saveRow_->write();
 }
+
+#include "moc_conversations_section.cpp"

@@ -48,3 +48,5 @@ void DefaultFacesSection::showFaces() {
         face.menu->setChoices(QList<ChoiceMenu::Choice>{{face.automatic, QString()}} + faces,
                               (state_.llmConfig().*face.field).value_or(QString()));
 }
+
+#include "moc_default_faces_section.cpp"

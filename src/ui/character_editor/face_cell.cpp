@@ -119,3 +119,5 @@ QWidget* FaceCell::renameButton() {
     connect(button, &QToolButton::clicked, this, [this] { emit renameRequested(mood_); });
     return button;
 }
+
+#include "moc_face_cell.cpp"

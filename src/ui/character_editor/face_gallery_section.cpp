@@ -255,3 +255,5 @@ void FaceGallerySection::showMessage(const QString& message) {
 FaceImporter FaceGallerySection::importer(FaceImporter::Unreadable unreadable) const {
     return FaceImporter(*state_.store(), state_.character(), unreadable);
 }
+
+#include "moc_face_gallery_section.cpp"

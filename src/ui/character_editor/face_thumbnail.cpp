@@ -75,3 +75,5 @@ void FaceThumbnail::paintPlaceholder(QPainter& painter) const {
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(QRectF(face.center().x() - 5, face.center().y() - 2, 10, 8), -20 * 16, -140 * 16);
 }
+
+#include "moc_face_thumbnail.cpp"

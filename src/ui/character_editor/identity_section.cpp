@@ -88,3 +88,5 @@ IdentitySection::IdentitySection(CharacterEditorState& state, QWidget* parent) :
     open->setObjectName(QStringLiteral("openFolder"));
     column->addWidget(open, 0, Qt::AlignLeft);
 }
+
+#include "moc_identity_section.cpp"

@@ -59,3 +59,5 @@ void IntervalPair::maximumMoved(double maximum) {
         minimum_->setValue(maximum);
     emit changed(minimum_->value(), maximum);
 }
+
+#include "moc_interval_pair.cpp"

@@ -242,3 +242,5 @@ QCoro::Task<> LLMModelSection::fetchModelsForSelectedProvider() {
     fetchError_ = outcome.error;
     showFetchState();
 }
+
+#include "moc_llm_model_section.cpp"

@@ -283,3 +283,5 @@ void MemoriesSection::connectEditing(MemoryRow* row) {
     connect(row, &MemoryRow::saveRequested, this, &MemoriesSection::saveEditingMemory);
     connect(row, &MemoryRow::cancelRequested, this, &MemoriesSection::cancelEditing);
 }
+
+#include "moc_memories_section.cpp"

@@ -54,3 +54,5 @@ void MemoryEditField::fitHeight() {
     setFixedHeight(visibleLines() * fontMetrics().lineSpacing() + padding + margins.top() + margins.bottom());
     setVerticalScrollBarPolicy(wrappedLines() > maximumLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
+
+#include "moc_memory_edit_field.cpp"

@@ -87,3 +87,5 @@ void MemoryRow::showEditor(const QString& editText) {
     row_->addWidget(save, 0, Qt::AlignTop);
     row_->addWidget(cancel, 0, Qt::AlignTop);
 }
+
+#include "moc_memory_row.cpp"

@@ -49,3 +49,5 @@ void ModelChipStrip::setSelected(const QString& selected) {
                                 .arg(isSelected ? rgba(accent, 0.3) : rgba(secondary, 0.15)));
     }
 }
+
+#include "moc_model_chip_strip.cpp"

@@ -113,3 +113,5 @@ void ParticipantList::edit(const std::function<void()>& change) {
     showNames();
     emit changed(names_);
 }
+
+#include "moc_participant_list.cpp"

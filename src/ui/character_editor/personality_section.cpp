@@ -52,3 +52,5 @@ void PersonalitySection::save() {
     character->setPersonality(editor_->toPlainText());
     character->savePersonality();
 }
+
+#include "moc_personality_section.cpp"

@@ -50,3 +50,5 @@ void ScheduleRow::mark(const QString& time) {
                                        .arg(red)
                                  : QString());
 }
+
+#include "moc_schedule_row.cpp"

@@ -68,3 +68,5 @@ QString SliderBlock::whole(double value) {
 QString SliderBlock::tenths(double value) {
     return fitsWhole(value) ? QString::asprintf("%.1f", value) : QString::number(value);
 }
+
+#include "moc_slider_block.cpp"

@@ -122,3 +122,5 @@ void TestCharacterSection::fireTestConversation() {
     triggers_.testConversationTrigger({state_.character(), partner}, QString::fromUtf8(TestConversation::context),
                                       TestConversation::turns, TestConversation::pauseSeconds);
 }
+
+#include "moc_test_character_section.cpp"

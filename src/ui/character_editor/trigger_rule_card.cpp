@@ -106,3 +106,5 @@ void TriggerRuleCard::removeTime(const QUuid& entryId) {
     times_->remove<ScheduleRow>(owner->schedule, entryId);
     emit timeRemoved();
 }
+
+#include "moc_trigger_rule_card.cpp"

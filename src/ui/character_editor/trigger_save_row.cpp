@@ -37,3 +37,5 @@ void TriggerSaveRow::writeAndRestart() {
 void TriggerSaveRow::showRefusal(const QString& reason) {
     refusal_->setText(reason);
 }
+
+#include "moc_trigger_save_row.cpp"

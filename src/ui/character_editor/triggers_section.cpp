@@ -163,3 +163,5 @@ void TriggersSection::removeRule(const QUuid& id) {
 void TriggersSection::write() {
     saveRow_->write();
 }
+
+#include "moc_triggers_section.cpp"

@@ -51,3 +51,5 @@ void ColorRow::openDialog() {
             [this](const QColor& color) { setHex_(Color::hexString(color)); });
     dialog_->open();
 }
+
+#include "moc_color_row.cpp"

@@ -19,3 +19,5 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()), radius_, radius_);
     painter.fillPath(path, fill_);
 }
+
+#include "moc_rounded_panel.cpp"

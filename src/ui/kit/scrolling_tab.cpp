@@ -15,3 +15,5 @@ ScrollingTab::ScrollingTab(QWidget* parent) : QScrollArea(parent) {
     new WheelGuard(page);
     setWidget(page);
 }
+
+#include "moc_scrolling_tab.cpp"

@@ -20,3 +20,5 @@ SettingsSection::SettingsSection(const QString& title, QWidget* parent) : QWidge
     content_->setContentsMargins(16, 16, 16, 16);
     column->addWidget(body);
 }
+
+#include "moc_settings_section.cpp"

@@ -37,3 +37,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
 }
+
+#include "moc_toggle_switch.cpp"

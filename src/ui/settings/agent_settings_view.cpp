@@ -230,3 +230,5 @@ void AgentSettingsView::showDependentRows() {
         row->setVisible(settings_->allowCLIExecution());
     datasetsButton_->setVisible(settings_->datasetLogging());
 }
+
+#include "moc_agent_settings_view.cpp"

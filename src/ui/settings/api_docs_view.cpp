@@ -421,3 +421,5 @@ void APIDocsView::setCopied(bool copied) {
             "QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 5px 10px; }")
             .arg(Palette::css(text), Palette::css(fill)));
 }
+
+#include "moc_api_docs_view.cpp"

@@ -35,3 +35,5 @@ QCoro::Task<> ApiKeyWriter::drain(QString account) {
         }
     }
 }
+
+#include "moc_api_key_writer.cpp"

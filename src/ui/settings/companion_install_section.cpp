@@ -248,3 +248,5 @@ void CompanionInstallSection::setStatus(CLIInstallStatus status) {
         confirmation_->hide();
     emit statusChanged();
 }
+
+#include "moc_companion_install_section.cpp"

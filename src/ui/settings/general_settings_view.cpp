@@ -139,3 +139,5 @@ QWidget* GeneralSettingsView::footer() {
     footer->setVisible(!footer->text().isEmpty());
     return footer;
 }
+
+#include "moc_general_settings_view.cpp"

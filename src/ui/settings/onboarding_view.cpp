@@ -287,3 +287,5 @@ void OnboardingView::setStep(int step) {
     dotFade_->setEndValue(1.0);
     dotFade_->start();
 }
+
+#include "moc_onboarding_view.cpp"

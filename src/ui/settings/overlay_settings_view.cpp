@@ -323,3 +323,5 @@ QWidget* OverlaySettingsView::footer() {
     showEndpoint();
     return footer;
 }
+
+#include "moc_overlay_settings_view.cpp"

@@ -18,3 +18,5 @@ PlainHttpWarning::PlainHttpWarning(QWidget* parent) : QLabel(parent) {
 void PlainHttpWarning::check(const QString& address) {
     setVisible(LLMHttp::isPlainHttpToRemoteHost(QUrl(address.trimmed())));
 }
+
+#include "moc_plain_http_warning.cpp"

@@ -447,3 +447,5 @@ void ProviderRow::deleteProvider() {
     store_->deleteProvider(provider_);
     onAgentsChanged_();
 }
+
+#include "moc_provider_row.cpp"

@@ -85,3 +85,5 @@ void ProvidersSettingsView::showProviders() {
     empty_->setVisible(providers.isEmpty());
     count_->setText(QStringLiteral("%1 provider(s)").arg(providers.size()));
 }
+
+#include "moc_providers_settings_view.cpp"

@@ -45,3 +45,5 @@ void SegmentedPicker::setCurrentIndex(int index) {
     if (QAbstractButton* segment = group_->button(index))
         segment->setChecked(true);
 }
+
+#include "moc_segmented_picker.cpp"

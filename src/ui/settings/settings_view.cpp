@@ -100,3 +100,5 @@ void SettingsView::setSelectedTab(SettingsTab tab) {
         buttons_[i]->setSelected(inRange && i == index);
     content_->setCurrentIndex(inRange ? index : 0);
 }
+
+#include "moc_settings_view.cpp"

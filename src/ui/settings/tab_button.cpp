@@ -61,3 +61,5 @@ void TabButton::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont(selected_));
     painter.drawText(rect(), Qt::AlignCenter, this->text());
 }
+
+#include "moc_tab_button.cpp"

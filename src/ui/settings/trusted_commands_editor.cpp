@@ -94,3 +94,5 @@ void TrustedCommandsEditor::fitHeight() {
         int(2 * document()->documentMargin()) + 2 * frameWidth() + contentsMargins().top() + contentsMargins().bottom();
     setFixedHeight(lines * fontMetrics().lineSpacing() + margins);
 }
+
+#include "moc_trusted_commands_editor.cpp"

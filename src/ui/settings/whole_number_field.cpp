@@ -44,3 +44,5 @@ void WholeNumberField::setMarked(bool marked) {
                       ? QStringLiteral("QLineEdit { border: 1px solid #FF453A; border-radius: 4px; padding: 1px 2px; }")
                       : QString());
 }
+
+#include "moc_whole_number_field.cpp"

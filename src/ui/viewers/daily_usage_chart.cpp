@@ -114,3 +114,5 @@ void DailyUsageChart::paintEvent(QPaintEvent*) {
                          days_.at(i).date.right(2));
     }
 }
+
+#include "moc_daily_usage_chart.cpp"

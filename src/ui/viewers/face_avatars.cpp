@@ -89,3 +89,5 @@ void FaceAvatars::decode(const QString& key, const QByteArray& bytes) {
             emit avatarReady();
         });
 }
+
+#include "moc_face_avatars.cpp"

@@ -76,3 +76,5 @@ void FilterMenuButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange)
         updateLabel();
 }
+
+#include "moc_filter_menu_button.cpp"

@@ -171,3 +171,5 @@ void HistoryView::showEvent(QShowEvent* event) {
     shownOnce_ = true;
     QTimer::singleShot(kFirstScrollDelayMs, this, [this] { scroller_->scrollToLastRow(false); });
 }
+
+#include "moc_history_view.cpp"

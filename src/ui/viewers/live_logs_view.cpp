@@ -166,3 +166,5 @@ void LiveLogsView::followNewestEntry() {
     if (autoScroll_->isChecked())
         scroller_->scrollToLastRow();
 }
+
+#include "moc_live_logs_view.cpp"

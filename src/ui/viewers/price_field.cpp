@@ -44,3 +44,5 @@ void PriceField::setMarked(bool marked) {
         marked ? QStringLiteral("QLineEdit { border: 1px solid #FF453A; border-radius: 4px; padding: 1px 3px; }")
                : QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 4px; padding: 1px 3px; }"));
 }
+
+#include "moc_price_field.cpp"

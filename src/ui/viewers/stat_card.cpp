@@ -30,3 +30,5 @@ QString StatCard::value() const {
 QString StatCard::subtitle() const {
     return subtitle_->text();
 }
+
+#include "moc_stat_card.cpp"

@@ -50,3 +50,5 @@ void UsageBar::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(0, 0, lengths.input, height()), inputColor);
     painter.fillRect(QRectF(lengths.input + kGap, 0, lengths.output, height()), outputColor);
 }
+
+#include "moc_usage_bar.cpp"

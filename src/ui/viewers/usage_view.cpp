@@ -410,3 +410,5 @@ void UsageView::showPricing() {
         fields.second->showPrice(price.outputPerMillion);
     }
 }
+
+#include "moc_usage_view.cpp"
