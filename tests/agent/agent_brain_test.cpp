@@ -16,9 +16,9 @@
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QSet>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 1000));
+        EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 1000));
         KeychainHelper::setStore(nullptr);
     }
 
@@ -74,7 +74,7 @@ protected:
     ThinkOutcome think(const QString& context = composed, const QList<QByteArray>& images = {}) {
         const ThinkOutcome outcome = QCoro::waitFor(brain->think(character, context, images));
         // The lock is freed from the event loop, after the cycle has returned.
-        EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 1000));
+        EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 1000));
         return outcome;
     }
 
@@ -431,7 +431,7 @@ TEST_F(ThinkCycle, SecondCycleIsSkippedWhileTheFirstWaitsForTheUser) {
         openAIStream({{{QStringLiteral("c1"), QStringLiteral("send_chat"), overlayArguments("happy", "Well?")}}}));
     server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
     auto first = brain->think(character, composed, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.chat()->isChatActive(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.chat()->isChatActive(); }, 3000));
 
     const auto otherBrain = std::make_shared<AgentBrain>(&providers, &viewModel, &panel, &settings);
     EXPECT_EQ(QCoro::waitFor(otherBrain->think(character, QStringLiteral("random"), {})), ThinkOutcome::busy);
@@ -439,7 +439,7 @@ TEST_F(ThinkCycle, SecondCycleIsSkippedWhileTheFirstWaitsForTheUser) {
 
     viewModel.chat()->submitChatAnswer(QStringLiteral("fine"), {});
     EXPECT_EQ(QCoro::waitFor(std::move(first)), ThinkOutcome::finished);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 1000));
     EXPECT_EQ(server.requests().size(), 2);
 }
 
@@ -452,7 +452,7 @@ TEST_F(ThinkCycle, CycleStartedAsTheLastOneReturnsIsSkipped) {
         co_return co_await brain->think(character, composed, {});
     };
     EXPECT_EQ(QCoro::waitFor(both()), ThinkOutcome::busy);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 1000));
     server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
     EXPECT_EQ(think(), ThinkOutcome::finished);
 }
@@ -464,7 +464,7 @@ TEST_F(ThinkCycle, CharacterWithoutProviderIsSkippedAndOthersStillThink) {
     unknown.save(stranger->directoryURL());
     EXPECT_EQ(QCoro::waitFor(brain->think(stranger, composed, {})), ThinkOutcome::noProvider);
     EXPECT_TRUE(logged(QStringLiteral("Skipping think for Nova — no provider configured")));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 1000));
+    EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 1000));
 
     server.enqueue(openAIStream({{}, QStringLiteral("ok")}));
     EXPECT_EQ(think(), ThinkOutcome::finished);

@@ -6,8 +6,7 @@
 #include "llm/llm_test_helpers.h"
 #include "llm/openai_llm_client.h"
 #include "model_replies.h"
-
-#include <QTest>
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +364,7 @@ TEST_F(AgentLoopTest, CancelDropsTheCallUnderWayAndFailsTheRun) {
     ASSERT_TRUE(server.waitForRequests(1));
     cancel.cancel();
     EXPECT_THROW(waitOrThrow(std::move(running)), CancelledError);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() == 1; }, 5000)) << "the stream was dropped";
+    EXPECT_TRUE(waitUntil([&] { return server.abortedStreams() == 1; }, 5000)) << "the stream was dropped";
     EXPECT_FALSE(trace->lines.contains(QStringLiteral("run:seq")));
 
     EXPECT_THROW(waitOrThrow(AgentLoop::run(config(), initial, none, cancel.token())), CancelledError);

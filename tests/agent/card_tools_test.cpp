@@ -9,6 +9,7 @@
 #include "llm/llm_test_helpers.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -201,13 +202,13 @@ TEST_F(CardTools, CardWaitStartsAfterTheCurrentStepAndGivesUpAfterTenSeconds) {
     QTest::qWait(50);
     EXPECT_FALSE(done);
     viewModel.notification()->collapse();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return done; }, 1000));
 
     done = false;
     QElapsedTimer elapsed;
     elapsed.start();
     auto unfinished = wait();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 12000));
+    EXPECT_TRUE(waitUntil([&] { return done; }, 12000));
     EXPECT_GE(elapsed.elapsed(), 10000);
 }
 
@@ -260,7 +261,7 @@ TEST_F(CardTools, LateResultNeverHidesANewerGame) {
         viewModel.game(), &GameCardModel::isGameActiveChanged, &viewModel,
         [this] { games.snakeChangeDirection(SnakeDirection::up); }, Qt::SingleShotConnection);
     auto playing = game.execute(arguments({{"game", JSONValue("snake")}, {"face", JSONValue("happy")}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return games.snake().isGameOver; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return games.snake().isGameOver; }, 3000));
     const int score = games.snake().score;
 
     // Within the result delay: another starter's game.

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "support/nested_json.h"
+#include "support/wait_until.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -39,7 +40,7 @@ public:
     explicit Client(quint16 port) {
         socket_.connectToHost(QHostAddress::LocalHost, port);
         QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { received_ += socket_.readAll(); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return isOpen(); }, waitLimit));
+        EXPECT_TRUE(waitUntil([&] { return isOpen(); }, waitLimit));
     }
 
     Client& send(const QByteArray& bytes) {
@@ -50,13 +51,13 @@ public:
 
     // The client has said everything, but still reads.
     Client& finishSending() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_.bytesToWrite() == 0; }, waitLimit));
+        EXPECT_TRUE(waitUntil([&] { return socket_.bytesToWrite() == 0; }, waitLimit));
         ::shutdown(int(socket_.socketDescriptor()), SHUT_WR);
         return *this;
     }
 
     QByteArray reply() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }, waitLimit))
+        EXPECT_TRUE(waitUntil([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }, waitLimit))
             << "no reply; received so far: " << received_.constData();
         received_ += socket_.readAll();
         return received_;
@@ -139,7 +140,7 @@ protected:
     }
 
     bool waitForReplies(size_t count) {
-        return QTest::qWaitFor([&] { return replies_.size() >= count; }, waitLimit);
+        return waitUntil([&] { return replies_.size() >= count; }, waitLimit);
     }
 
     std::unique_ptr<LocalOverlayAPIServer> server_;
@@ -193,7 +194,7 @@ TEST_F(LocalOverlayAPIServerTest, ImmediateRoutes) {
     for (const Case& c : cases)
         EXPECT_EQ(Client(port_).send(c.request).reply(), replyBytes(c.status, c.body)) << c.request.constData();
     // Refused bodies never reach the app.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 3; }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return events_.size() == 3; }, waitLimit));
     EXPECT_EQ(events_, (QStringList{"overlay hi", "collapse", "clear"}));
 }
 
@@ -218,7 +219,7 @@ TEST_F(LocalOverlayAPIServerTest, BodyNestedDeeperThanTheLimitIsInvalid) {
                   c.accepted ? replyBytes("200 OK", R"({"status":"updated"})")
                              : replyBytes("400 Bad Request", R"({"error":"invalid JSON body"})"));
         if (c.accepted)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return events_ == QStringList{"overlay x"}; }, waitLimit));
+            EXPECT_TRUE(waitUntil([&] { return events_ == QStringList{"overlay x"}; }, waitLimit));
         else
             EXPECT_TRUE(events_.isEmpty());
     }
@@ -248,13 +249,13 @@ TEST_F(LocalOverlayAPIServerTest, CallbacksRunAfterTheReplyInArrivalOrder) {
 
     const QByteArray request = post("/overlay", R"({"message":"first"})");
     ASSERT_EQ(::send(client, request.constData(), size_t(request.size()), 0), request.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return !events_.isEmpty(); }, waitLimit));
     EXPECT_EQ(replyWrittenFirst, true);
     ::close(client);
 
     Client(port_).send(post("/collapse", "")).reply();
     Client(port_).send(post("/overlay", R"({"message":"second"})")).reply();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 3; }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return events_.size() == 3; }, waitLimit));
     EXPECT_EQ(events_, (QStringList{"overlay first", "collapse", "overlay second"}));
 }
 
@@ -345,7 +346,7 @@ TEST_F(LocalOverlayAPIServerTest, UnansweredLongPollTimesOutAndIsWithdrawn) {
     client.send(post("/game", R"({"game":"snake"})"));
     ASSERT_TRUE(waitForReplies(1));
     EXPECT_EQ(client.reply(), replyBytes("408 Request Timeout", R"({"error":"request timeout"})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawn_.empty(); }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return !withdrawn_.empty(); }, waitLimit));
     EXPECT_THAT(withdrawn_, ElementsAre(replies_[0].pollId()));
     replies_[0]("too late");
 }
@@ -355,7 +356,7 @@ TEST_F(LocalOverlayAPIServerTest, LongPollWithdrawnWhenClientLeaves) {
     client->send(post("/chat", R"({"message":"still there?"})"));
     ASSERT_TRUE(waitForReplies(1));
     client->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawn_.empty(); }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return !withdrawn_.empty(); }, waitLimit));
     EXPECT_THAT(withdrawn_, ElementsAre(replies_[0].pollId()));
     replies_[0]("nobody reads this");
     // The server goes on serving.
@@ -382,7 +383,7 @@ TEST_F(LocalOverlayAPIServerTest, EveryPollTheAppSawIsWithdrawnWhenItsClientLeav
         client.close();
     }
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return replies_.size() == withdrawn_.size(); }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return replies_.size() == withdrawn_.size(); }, waitLimit));
     std::vector<quint64> handed;
     for (const APIReply& reply : replies_)
         handed.push_back(reply.pollId());
@@ -461,7 +462,7 @@ TEST_F(LocalOverlayAPIServerTest, RequestsWhoseFramingIsAmbiguousAreRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(Client(port_).send(c.request).reply(), c.reply) << c.name;
     EXPECT_TRUE(Client(port_).send(post("/overlay", body)).reply().startsWith("HTTP/1.1 200 OK\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return !events_.isEmpty(); }, waitLimit));
     EXPECT_EQ(events_, QStringList{"overlay smuggled"});
 }
 
@@ -526,7 +527,7 @@ TEST_F(LocalOverlayAPIServerTest, RequestsThatAPageCouldSendAreForbidden) {
                 EXPECT_EQ(reply, forbidden) << method.constData() << " " << c.headers.constData();
         }
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events_.size() == 5; }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return events_.size() == 5; }, waitLimit));
     QTest::qWait(20);
     EXPECT_EQ(events_.size(), 5);
 }
@@ -607,7 +608,7 @@ std::vector<Exchange> exchangeAtOnce(quint16 port, const QByteArray& request, in
             ++finished;
         });
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == count; }, 3 * waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return finished == count; }, 3 * waitLimit));
     for (std::thread& client : clients)
         client.join();
     return results;
@@ -666,7 +667,7 @@ QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
     ::close(output[1]);
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
     QByteArray reply;
-    const bool finished = QTest::qWaitFor(
+    const bool finished = waitUntil(
         [&] {
             char buffer[4096];
             const ssize_t size = ::read(output[0], buffer, sizeof buffer);
@@ -702,7 +703,7 @@ public:
         release_ = release[1];
         ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
         char byte = 0;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, waitLimit));
+        EXPECT_TRUE(waitUntil([&] { return ::read(ready[0], &byte, 1) == 1; }, waitLimit));
         EXPECT_EQ(byte, 'h') << "the stranger could not connect";
         ::close(ready[0]);
     }
@@ -754,7 +755,7 @@ TEST_F(LocalOverlayAPIServerTest, AnotherUsersHalfSentRequestsDoNotKeepTheUsersC
         EXPECT_TRUE(client->send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_EQ(Client(port_).send(post("/overlay", R"({"message":"mine"})")).reply(),
               replyBytes("200 OK", R"({"status":"updated"})"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return !events_.isEmpty(); }, waitLimit));
     EXPECT_EQ(events_, QStringList{"overlay mine"});
 }
 
@@ -765,7 +766,7 @@ TEST_F(LocalOverlayAPIServerTest, AnotherUsersProcessIsRefused) {
     // Closed unanswered: a reply would hold the connection open while it drains.
     EXPECT_EQ(exchangeAsUser(65534, port_, request), QByteArray());
     EXPECT_EQ(exchangeAsUser(0, port_, request), replyBytes("200 OK", R"({"status":"updated"})"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !events_.isEmpty(); }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return !events_.isEmpty(); }, waitLimit));
     EXPECT_EQ(events_, QStringList{"overlay from a stranger"});
 }
 
@@ -786,7 +787,7 @@ TEST(LocalOverlayAPIServerStartTest, PortSettingsAndSecondStart) {
     EXPECT_EQ(server.start(0, {.onOverlay = [&](const OverlayAPIRequest&) { ++replaced; }}), std::nullopt);
     EXPECT_EQ(server.port(), port);
     Client(port).send(post("/overlay", R"({"message":"m"})")).reply();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays == 1; }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return overlays == 1; }, waitLimit));
     EXPECT_EQ(replaced, 0);
 
     LocalOverlayAPIServer taken;

@@ -10,6 +10,7 @@
 #include "state/app_settings.h"
 #include "support/app_launcher.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -32,7 +33,7 @@ public:
     }
 
     nlohmann::json reply() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }, waitLimit))
+        EXPECT_TRUE(waitUntil([&] { return socket_.state() == QAbstractSocket::UnconnectedState; }, waitLimit))
             << "no reply; received so far: " << received_.constData();
         received_ += socket_.readAll();
         return parseJson(received_.mid(received_.indexOf("\r\n\r\n") + 4)).value_or(nlohmann::json());
@@ -63,7 +64,7 @@ protected:
 
     void overlay(const QByteArray& body) {
         Request(server.port(), "POST", "/overlay", body).reply();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.notification()->currentCard().has_value(); }, waitLimit));
+        ASSERT_TRUE(waitUntil([&] { return viewModel.notification()->currentCard().has_value(); }, waitLimit));
     }
 
     AppSettings settings;
@@ -131,7 +132,7 @@ TEST_F(APICallbacksTest, GamesStartWithTheRequestsPlayerAndAccent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         Request request(server.port(), "POST", "/game", c.body);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return game.activeGame().has_value(); }, waitLimit));
+        ASSERT_TRUE(waitUntil([&] { return game.activeGame().has_value(); }, waitLimit));
         EXPECT_EQ(game.characterName(), QString::fromUtf8(c.player));
         EXPECT_EQ(game.characterAccentHex(), c.accent ? QString::fromUtf8(c.accent) : zuv->accentHex());
         EXPECT_TRUE(viewModel.game()->isGameActive());
@@ -149,34 +150,34 @@ TEST_F(APICallbacksTest, AnUnknownGameIsAnsweredAtOnce) {
 
 TEST_F(APICallbacksTest, ANewGameAnswersTheEarlierStarterAndOutlivesItsPoll) {
     Request first(server.port(), "POST", "/game", R"({"game":"snake"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.activeGame() == GameType::snake; }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return game.activeGame() == GameType::snake; }, waitLimit));
     Request second(server.port(), "POST", "/game", R"({"game":"tic_tac_toe"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.activeGame() == GameType::ticTacToe; }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return game.activeGame() == GameType::ticTacToe; }, waitLimit));
     EXPECT_EQ(first.reply().value("status", ""), "completed");
 
     // The first poll is gone already; only the second one's end ends the game.
     QTest::qWait(100);
     EXPECT_EQ(game.activeGame(), GameType::ticTacToe);
     second.abandon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !game.activeGame().has_value(); }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return !game.activeGame().has_value(); }, waitLimit));
 }
 
 TEST_F(APICallbacksTest, AnAbandonedPollTakesItsWorkWithIt) {
     Request chat(server.port(), "POST", "/chat", R"({"message":"Deploy?"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.chat()->isChatActive(); }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.chat()->isChatActive(); }, waitLimit));
     chat.abandon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.chat()->isChatActive(); }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel.chat()->isChatActive(); }, waitLimit));
 
     Request listen(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
     listen.abandon();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 0; }, waitLimit));
+    EXPECT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 0; }, waitLimit));
 }
 
 TEST_F(APICallbacksTest, ListenersShareTheNextComposedText) {
     Request first(server.port(), "GET", "/listen");
     Request second(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 2; }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 2; }, waitLimit));
     EXPECT_FALSE(viewModel.compose()->isComposeActive());
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
     viewModel.compose()->submitCompose(QStringLiteral("hello"), {});
@@ -186,11 +187,11 @@ TEST_F(APICallbacksTest, ListenersShareTheNextComposedText) {
 
 TEST_F(APICallbacksTest, OnlyAComposeCardThatIsReplacedAnswersListenersEmpty) {
     Request listen(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
     // No compose card is open: cards and a clear leave the listener waiting.
     overlay(R"({"message":"Build done"})");
     Request(server.port(), "POST", "/clear").reply();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.notification()->currentCard().has_value(); }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel.notification()->currentCard().has_value(); }, waitLimit));
     overlay(R"({"message":"Tests passed"})");
     EXPECT_EQ(viewModel.compose()->composeHandlerCount(), 1);
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
@@ -198,7 +199,7 @@ TEST_F(APICallbacksTest, OnlyAComposeCardThatIsReplacedAnswersListenersEmpty) {
     EXPECT_EQ(listen.reply().value("message", ""), "typed");
 
     Request replaced(server.port(), "GET", "/listen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
+    ASSERT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
     overlay(R"({"message":"Deploy started"})");
     const nlohmann::json reply = replaced.reply();

@@ -17,6 +17,7 @@
 #include "support/app_launcher.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 #include "ui/settings/onboarding_view.h"
@@ -86,7 +87,7 @@ protected:
         file.write(json);
     }
     void TearDown() override {
-        EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
+        EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 5000));
         KeychainHelper::remove(account);
     }
 
@@ -119,14 +120,14 @@ TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
     click(window, QStringLiteral("Next →"));
     ASSERT_FALSE(delegate.providerStore()->providers().isEmpty());
     const QString account = delegate.providerStore()->providers().first()->apiKeyRef();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] { return KeychainHelper::load(account) == std::optional<QString>(QStringLiteral("sk-ant-test-key")); },
         5000));
 
     click(window, QStringLiteral("Let's go! →"));
     EXPECT_TRUE(delegate.settings()->hasCompletedOnboarding());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000));
     KeychainHelper::remove(account);
 }
 
@@ -138,8 +139,8 @@ TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
 
     // What the window manager does on Alt+F4.
     delegate.onboardingWindow()->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000))
         << "the startup card follows";
     delegate.messageRouter()->openCompose();
     delegate.viewModel()->compose()->submitCompose(QStringLiteral("hello after onboarding"), {});
@@ -182,11 +183,11 @@ TEST_P(OnboardingKey, IsStoredWhileTheAppRunsOnAndAFailureIsShownWhenItComes) {
     EXPECT_TRUE(failure->isHidden()) << "nothing to say before the keyring answers";
 
     if (GetParam().available) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return keys->itemCount() == 1; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return keys->itemCount() == 1; }, 5000));
         QTest::qWait(100);
         EXPECT_TRUE(failure->isHidden());
     } else {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !failure->isHidden(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !failure->isHidden(); }, 5000));
     }
 }
 
@@ -272,7 +273,7 @@ TEST_F(Delegate, ComposeTogglesAndAnswersListenersWithEmptyText) {
     EXPECT_EQ(delegate.viewModel()->compose()->composeCharacterName(), QStringLiteral("Zuv"));
     delegate.messageRouter()->openCompose();
     EXPECT_FALSE(delegate.viewModel()->compose()->isComposeActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }, 1000));
     EXPECT_EQ(received, QStringList{QString()});
 }
 
@@ -350,13 +351,13 @@ TEST_F(ThinkingDelegate, ComposedMessageReachesTheThinkCycleOrWarnsWhenBusy) {
     const auto sent = server.requests().first().json()["messages"];
     EXPECT_EQ(sent.back()["content"],
               "[SYSTEM TRIGGER: master wants to talk to you directly: how are you?]\n\nDecide what to do.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->viewModel()->notification()->currentCard().has_value(); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return delegate->viewModel()->notification()->currentCard().has_value(); }, 5000))
         << "the text-only reply is shown";
-    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+    EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 20000));
 
     ASSERT_TRUE(InteractionLock::shared().tryAcquire());
     delegate->viewModel()->compose()->submitCompose(QStringLiteral("are you there?"), {});
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] { return logged(QStringLiteral("Message not delivered to %1: busy").arg(character->name())); }, 2000));
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("are you there?"));
     EXPECT_EQ(server.requests().size(), 1);
@@ -373,7 +374,7 @@ TEST_F(ThinkingDelegate, TheTriggerEngineStartsWithTheEnabledCharactersAndGreets
     EXPECT_TRUE(delegate->agentRuntime()->triggerEngine()->isRunning());
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"], kGreetingTrigger);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+    EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 20000));
 
     delegate->agentRuntime()->startAgentsIfEnabled(false);
     EXPECT_TRUE(delegate->agentRuntime()->triggerEngine()->isRunning());
@@ -420,19 +421,19 @@ TEST_P(BrokenCycle, TheNextNotifyCardShowsItsOwnTextAndCollapses) {
     server.enqueue(FakeModelServer::json(400, R"({"error":{"message":"refused"}})"));
     delegate->characterTestTriggers().testCharacterTrigger(character, QStringLiteral("editor test"));
     ASSERT_TRUE(server.waitForRequests(2, 5000)) << "the stream, then the plain call";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 5000));
 
     delegate->apiCallbacks()->onOverlay(OverlayAPIRequest{{.message = QStringLiteral("Build done")}});
 
     ContentView* cards = delegate->panelController()->contentView();
     const auto notifyCard = [&] { return qobject_cast<NotificationCard*>(cards->currentCard()); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return notifyCard() && notifyCard()->card().message == "Build done"; }, 5000));
     NotificationCardModel* overlay = delegate->viewModel()->notification();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isCollapseScheduled(); }, 5000)) << "the card finished its text";
+    ASSERT_TRUE(waitUntil([&] { return overlay->isCollapseScheduled(); }, 5000)) << "the card finished its text";
     ASSERT_TRUE(notifyCard());
     EXPECT_EQ(notifyCard()->card().message, QStringLiteral("Build done"));
     EXPECT_EQ(notifyCard()->shownText(), QStringLiteral("Build done"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isExpanded(); }, 5000)) << "collapsed";
+    EXPECT_TRUE(waitUntil([&] { return !overlay->isExpanded(); }, 5000)) << "collapsed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, BrokenCycle,
@@ -494,7 +495,7 @@ TEST_F(ThinkingDelegate, TestConversationRunsOnATemporaryEngineBeforeAgentsStart
     delegate->testActions()->sendTestConversation();
     EXPECT_TRUE(logged(QStringLiteral("Skipping — a conversation is already active")));
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 10000));
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_FALSE(panel->isInteractive());
 }

@@ -7,6 +7,7 @@
 #include "support/app_launcher.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "triggers/agent_runtime.h"
 #include "triggers/conversation_engine.h"
 #include "ui/character_editor/character_editor_state.h"
@@ -37,8 +38,10 @@ protected:
         settings.setApiPort(AppLauncher::freePort());
         settings.setHasCompletedOnboarding(true);
         settings.setStartupEnabled(false);
-        // Each spoken card holds its turn while it shows.
+        // Each spoken card holds its turn while it shows; its text shows at
+        // once, as no check reads it being typed.
         settings.setAppearanceDuration(1.0);
+        settings.setTextSpeed(0);
         CharacterStore seedsZuv;
         ASSERT_TRUE(QDir().mkpath(seedsZuv.baseDirectory() + QStringLiteral("/Ada")));
 
@@ -63,8 +66,8 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+        EXPECT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
+        EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 20000));
         KeychainHelper::setStore(nullptr);
     }
 
@@ -109,7 +112,7 @@ TEST_F(EditorTestButtons, TestNowThinksOnceWithTheTypedContextAndShowsTheReply) 
     EXPECT_EQ(server.requestedModels(), QStringList{QStringLiteral("zuv-model")});
     EXPECT_EQ(server.requests().first().json()["messages"].back()["content"],
               "[SYSTEM TRIGGER: you felt like saying something \u2014 test trigger]\n\nDecide what to do.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cards.isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !cards.isEmpty(); }, 5000));
     EXPECT_EQ(cards, QList<Card>({{QStringLiteral("Zuv"), QStringLiteral("Hi from the test button!")}}));
 }
 
@@ -122,7 +125,7 @@ TEST_F(EditorTestButtons, TestConversationRunsFourTurnsWithTheEditedCharacterFir
         server.enqueue(textReply(line));
     press(QStringLiteral("Test Conversation"));
     EXPECT_TRUE(engine->isConversationActive()) << "the running engine took it";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 60000));
+    ASSERT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 60000));
 
     EXPECT_EQ(server.requestedModels(), QStringList({"zuv-model", "ada-model", "zuv-model", "ada-model"}));
     ASSERT_FALSE(server.requests().isEmpty());

@@ -1,6 +1,7 @@
 #include "cards/animated_image_player.h"
 #include "cards/card_image_loader.h"
 #include "support/animated_gif.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -25,7 +26,7 @@ QByteArray png() {
 }
 
 bool decoded(const AnimatedImagePlayer& player) {
-    return QTest::qWaitFor([&] { return !player.isDecoding(); }, 5000);
+    return waitUntil([&] { return !player.isDecoding(); }, 5000);
 }
 
 TEST(AnimatedImagePlayer, EachFrameStaysForItsOwnDelayAndLoops) {
@@ -38,7 +39,7 @@ TEST(AnimatedImagePlayer, EachFrameStaysForItsOwnDelayAndLoops) {
     ASSERT_TRUE(decoded(player));
     EXPECT_EQ(player.frameCount(), 2);
     EXPECT_TRUE(player.isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() >= 4; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return changes.size() >= 4; }, 2000));
     EXPECT_GE(changes[1] - changes[0], 45);
     EXPECT_GE(changes[2] - changes[1], 190);
     EXPECT_LT(changes[2] - changes[1], 400);
@@ -49,7 +50,7 @@ TEST(AnimatedImagePlayer, SameDataKeepsPlayingNewDataRestarts) {
     AnimatedImagePlayer player;
     const QByteArray gif = animatedGif({3, 3, 3});
     player.loadData(gif);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentFrameIndex() == 2; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return player.currentFrameIndex() == 2; }, 1000));
     player.loadData(gif);
     EXPECT_FALSE(player.isDecoding());
     EXPECT_EQ(player.currentFrameIndex(), 2);
@@ -85,7 +86,7 @@ TEST(AnimatedImagePlayer, TheEventLoopRunsWhileFramesDecode) {
             ticksAtFirstFrame = ticks;
     });
     player.loadData(animatedGif(QList<int>(16, 5), QSize(2048, 2048)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksAtFirstFrame >= 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ticksAtFirstFrame >= 0; }, 20000));
     EXPECT_GT(ticksAtFirstFrame, 0);
     EXPECT_EQ(player.frameCount(), 16);
 }
@@ -134,7 +135,7 @@ QByteArray httpReply(const QByteArray& status, const QByteArray& body, qint64 le
 CardImageLoader::State loadFrom(const QUrl& url, int timeoutMs = 5000) {
     CardImageLoader loader;
     loader.load(url, timeoutMs);
-    (void)QTest::qWaitFor([&] { return loader.state() != CardImageLoader::State::Loading; }, timeoutMs + 3000);
+    (void)waitUntil([&] { return loader.state() != CardImageLoader::State::Loading; }, timeoutMs + 3000);
     return loader.state();
 }
 
@@ -143,7 +144,7 @@ TEST(CardImageLoader, LoadsAnImageOverHttp) {
     CardImageLoader loader;
     loader.load(server.url());
     EXPECT_EQ(loader.state(), CardImageLoader::State::Loading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.state() == CardImageLoader::State::Loaded; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return loader.state() == CardImageLoader::State::Loaded; }, 5000));
     EXPECT_EQ(loader.image().size(), QSize(3, 2));
 }
 

@@ -4,9 +4,9 @@
 #include "overlay/notch_overlay_view_model.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
-#include <QTest>
 
 // The overlay state, the settings and a shown root view over a private
 // HOME, as the notch panel holds them. Text types without delay unless a
@@ -30,7 +30,7 @@ struct CardScene {
 
     template <typename Card>
     Card* waitForCard(int timeoutMs = 3000) const {
-        (void)QTest::qWaitFor([this] { return card<Card>() != nullptr; }, timeoutMs);
+        (void)waitUntil([this] { return card<Card>() != nullptr; }, timeoutMs);
         return card<Card>();
     }
 };

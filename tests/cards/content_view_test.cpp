@@ -5,6 +5,9 @@
 #include "cards/minimized_notch_strip.h"
 #include "cards/notification_card.h"
 #include "games/game_view_model.h"
+#include "support/wait_until.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +78,7 @@ TEST(ContentView, ReportsTheInteractiveCardsHeightOnScreen) {
     ASSERT_TRUE(chat);
     EXPECT_GT(scene.viewModel.interactiveCardHeight(), 10);
     EXPECT_DOUBLE_EQ(scene.viewModel.interactiveCardHeight(), chat->layoutSize().height() * 0.515);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->showInput(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return chat->showInput(); }, 3000));
     EXPECT_DOUBLE_EQ(scene.viewModel.interactiveCardHeight(), chat->layoutSize().height() * 0.515)
         << "follows the card as it grows";
 
@@ -103,7 +106,7 @@ TEST(ContentView, StripSizeOnScreen) {
         EXPECT_NEAR(strip->screenWidth(), c.width, 1e-9) << c.notchWidth;
         EXPECT_NEAR(strip->screenHeight(), c.height, 1e-9);
         EXPECT_NEAR(scene.viewModel.interactiveCardHeight(), c.height, 1e-9);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return strip->pos().y() == 0; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return strip->pos().y() == 0; }, 2000));
         EXPECT_NEAR(strip->x() + strip->width() / 2.0, 500, 1) << "centred under the notch";
     }
 }
@@ -115,7 +118,7 @@ TEST(ContentView, CardsHangFromTheTopCentreShiftedByTheOffset) {
     auto* compose = scene.waitForCard<ComposeNotchCard>();
     ASSERT_TRUE(compose);
     EXPECT_LT(compose->y(), 0) << "slides down out of the top edge";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return compose->y() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return compose->y() == 0; }, 2000));
     EXPECT_EQ(compose->x(), 500 - 180 - 30);
     EXPECT_TRUE(scene.view.visibleRegion().contains(QPoint(500 - 30, 5)));
     EXPECT_FALSE(scene.view.visibleRegion().contains(QPoint(100, 5)));
@@ -128,18 +131,18 @@ TEST(ContentView, TheCardOnShowFollowsOffsetCornersAndScale) {
     scene.viewModel.openCompose(nullptr, "");
     auto* compose = scene.waitForCard<ComposeNotchCard>();
     ASSERT_TRUE(compose);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return compose->y() == 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return compose->y() == 0; }, 2000));
 
     scene.settings.setHorizontalOffset(40);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return compose->x() == 500 - 180 + 40; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return compose->x() == 500 - 180 + 40; }, 1000));
 
     const QRegion rounded = scene.view.visibleRegion();
     scene.settings.setCornerRadius(scene.settings.cornerRadius() + 20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.view.visibleRegion() != rounded; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return scene.view.visibleRegion() != rounded; }, 1000));
 
     QPointer<ComposeNotchCard> fullSize = compose;
     scene.settings.setSmallMode(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card<ComposeNotchCard>() != fullSize.data(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return scene.card<ComposeNotchCard>() != fullSize.data(); }, 1000));
     EXPECT_DOUBLE_EQ(scene.card<ComposeNotchCard>()->scale(), 0.515);
 }
 
@@ -150,13 +153,13 @@ TEST(ContentView, AOneWayCardMakingRoomForAChatLeavesQuickly) {
     ASSERT_TRUE(notification);
     QTest::qWait(500);
     scene.viewModel.applyChat(chatRequest("q"), [](const QString&) {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notification.isNull(); }, 260)) << "0.15 s, not 0.35 s";
+    EXPECT_TRUE(waitUntil([&] { return notification.isNull(); }, 260)) << "0.15 s, not 0.35 s";
 
     scene.viewModel.chat()->submitChatAnswer("", {});
     QPointer<QWidget> chat = scene.view.currentCard();
     QTest::qWait(250);
     EXPECT_FALSE(chat.isNull()) << "an answered chat slides away over 0.35 s";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chat.isNull(); }, 500));
+    EXPECT_TRUE(waitUntil([&] { return chat.isNull(); }, 500));
     EXPECT_TRUE(scene.view.visibleRegion().isEmpty());
 }
 
@@ -174,7 +177,7 @@ TEST(ContentView, GameCardComesFromTheFactory) {
     });
     scene.settings.setSmallMode(true);
     scene.viewModel.startGame(&game);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.view.currentKind() == Kind::Game; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return scene.view.currentKind() == Kind::Game; }, 1000));
     EXPECT_EQ(given, &game);
     EXPECT_DOUBLE_EQ(givenScale, 0.515);
     EXPECT_DOUBLE_EQ(scene.viewModel.interactiveCardHeight(), 300);
@@ -196,10 +199,10 @@ TEST(ContentView, ShadowsAreLetGoOnceNoCardShows) {
     scene.viewModel.applyChat(chatRequest("Pick one", answers), [](const QString&) {});
     auto* card = scene.waitForCard<ChatNotchCard>();
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return card->showInput(); }, 10000));
     EXPECT_GT(scene.view.shadowCache().bytes(), 0);
     scene.viewModel.clear();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.view.shadowCache().bytes() == 0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return scene.view.shadowCache().bytes() == 0; }, 3000));
 }
 
 }  // namespace

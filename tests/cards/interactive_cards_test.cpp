@@ -9,6 +9,7 @@
 #include "cards/compose_notch_card.h"
 #include "cards/minimized_notch_strip.h"
 #include "support/png_bytes.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -39,7 +41,7 @@ struct ChatCardTest : ::testing::Test {
         });
         ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
         EXPECT_TRUE(card);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return card->showInput(); }, 30000));
         return card;
     }
 };
@@ -77,7 +79,7 @@ void photograph(ContentView& view, const QString& name) {
 }
 
 void waitForTheAnswerAreaToSettle(ChatNotchCard* card) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->answerArea()->graphicsEffect() == nullptr; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return card->answerArea()->graphicsEffect() == nullptr; }, 3000));
 }
 
 // A question or a command that would run past the panel: the card stays
@@ -124,7 +126,7 @@ TEST_F(ChatCardTest, ALongMessageScrollsAndLeavesItsAnswersInSight) {
         QTest::mouseClick(card->answerButtons().last(), Qt::LeftButton);
         EXPECT_EQ(answer.text, c.answers.last());
         answer = {};
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !scene.card<ChatNotchCard>(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !scene.card<ChatNotchCard>(); }, 3000));
     }
 }
 
@@ -173,7 +175,7 @@ TEST_F(ChatCardTest, AQuestionOverTwoLinesShowsTwoLines) {
     scene.viewModel.applyChat(chatRequest("Dinner?\nOr lunch?"), [](const QString&) {});
     ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return card->showInput(); }, 3000));
     EXPECT_EQ(card->shownLines(), QStringList({"Mika : Dinner?", "Or lunch?"}));
 }
 
@@ -181,7 +183,7 @@ TEST_F(ChatCardTest, TheAnswerAreaRisesFromTheBottomEdgeAsItFadesIn) {
     scene.viewModel.applyChat(chatRequest("Dinner?", {"Yes"}), [](const QString&) {});
     ChatNotchCard* card = scene.waitForCard<ChatNotchCard>();
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->showInput(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return card->showInput(); }, 3000));
     const QWidget* answer = card->answerButtons().first();
     const QWidget* answers = card->answerArea();
     const QRect controls = card->minimizeButton()->geometry();
@@ -231,7 +233,7 @@ TEST_F(ChatCardTest, RemovingAPastedImageRenumbersTheRest) {
     for (QColor color : {Qt::red, Qt::green, Qt::blue})
         card->inputRow()->appendImage(pngBytes(color));
     QTest::mouseClick(card->inputRow()->imageButtons()[1], Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->inputRow()->imageButtons().size() == 2; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return card->inputRow()->imageButtons().size() == 2; }, 1000));
     EXPECT_EQ(card->inputRow()->imageButtons()[1]->accessibleName(), "Pasted image 2. Click to remove.");
     card->inputRow()->field()->setText("  at eight \n");
     QTest::mouseClick(card->inputRow()->okButton(), Qt::LeftButton);
@@ -259,7 +261,7 @@ TEST_F(ChatCardTest, MinimizingKeepsWhatWasTypedAndPasted) {
     QTest::mouseClick(strip->expandButton(), Qt::LeftButton);
     ChatNotchCard* again = scene.waitForCard<ChatNotchCard>();
     ASSERT_TRUE(again);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->showInput(); }, 3000)) << "the reveal runs again";
+    ASSERT_TRUE(waitUntil([&] { return again->showInput(); }, 3000)) << "the reveal runs again";
     EXPECT_EQ(again->inputRow()->text(), "half an answer");
     EXPECT_EQ(again->inputRow()->images().size(), 1);
     EXPECT_FALSE(answer.called);
@@ -269,8 +271,7 @@ TEST_F(ChatCardTest, AChatReplacingAChatStartsItsOwnReveal) {
     ChatNotchCard* first = ask({"Yes"});
     QPointer<ChatNotchCard> old = first;
     scene.viewModel.applyChat(chatRequest("Dessert?"), [](const QString&) {});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return scene.card<ChatNotchCard>() && scene.card<ChatNotchCard>() != first; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return scene.card<ChatNotchCard>() && scene.card<ChatNotchCard>() != first; }, 1000));
     ChatNotchCard* second = scene.card<ChatNotchCard>();
     EXPECT_FALSE(second->showInput());
     EXPECT_EQ(second->visibleChars(), 0);
@@ -338,7 +339,7 @@ TEST_F(ComposeCardTest, ImageAloneSendsAnEmptyText) {
 TEST_F(ComposeCardTest, TakesTheKeyboardSoonAfterOpening) {
     ComposeNotchCard* card = open();
     scene.view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->inputRow()->field()->hasFocus(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return card->inputRow()->field()->hasFocus(); }, 1000));
 }
 
 TEST_F(ComposeCardTest, MinimizingKeepsTheDraft) {

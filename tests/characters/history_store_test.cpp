@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -97,7 +98,7 @@ TEST_F(HistoryStoreTest, ABurstIsWrittenOnceAfterItsLastRecord) {
         QTest::qWait(100);
     }
     EXPECT_FALSE(QFileInfo::exists(historyPath()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(historyPath()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(historyPath()); }, 5000));
     const json saved = savedHistory();
     ASSERT_TRUE(saved.is_array());
     ASSERT_EQ(saved.size(), 3u);

@@ -1,10 +1,10 @@
 #include "core/channel.h"
 
 #include "probe_coroutine.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ std::optional<int> received(const ProbeCoroutine<std::optional<int>>& probe) {
 }
 
 bool finishes(const ProbeCoroutine<std::optional<int>>& probe) {
-    return QTest::qWaitFor([&] { return probe.done(); });
+    return waitUntil([&] { return probe.done(); });
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ TEST(ChannelTest, KeepsOrderAcrossQueuedAndLiveSends) {
         sender.close();
         EXPECT_FALSE(sender.send(6));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return consumer.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return consumer.done(); }));
     EXPECT_EQ(consumer.value(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
@@ -159,7 +159,7 @@ TEST(ChannelTest, WaitersAreServedInTurn) {
     auto second = next(channel);
     sender.send(1);
     sender.send(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.done() && second.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
     EXPECT_EQ(received(first), 1);
     EXPECT_EQ(received(second), 2);
 }

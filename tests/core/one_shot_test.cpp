@@ -1,10 +1,10 @@
 #include "core/one_shot.h"
 
 #include "probe_coroutine.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(OneShotTest, WaitersResumeAfterTheFulfillingCallReturns) {
     EXPECT_FALSE(first.done());
     EXPECT_FALSE(second.done());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.done() && second.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
     EXPECT_EQ(first.value(), 7);
     EXPECT_EQ(second.value(), std::optional<int>(7));
 }
@@ -94,7 +94,7 @@ TEST(OneShotTest, RacesBetweenValueAndCancellation) {
             else
                 source.cancel();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return waiter.done(); }));
+        ASSERT_TRUE(waitUntil([&] { return waiter.done(); }));
         EXPECT_EQ(waiter.value(), std::optional<std::optional<int>>(c.expected));
     }
 }
@@ -105,7 +105,7 @@ TEST(OneShotTest, CancelledWaiterIsNotResumedInsideCancel) {
     auto waiter = waitFor(shot, source.token());
     source.cancel();
     EXPECT_FALSE(waiter.done());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waiter.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return waiter.done(); }));
     EXPECT_TRUE(shot.fulfil(3));
 }
 
@@ -121,7 +121,7 @@ TEST(OneShotTest, DestroyedWaiterIsNeverResumed) {
     goneAfterFulfil.destroy();
     source.cancel();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stays.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return stays.done(); }));
     settle();
     EXPECT_EQ(stays.value(), 5);
 }
@@ -131,12 +131,12 @@ TEST(OneShotTest, ThrowingFormReportsCancellation) {
     CancelSource source;
     auto cancelled = requireValue(shot, source.token());
     source.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return cancelled.done(); }));
     EXPECT_THROW(std::rethrow_exception(cancelled.error()), CancelledError);
 
     auto fulfilled = requireValue(shot, CancelSource().token());
     shot.fulfil(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fulfilled.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return fulfilled.done(); }));
     EXPECT_EQ(fulfilled.value(), 2);
 }
 

@@ -1,6 +1,7 @@
 #include "agent/model_replies.h"
 #include "platform/keychain_helper.h"
 #include "support/app_launcher.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ TEST_F(RunningApp, NotifyShowsACardAndRecordsIt) {
         {QStringLiteral("notify"), QStringLiteral("Build done"), QStringLiteral("--chara"), QStringLiteral("zuv")});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     // The history is saved two seconds after the last message.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             QFile history(app.dataPath(QStringLiteral("history.json")));
             return history.open(QIODevice::ReadOnly) && history.readAll().contains("Build done");
@@ -229,7 +230,7 @@ TEST_F(ThinkingApp, HotKeyComposeReachesTheThinkCycleAndItsCardAppears) {
     EXPECT_EQ(server.requests()[1].json()["messages"].back()["content"], "Message sent successfully.");
     EXPECT_GT(textPixels(shoot(QStringLiteral("agent_card.png"))), idleText + 200)
         << "the card's name and text are on screen";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return historyHas(said); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return historyHas(said); }, 8000));
 }
 
 // Two characters of the user's own, Ada and Zuv, with Zuv's faces and
@@ -272,7 +273,7 @@ TEST_F(TalkingApp, TestConversationShowsBothCharactersCards) {
     const std::string prompt = server.requests()[2].json()["messages"][0]["content"];
     EXPECT_EQ(prompt.rfind("You are Zuv,", 0), 0u);
     EXPECT_NE(prompt.find("[Ada]: " + first.toStdString()), std::string::npos);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return historyHas(last); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return historyHas(last); }, 10000));
     QTest::qWait(1500);
     EXPECT_GT(textPixels(shoot(QStringLiteral("conversation_zuv.png"))), idleText + 200);
     EXPECT_TRUE(historyHas(first));
@@ -309,7 +310,7 @@ TEST_F(GreetingApp, ACharacterWithAStartupGreetingSpeaksAtLaunch) {
     ASSERT_TRUE(server.waitForRequests(2, 20000)) << app.output().constData();
     EXPECT_GT(textPixels(shoot(QStringLiteral("startup_greeting.png"))), 200)
         << "the card's name and text are on screen";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return historyHas(greeting); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return historyHas(greeting); }, 8000));
 }
 
 TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {
@@ -318,7 +319,7 @@ TEST(AppLaunch, RunsWithoutTheAPIWhenThePortIsTaken) {
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, app.port()));
     EXPECT_FALSE(app.start(4000));
     EXPECT_EQ(app.process().state(), QProcess::Running);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.output().contains("[API Server] Failed to start: "); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return app.output().contains("[API Server] Failed to start: "); }, 5000))
         << app.output().constData();
 }
 

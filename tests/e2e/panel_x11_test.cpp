@@ -1,4 +1,5 @@
 #include "support/app_launcher.h"
+#include "support/wait_until.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -86,7 +87,7 @@ protected:
 
     std::optional<PanelWindow> waitForPanel() const {
         std::optional<PanelWindow> panel;
-        const bool found = QTest::qWaitFor(
+        const bool found = waitUntil(
             [&] {
                 panel = findPanel();
                 return panel.has_value();
@@ -143,8 +144,8 @@ protected:
     bool clickOnCardReachesBehind() {
         const int before = catcher.presses;
         const QPoint onCard(screenCentreX(), screen().y() + 24);
-        return QTest::qWaitFor([&] { return grab(QRect(onCard, QSize(1, 1))).pixel(0, 0) != catcherColor; }, 5000) &&
-               click(onCard) && QTest::qWaitFor([&] { return catcher.presses > before; }, 3000);
+        return waitUntil([&] { return grab(QRect(onCard, QSize(1, 1))).pixel(0, 0) != catcherColor; }, 5000) &&
+               click(onCard) && waitUntil([&] { return catcher.presses > before; }, 3000);
     }
 
     int screenCentreX() const { return screen().x() + screen().width() / 2; }
@@ -177,7 +178,7 @@ TEST_F(PanelOnScreen, OpenChatTakesTheClickOnAProposedAnswer) {
     std::optional<PanelWindow> panel;
     QList<QRect> found;
     QList<QRect> previous;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             previous = std::exchange(found, QList<QRect>());
             panel = findPanel();

@@ -6,6 +6,7 @@
 #include "state/log_store.h"
 
 #include "games_test_printers.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ public:
     }
 
     void waitForResult(int count = 1, int timeout = 3000) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return starter.texts.size() >= count; }, timeout));
+        ASSERT_TRUE(waitUntil([&] { return starter.texts.size() >= count; }, timeout));
     }
 };
 
@@ -151,7 +152,7 @@ TEST_F(GameViewModelTest, TicTacToeAgentRepliesAfterItsDelay) {
     EXPECT_EQ(game.ticTacToe().board[1], TicTacToeCell::empty) << "no move while the agent thinks";
 
     // Without settings the agent plays hard: a corner opening gets the centre.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
     EXPECT_EQ(game.ticTacToe().board[4], TicTacToeCell::o);
     EXPECT_EQ(game.ticTacToe().currentPlayer, TicTacToeCell::x);
 
@@ -164,12 +165,12 @@ TEST_F(GameViewModelTest, TicTacToeAgentWinsAndTheStarterHearsLater) {
     startTicTacToe();
     // The user plays badly: 1, then 2, then 5; hard o takes 0, 4 and wins on 8.
     for (int index : {1, 2, 5}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
         if (game.ticTacToe().result)
             break;
         game.ticTacToeTap(index);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.ticTacToe().result.has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return game.ticTacToe().result.has_value(); }, 1000));
     const qint64 ended = starter.clock.elapsed();
     EXPECT_EQ(game.ticTacToe().result, TicTacToeResult::win(TicTacToeCell::o));
     ASSERT_TRUE(game.ticTacToe().winningLine.has_value());
@@ -193,7 +194,7 @@ TEST_F(GameViewModelTest, AgentReadsTheDifficultySetting) {
     for (int round = 0; round < 20; ++round) {
         startTicTacToe();
         game.ticTacToeTap(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
         for (int index = 1; index < 9; ++index) {
             if (game.ticTacToe().board[index] == TicTacToeCell::o)
                 replies.insert(index);
@@ -204,7 +205,7 @@ TEST_F(GameViewModelTest, AgentReadsTheDifficultySetting) {
     settings.reset();
     startTicTacToe();
     game.ticTacToeTap(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
     EXPECT_EQ(game.ticTacToe().board[4], TicTacToeCell::o) << "hard once the settings are gone";
 }
 
@@ -221,7 +222,7 @@ TEST_F(GameViewModelTest, ResultArrivesTwoSecondsAfterTheEnd) {
     paced.completionHandler = starter.handler();
     paced.startSnake("Zuv", "#FF0000", {});
     paced.snakeChangeDirection(SnakeDirection::up);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paced.snake().isGameOver; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return paced.snake().isGameOver; }, 5000));
     const qint64 ended = starter.clock.elapsed();
     EXPECT_EQ(paced.snake().body.first().y, 0) << "it ran up into the top wall";
     QTest::qWait(1500);
@@ -245,7 +246,7 @@ TEST_F(GameViewModelTest, EndedGameAnswersItsStarterBeforeTheNextGameShows) {
         game.completionHandler = first.handler();
         game.startSnake("Zuv", "#FF0000", {});
         game.snakeChangeDirection(SnakeDirection::up);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return game.snake().isGameOver; }, 2000)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return game.snake().isGameOver; }, 2000)) << c.name;
         EXPECT_TRUE(first.texts.isEmpty()) << c.name;
 
         if (c.dismissFirst)
@@ -272,7 +273,7 @@ TEST_F(GameViewModelTest, SnakeWaitsForAnAcceptedFirstKey) {
     EXPECT_EQ(game.snake().body.first(), (GridPos{5, 5})) << "no step before the game starts";
 
     game.snakeChangeDirection(SnakeDirection::right);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.snake().isGameOver; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return game.snake().isGameOver; }, 2000));
     EXPECT_EQ(game.snake().body.first(), (GridPos{9, 5}));
     const SnakeState over = game.snake();
     game.snakeChangeDirection(SnakeDirection::up);
@@ -318,7 +319,7 @@ TEST_F(GameViewModelTest, SnakeKeysAreCaughtByPositionAndSwallowed) {
     EXPECT_EQ(target.received, (QList<int>{Qt::Key_Escape, Qt::Key_P}));
 
     game.snakeChangeDirection(SnakeDirection::up);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.snake().isGameOver; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return game.snake().isGameOver; }, 2000));
     target.received.clear();
     sendKey(target, Qt::Key_Right);
     EXPECT_TRUE(target.received.isEmpty()) << "still swallowed after the game is over";
@@ -400,7 +401,7 @@ TEST_F(GameViewModelTest, AgentThinksThenGuessesAtItsPace) {
 
 TEST_F(GameViewModelTest, DismissStopsTheAgentLoop) {
     startHangman("zebra", HangmanMode::agentGuesses);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.hangman().agentThinking; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return game.hangman().agentThinking; }, 1000));
     game.dismiss();
     startHangman("", HangmanMode::agentGuesses);
     game.submitHangmanWord("zz");

@@ -2,8 +2,8 @@
 #include "llm/llm_client_error.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
+#include "support/wait_until.h"
 
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -391,7 +391,7 @@ TEST_F(AnthropicLLMClientTest, DroppingTheStreamAbortsTheRequest) {
         auto events = makeClient()->streamMessage({user(QStringLiteral("x"))}, {}, std::nullopt, 50);
         ASSERT_TRUE(QCoro::waitFor(nextEvent(events)).has_value());
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() > 0; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return server.abortedStreams() > 0; }, 3000));
 }
 
 }  // namespace

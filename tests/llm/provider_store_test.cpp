@@ -12,10 +12,10 @@
 #include "support/nested_json.h"
 #include "support/plain_file.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder) {
 
     KeychainHelper::save(local->apiKeyRef(), QStringLiteral("sk"));
     store.deleteProvider(local);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keys->itemCount() == 0; }, 2000)) << "the key goes with the provider";
+    EXPECT_TRUE(waitUntil([&] { return keys->itemCount() == 0; }, 2000)) << "the key goes with the provider";
     EXPECT_EQ(local->name(), QStringLiteral("Local")) << "holders keep a valid object";
 
     ProviderStore reloaded;

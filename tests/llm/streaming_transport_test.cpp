@@ -3,8 +3,7 @@
 #include "llm/openai_llm_client.h"
 #include "llm_test_helpers.h"
 #include "support/fake_model_server.h"
-
-#include <QTest>
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +101,7 @@ TEST(StreamingTransportTest, StreamIsCutAtItsLimits) {
             EXPECT_TRUE(events.front().is<LLMStreamEvent::Start>());
             EXPECT_EQ(events.back().is<LLMStreamEvent::Done>(), c.completes);
             if (!c.completes) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() > 0; }, 5000))
+                EXPECT_TRUE(waitUntil([&] { return server.abortedStreams() > 0; }, 5000))
                     << "the cut request leaves the connection";
             }
         }

@@ -1,6 +1,7 @@
 #include "llm/talk_endpoint_client.h"
 
 #include "state/log_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ public:
     // Destroying the server would cut replies still being written, and the
     // client would retry against a closed port.
     ~TalkEndpoint() {
-        (void)QTest::qWaitFor([this] { return closed_ >= heads.size(); }, 2000);
+        (void)waitUntil([this] { return closed_ >= heads.size(); }, 2000);
     }
 
     QString url(const QString& path = "/talk") const {
@@ -111,7 +112,7 @@ TEST(TalkEndpointClientTest, SendsTheMessageAndOnlyPresentImages) {
     for (const auto& c : cases) {
         TalkEndpoint endpoint;
         TalkEndpointClient::post("hi there", c.images, endpoint.url());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !endpoint.bodies.isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !endpoint.bodies.isEmpty(); }, 5000));
         EXPECT_TRUE(endpoint.heads.first().startsWith("POST /talk HTTP/1.1"));
         EXPECT_TRUE(endpoint.heads.first().toLower().contains("content-type: application/json"));
         EXPECT_EQ(nlohmann::json::parse(endpoint.bodies.first().toStdString()), c.expected);
@@ -135,7 +136,7 @@ TEST(TalkEndpointClientTest, AnyHttpStatusIsSuccess) {
     TalkEndpoint endpoint(500);
     const qsizetype before = composeEntries();
     TalkEndpointClient::post("hi", {}, endpoint.url());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !endpoint.bodies.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !endpoint.bodies.isEmpty(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(composeEntries(), before);
 }
@@ -149,7 +150,7 @@ TEST(TalkEndpointClientTest, ATransportFailureIsLoggedWithoutSecrets) {
 
     TalkEndpointClient::post("hi", {}, QStringLiteral("http://me:secret@127.0.0.1:%1/talk?token=abc").arg(port));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return composeEntries() > before; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return composeEntries() > before; }, 5000));
     const LogEntry entry = LogStore::shared()->entries().last();
     EXPECT_EQ(entry.level, LogEntry::Level::warning);
     EXPECT_TRUE(entry.message.startsWith(QStringLiteral("POST http://127.0.0.1:%1/talk failed: ").arg(port)))
@@ -166,9 +167,9 @@ TEST(TalkEndpointClientTest, ATransferThatNeverEndsIsCutOffByTheWholeLimitAndLog
 
     TalkEndpointClient::post("hi", {}, endpoint.url(), {.inactivity = 2000ms, .whole = 300ms});
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint.cutOff; }, 3000)) << "still trickling";
+    ASSERT_TRUE(waitUntil([&] { return endpoint.cutOff; }, 3000)) << "still trickling";
     EXPECT_GE(clock.elapsed(), 250) << "not before the limit, give or take a coarse timer";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return composeEntries() > before; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return composeEntries() > before; }, 1000));
     EXPECT_EQ(LogStore::shared()->entries().last().message,
               "POST " + endpoint.url() + " failed: The request timed out.");
 }

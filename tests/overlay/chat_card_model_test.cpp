@@ -1,4 +1,5 @@
 #include "overlay_state_test.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -40,7 +41,7 @@ TEST_F(ChatCardModelTest, AnAnswerHidesTheChatAndDropsItsDataLater) {
     EXPECT_FALSE(viewModel.minimizedStrip()->isMinimized());
     EXPECT_TRUE(viewModel.chat()->chatDraftImages().isEmpty());
     EXPECT_TRUE(viewModel.chat()->chatCard());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.chat()->chatCard(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel.chat()->chatCard(); }, 2000));
     EXPECT_TRUE(viewModel.chat()->chatProposedAnswers().isEmpty());
 }
 
@@ -69,7 +70,7 @@ TEST_F(ChatCardModelTest, AChatAnsweredSoonAfterAnotherKeepsItsContentForItsOwnD
     QTest::qWait(AnimatedOverlayState::dropDelayMs / 2 + settleMs);
     ASSERT_TRUE(viewModel.chat()->chatCard());
     EXPECT_EQ(viewModel.chat()->chatCard()->message, "second");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.chat()->chatCard(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel.chat()->chatCard(); }, 2000));
 }
 
 TEST_F(ChatCardModelTest, AnAnswerWithNobodyWaitingStillHidesTheChat) {

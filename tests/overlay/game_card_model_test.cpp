@@ -1,4 +1,5 @@
 #include "overlay_state_test.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
@@ -25,7 +26,7 @@ TEST_F(GameCardModelTest, AnEndedGameIsDroppedLaterUnlessANewOneStarts) {
     viewModel.game()->endGame();
     QTest::qWait(AnimatedOverlayState::dropDelayMs / 2 + settleMs);
     EXPECT_EQ(viewModel.game()->gameViewModel(), &game);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel.game()->gameViewModel() == nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return viewModel.game()->gameViewModel() == nullptr; }, 2000));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "overlay_state_test.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
@@ -18,7 +19,7 @@ TEST_F(NotificationCardModelTest, ApplyShowsTheCardAndCollapsesAfterItsTextCompl
 
     viewModel.notification()->sequenceDidComplete();
     EXPECT_TRUE(viewModel.notification()->isExpanded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.notification()->isExpanded(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel.notification()->isExpanded(); }, 2000));
     EXPECT_TRUE(viewModel.notification()->currentCard());
 }
 
@@ -43,7 +44,7 @@ TEST_F(NotificationCardModelTest, ANewCardCancelsTheOlderCardsTimer) {
     viewModel.notification()->sequenceDidComplete();
     QTest::qWait(150);
     EXPECT_TRUE(viewModel.notification()->isExpanded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.notification()->isExpanded(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel.notification()->isExpanded(); }, 2000));
     EXPECT_EQ(viewModel.notification()->currentCard()->message, "B");
 }
 
@@ -53,7 +54,7 @@ TEST_F(NotificationCardModelTest, CollapseEndsAConversationFirstAndTheTimerNever
     viewModel.notification()->setConversationDismissHandler([&] { ++dismissed; });
 
     viewModel.notification()->sequenceDidComplete();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel.notification()->isExpanded(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel.notification()->isExpanded(); }, 2000));
     EXPECT_TRUE(viewModel.notification()->hasConversationDismissHandler());
 
     viewModel.apply(card("next turn"), 1, 0.5);

@@ -5,6 +5,7 @@
 #include "platform/notch_panel_window.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ TEST_F(PanelTest, DisableRestoresTheIdleFrameUnlessReEnabledMeanwhile) {
 
     panel.disableInteraction();
     panel.disableInteraction();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.window()->geometry() == expected(1000, 850); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return panel.window()->geometry() == expected(1000, 850); }, 1000));
     EXPECT_FALSE(panel.isInteractive());
 }
 
@@ -107,8 +108,8 @@ TEST_F(PanelTest, AOneWayCardReplacingAChatOrAGameGetsTheIdleFrameAtOnce) {
         OneWayCardRequest card;
         card.message = "Done.";
         viewModel.apply(card, 5, 0.5);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return panel.contentView()->currentKind() == ContentView::CardKind::Notification; }, 1000));
+        ASSERT_TRUE(
+            waitUntil([&] { return panel.contentView()->currentKind() == ContentView::CardKind::Notification; }, 1000));
         EXPECT_EQ(panel.window()->geometry(), expected(1000, 850)) << "room for the card before it is drawn";
         EXPECT_LT(clock.elapsed(), NotchPanelController::restoreDelayMs);
         EXPECT_TRUE(panel.window()->isClickThrough());
@@ -120,10 +121,10 @@ TEST_F(PanelTest, WindowShowsOnlyWhileACardIsDrawn) {
     panel.showPanel();
     EXPECT_FALSE(panel.window()->isVisible()) << "nothing to draw";
     viewModel.openCompose(nullptr, "Zuv");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.window()->isVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return panel.window()->isVisible(); }, 1000));
     EXPECT_FALSE(panel.window()->visibleRegion().isEmpty());
     viewModel.compose()->cancelCompose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.window()->isVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !panel.window()->isVisible(); }, 1000));
 }
 
 }  // namespace

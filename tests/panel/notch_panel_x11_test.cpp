@@ -3,6 +3,7 @@
 #include "platform/notch_panel_window.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <qguiapplication_platform.h>
@@ -82,20 +83,20 @@ TEST_F(PanelX11Test, TakesTheKeyboardWhileInteractiveAndHandsItBack) {
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inputFocus() == other.winId(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == other.winId(); }, 2000));
 
     viewModel.openCompose(nullptr, "Zuv");
     panel.showPanel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, 1000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     panel.enableInteraction(false, viewModel.interactiveCardHeight());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inputFocus() == window->winId(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return inputFocus() == window->winId(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 2000));
     QTest::keyClicks(QApplication::focusWidget(), "hi");
     EXPECT_EQ(viewModel.compose()->composeDraftText(), "hi") << "typing reaches the compose card";
 
     panel.disableInteraction();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inputFocus() == other.winId(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return inputFocus() == other.winId(); }, 2000));
 }
 
 }  // namespace

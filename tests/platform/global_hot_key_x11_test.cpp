@@ -1,6 +1,7 @@
 #include "platform/global_hot_key.h"
 
 #include "support/log_capture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -19,7 +20,7 @@ namespace {
 void xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     // Let the last events arrive.
     QTest::qWait(300);

@@ -2,13 +2,13 @@
 
 #include "support/log_capture.h"
 #include "support/plain_file.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ protected:
                      QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
                      QStringLiteral("-L"), QStringLiteral("module-null-source source_name=testmic"),
                      QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testout")});
-        if (!QTest::qWaitFor([&] { return pactl({QStringLiteral("info")}); }, 10000))
+        if (!waitUntil([&] { return pactl({QStringLiteral("info")}); }, 10000))
             GTEST_SKIP() << "no PulseAudio daemon could run in this session: "
                          << daemonProcess.readAllStandardError().toStdString();
         oldServer = qgetenv("PULSE_SERVER");
@@ -221,7 +221,7 @@ TEST_F(SoundServer, TheDefaultSourceBeingRecordedIsAMicrophoneInUse) {
     EXPECT_TRUE(idle.failures.isEmpty()) << idle.failures.join(QLatin1Char(' ')).toStdString();
 
     record(QStringLiteral("testmic"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sourceRunning(QStringLiteral("testmic")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sourceRunning(QStringLiteral("testmic")); }, 5000));
     const Probe busy = probe();
     EXPECT_TRUE(busy.inUse);
     EXPECT_EQ(busy.detail, QStringLiteral("testmic"));
@@ -230,7 +230,7 @@ TEST_F(SoundServer, TheDefaultSourceBeingRecordedIsAMicrophoneInUse) {
 TEST_F(SoundServer, RecordingAnotherSourceOrAMonitorIsNoMicrophone) {
     ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("testmic")}));
     record(QStringLiteral("testout.monitor"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sourceRunning(QStringLiteral("testout.monitor")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sourceRunning(QStringLiteral("testout.monitor")); }, 5000));
     EXPECT_FALSE(probe().inUse) << "the source being recorded is not the default one";
 
     // The server moves streams that sat on the old default; this one already

@@ -1,5 +1,7 @@
 #include "platform/logind_lid_switch.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QSignalSpy>
@@ -48,12 +50,12 @@ TEST_F(LogindLidSwitchTest, FollowsLogindsLidClosedWithoutWaitingForIt) {
     LogindLidSwitch lid;
     QSignalSpy changed(&lid, &LogindLidSwitch::changed);
     EXPECT_FALSE(lid.isClosed()) << "open until logind has answered";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lid.isClosed(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return lid.isClosed(); }, 5000));
     EXPECT_EQ(changed.size(), 1);
 
     logind.lidClosed_ = false;
     lid.refresh();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !lid.isClosed(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !lid.isClosed(); }, 5000));
     EXPECT_EQ(changed.size(), 2);
     lid.refresh();
     QTest::qWait(300);

@@ -1,8 +1,9 @@
 #include "platform/socket_peer.h"
 
+#include "support/wait_until.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(SocketPeerTest, OwnLoopbackConnectionBelongsToUs) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, 5000));
     QTcpSocket* accepted = server.nextPendingConnection();
     EXPECT_EQ(SocketPeer::uid(accepted->socketDescriptor()), ::getuid());
 }
@@ -67,10 +68,10 @@ TEST(SocketPeerTest, ClientThatClosedItsSocketHasNoOwner) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }, 5000));
     QTcpSocket* accepted = server.nextPendingConnection();
     client.abort();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !SocketPeer::uid(accepted->socketDescriptor()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !SocketPeer::uid(accepted->socketDescriptor()); }, 5000));
 }
 
 TEST(SocketPeerTest, NoOwnerForSomethingThatIsNotAConnection) {

@@ -1,5 +1,7 @@
 #include "platform/termination_signal_notifier.h"
 
+#include "support/wait_until.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ TEST(TerminationSignalNotifierTest, CaughtSignalsArriveAndIgnoredOnesStayIgnored
         ::raise(SIGHUP);
         ::raise(SIGTERM);
         ::raise(SIGINT);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return received.size() == 2; }, 5000));
         QTest::qWait(50);
         EXPECT_EQ(received, (QList<int>{SIGTERM, SIGINT}));
         EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN);

@@ -1,5 +1,7 @@
 #include "platform/update_feed_checker.h"
 
+#include "support/wait_until.h"
+
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -76,7 +78,7 @@ TEST_P(UpdateFeedReplies, ReportsTheOutcome) {
     QSignalSpy current(&checker, &UpdateFeedChecker::upToDate);
     QSignalSpy failed(&checker, &UpdateFeedChecker::checkFailed);
     checker.checkForUpdates();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return found.size() + current.size() + failed.size() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return found.size() + current.size() + failed.size() > 0; }, 5000));
     const QString signal = QLatin1String(GetParam().signal);
     EXPECT_EQ(found.size(), signal == QLatin1String("found") ? 1 : 0);
     EXPECT_EQ(current.size(), signal == QLatin1String("current") ? 1 : 0);

@@ -1,11 +1,12 @@
 #include "support/app_launcher.h"
 
+#include "support/wait_until.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 #include <QThread>
 
 AppLauncher::AppLauncher() : port_(freePort()) {
@@ -63,7 +64,7 @@ bool AppLauncher::start(int timeoutMs) {
     app_.start(buildPath(QStringLiteral("zuv-notch-ui")), {});
     if (!app_.waitForStarted(5000))
         return false;
-    return QTest::qWaitFor(
+    return waitUntil(
                [this] {
                    return app_.state() != QProcess::Running ||
                           http("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 500).startsWith("HTTP/1.1 200");

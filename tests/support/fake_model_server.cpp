@@ -1,8 +1,9 @@
 #include "support/fake_model_server.h"
 
+#include "support/wait_until.h"
+
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTest>
 #include <QTimer>
 
 FakeModelServer::Reply FakeModelServer::json(int status, const QByteArray& body,
@@ -51,7 +52,7 @@ void FakeModelServer::enqueue(Reply reply) {
 }
 
 bool FakeModelServer::waitForRequests(int count, int timeoutMs) const {
-    return QTest::qWaitFor([&] { return requests_.size() >= count; }, timeoutMs);
+    return waitUntil([&] { return requests_.size() >= count; }, timeoutMs);
 }
 
 void FakeModelServer::accept() {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
-#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -25,5 +26,5 @@ inline void turnWheel(QWidget* target, int notches = -1) {
 inline void giveFocus(QWidget* control) {
     QApplication::setActiveWindow(control->window());
     control->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); }));
+    ASSERT_TRUE(waitUntil([control] { return control->hasFocus(); }));
 }

@@ -14,6 +14,7 @@
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "triggers/conversation_engine.h"
 
 #include <QTest>
@@ -55,8 +56,8 @@ protected:
 
     void TearDown() override {
         runtime.reset();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+        EXPECT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
+        EXPECT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 20000));
         KeychainHelper::setStore(nullptr);
     }
 
@@ -126,7 +127,7 @@ TEST_F(AgentRuntimeTest, GreetingsComeAtLaunchAndACutOneGoesThroughTheNewBrain) 
     runtime->startAgentsIfEnabled(true);
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(lastContext(), "[SYSTEM TRIGGER: " + TriggerEngine::startupContext + "]\n\nDecide what to do.");
-    ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+    ASSERT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 20000));
     runtime->startAgentsIfEnabled(false);
     QTest::qWait(300);
     EXPECT_EQ(server.requests().size(), 1) << "a later start greets no one";
@@ -152,7 +153,7 @@ TEST_F(AgentRuntimeTest, EditorTestsUseTheRunningAgentsOnceStarted) {
     runtime->handleTestCharacterTrigger(bo, QStringLiteral("editor test"));
     ASSERT_TRUE(server.waitForRequests(1, 5000));
     EXPECT_EQ(lastContext(), QStringLiteral("[SYSTEM TRIGGER: editor test]\n\nDecide what to do."));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !InteractionLock::shared().isLocked(); }, 20000));
+    ASSERT_TRUE(waitUntil([] { return !InteractionLock::shared().isLocked(); }, 20000));
 
     runtime->startAgentsIfEnabled(false);
     EXPECT_EQ(runtime->conversationEngineForTest(), runtime->conversationEngine());
@@ -162,7 +163,7 @@ TEST_F(AgentRuntimeTest, EditorTestsUseTheRunningAgentsOnceStarted) {
     server.enqueue(textReply(QStringLiteral("Hello, Ada.")));
     runtime->handleTestConversationTrigger({ada, bo}, QStringLiteral("Editor test."), 2, 0.0);
     EXPECT_TRUE(runtime->conversationEngine()->isConversationActive()) << "the running engine took it";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
+    ASSERT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
     EXPECT_EQ(server.requestedModels(), QStringList({"bo-model", "ada-model", "bo-model"}));
 }
 

@@ -13,6 +13,7 @@
 #include "state/log_store.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "triggers/conversation_end_tool.h"
 #include "triggers/conversation_reply_to_tool.h"
 #include "triggers/conversation_start_game_tool.h"
@@ -99,7 +100,7 @@ protected:
         // A conversation left over by a failure must not outlive the fixture.
         if (ConversationEngine::isAnyConversationRunning())
             viewModel.notification()->collapse();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
+        EXPECT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 20000));
         KeychainHelper::setStore(nullptr);
     }
 
@@ -110,9 +111,9 @@ protected:
         config.save(character.directoryURL());
     }
 
-    bool converse(QList<std::shared_ptr<Character>> participants, qint64 turns, double pause, int timeoutMs = 30000) {
+    bool converse(QList<std::shared_ptr<Character>> participants, qint64 turns, double pause) {
         engine->startConversation(std::move(participants), QStringLiteral("At the beach."), turns, pause);
-        return QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, timeoutMs);
+        return waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 30000);
     }
 
     json request(int index) const { return server.requests().at(index).json(); }
@@ -148,7 +149,7 @@ TEST_F(Conversations, SpeakersTakeTurnsWithPausesBetween) {
     EXPECT_TRUE(engine->isConversationActive());
     EXPECT_TRUE(panel.interactive);
     EXPECT_TRUE(viewModel.notification()->hasConversationDismissHandler());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 40000));
+    ASSERT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 40000));
 
     ASSERT_EQ(server.requests().size(), 8);
     for (int turn = 0; turn < 4; ++turn) {
@@ -268,12 +269,15 @@ TEST_F(Conversations, SpeakerWithoutProviderIsSkippedWithoutPause) {
 }
 
 // end_conversation with a last word shows it at once and ends the
-// conversation after that turn, with no pause and no further call.
+// conversation after that turn, with no pause and no further call. The
+// pause is three times what the last card holds its turn, so a pause waited
+// after it shows however slow the machine.
 TEST_F(Conversations, EndConversationEndsAfterItsTurn) {
+    constexpr double pauseSeconds = 5;
     server.enqueue(openAIStream(reply("happy", "Hi Bo.")));
     server.enqueue(openAIStream(text("")));
     server.enqueue(openAIStream(toolCall("end_conversation", {{"message", "Bye, Ada."}})));
-    ASSERT_TRUE(converse({ada, bo}, 6, 30, 60000));
+    ASSERT_TRUE(converse({ada, bo}, 6, pauseSeconds));
 
     ASSERT_EQ(server.requests().size(), 3);
     ASSERT_TRUE(viewModel.notification()->currentCard().has_value());
@@ -282,7 +286,7 @@ TEST_F(Conversations, EndConversationEndsAfterItsTurn) {
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("Bye, Ada."));
     EXPECT_LT(timeline.at(QStringLiteral("🎭 Conversation ended: Ada, Bo")) -
                   timeline.at(QStringLiteral("card Bo: Bye, Ada.")),
-              10000);
+              pauseSeconds * 1000);
 }
 
 struct FallbackCase {
@@ -319,14 +323,14 @@ TEST_F(Conversations, DismissalDuringThePauseEndsAtOnce) {
     server.enqueue(openAIStream(reply("happy", "Look, a crab.")));
     server.enqueue(openAIStream(text("")));
     engine->startConversation({ada, bo}, QStringLiteral("At the beach."), 4, 30);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.has(QStringLiteral("card Ada: Look, a crab.")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return timeline.has(QStringLiteral("card Ada: Look, a crab.")); }, 10000));
     ASSERT_TRUE(server.waitForRequests(2, 10000));
     QTest::qWait(300);
     viewModel.notification()->collapse();
     EXPECT_FALSE(viewModel.notification()->isExpanded());
     EXPECT_FALSE(panel.interactive);
     EXPECT_TRUE(engine->isConversationActive()) << "running until the run has ended";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 5000));
     EXPECT_EQ(server.requests().size(), 2);
     const QStringList lines = timeline.lines();
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("🛑 Conversation cancelled by user"),
@@ -349,8 +353,8 @@ TEST_F(Conversations, DismissalDuringAModelCallDropsTheCall) {
     EXPECT_TRUE(timeline.has(QStringLiteral("Skipping — a conversation is already active")));
 
     viewModel.notification()->collapse();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ConversationEngine::isAnyConversationRunning(); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.abortedStreams() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return !ConversationEngine::isAnyConversationRunning(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return server.abortedStreams() == 1; }, 5000));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(viewModel.notification()->currentCard().has_value());
     for (const QString& line : timeline.lines())

@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "support/memory_call_detector.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -108,7 +109,7 @@ protected:
     }
     // Lets the tasks run until `count` sleeps were asked for, and a little more.
     bool runUntilSleeps(size_t count) {
-        const bool reached = QTest::qWaitFor([&] { return world.sleeps.size() >= count; }, 2000);
+        const bool reached = waitUntil([&] { return world.sleeps.size() >= count; }, 2000);
         QTest::qWait(20);
         return reached;
     }
@@ -290,7 +291,7 @@ TEST_F(TriggerEngineTest, AScheduleOfAnyLengthHoldsOneTimer) {
     const qsizetype before = openDescriptors();
     realEngine.start(withTriggers({trigger}), &settings, &store, thinkCallback(), conversationCallback());
     EXPECT_LE(openDescriptors(), before + 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !thinks.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !thinks.isEmpty(); }, 5000));
     EXPECT_EQ(thinks.size(), 1);
     EXPECT_EQ(thinks[0].context, QStringLiteral("nearest"));
     realEngine.stop();
@@ -346,7 +347,7 @@ TEST_F(TriggerEngineTest, ScheduledAndConversationFiringsAreSuppressedToo) {
     world.detector->microphoneInUse = false;
     world.lidClosed = true;
     start({{zuv, config}});
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return logged(QStringLiteral("💤 Suppressed conversation trigger (Ann & Bob) — lid closed")); }, 2000));
     EXPECT_TRUE(conversations.isEmpty());
 }
@@ -403,7 +404,7 @@ TEST_F(TriggerEngineTest, ConversationTurnsAndPausesAreClamped) {
         config.maxTurns = c.turns;
         config.pauseBetweenTurns = c.pause;
         start(withConversations({config}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !conversations.isEmpty(); }, 2000)) << c.turns;
+        ASSERT_TRUE(waitUntil([&] { return !conversations.isEmpty(); }, 2000)) << c.turns;
         EXPECT_EQ(conversations[0].maxTurns, c.expectedTurns);
         EXPECT_EQ(conversations[0].pause, c.expectedPause);
         engine.stop();
@@ -443,7 +444,7 @@ TEST_F(TriggerEngineTest, StopDuringAThinkLetsItEndWithoutAnotherFiring) {
     gate = std::make_shared<OneShot<bool>>();
     world.budget = 5;
     start(withTriggers({random(1, 1)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thinks.size() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return thinks.size() == 1; }, 2000));
     engine.stop();
     EXPECT_FALSE(engine.isRunning());
     const size_t sleepsBefore = world.sleeps.size();
@@ -457,7 +458,7 @@ TEST_F(TriggerEngineTest, GreetingsWithoutDelayGoOutAfterTheCallReturns) {
     start(withGreeting(0));
     engine.fireStartupGreetings(withGreeting(-3));
     EXPECT_TRUE(thinks.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thinks.size() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return thinks.size() == 1; }, 2000));
     EXPECT_EQ(thinks[0].context, TriggerEngine::startupContext);
     EXPECT_TRUE(world.sleeps.empty());
 }
@@ -487,7 +488,7 @@ TEST_F(TriggerEngineTest, AGreetingCutShortGoesThroughTheCurrentCallbackUnlessTh
                      return finishWhen({});
                  },
                  {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return newer.size() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return newer.size() == 1; }, 2000));
     EXPECT_TRUE(thinks.isEmpty()) << "the replaced callback is not used";
 
     engine.fireStartupGreetings(withGreeting(100));

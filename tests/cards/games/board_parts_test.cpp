@@ -1,5 +1,6 @@
 #include "cards/games/board_tickers.h"
 #include "cards/games/hangman_figure.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(ThinkingDots, CycleOneToThreeDotsAndRestartAtOne) {
     clock.start();
     QObject::connect(&dots, &ThinkingDots::ticked, [&] { seen.append(dots.text()); });
     dots.setRunning(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 4; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }, 3000));
     EXPECT_GE(clock.elapsed(), 3 * 450 - 50);
     EXPECT_EQ(seen.mid(0, 4), (QStringList{".", "..", "...", "."}));
 
@@ -33,7 +34,7 @@ TEST(BlinkingText, AlternatesStartingVisible) {
     blinking.setRunning(true);
     QTest::qWait(500);
     EXPECT_EQ(seen, QList<bool>{true}) << "visible for the first 0.6 s";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }, 3000));
     EXPECT_EQ(seen.mid(0, 3), (QList<bool>{true, false, true}));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/pixel_font.h"
 #include "state/app_settings.h"
 #include "state/color.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -187,19 +188,19 @@ TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells) {
     QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(1).center().toPoint());
     EXPECT_EQ(game.ticTacToe().board[1], TicTacToeCell::empty) << "every cell is disabled while the agent thinks";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
     QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(4).center().toPoint());
     EXPECT_EQ(game.ticTacToe().currentPlayer, TicTacToeCell::x) << "the agent's cell takes no click";
     keep(*card, "tic_tac_toe_agent_replied");
 
     // The user plays 1 then 2; the agent completes the column 0, 3, 6.
     for (int index : {1, 2, 5}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
         if (game.ticTacToe().result)
             break;
         QTest::mouseClick(board, Qt::LeftButton, {}, board->cellRect(index).center().toPoint());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.ticTacToe().result.has_value(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return game.ticTacToe().result.has_value(); }, 1000));
     QTest::qWait(400);  // the banner's entrance
     keep(*card, "tic_tac_toe_you_lose");
 
@@ -219,7 +220,7 @@ TEST_F(GameNotchCardTest, TicTacToeBoardTakesClicksOnlyOnFreeCells) {
 // by the board alone.
 void playPerfectUser(GameViewModel& game, TicTacToeView& board) {
     while (!game.ticTacToe().result) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !game.ticTacToe().agentThinking; }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !game.ticTacToe().agentThinking; }, 1000));
         if (game.ticTacToe().result)
             break;
         const auto move =
@@ -300,7 +301,7 @@ TEST_F(GameNotchCardTest, SnakeBoardDrawsHeadBodyAndFood) {
 
     game.snakeChangeDirection(SnakeDirection::down);
     EXPECT_LT(card->height(), waitingHeight) << "the key hint goes once the game starts";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.snake().isGameOver; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return game.snake().isGameOver; }, 2000));
     QTest::qWait(400);
     keep(*card, "snake_game_over");
 }
@@ -356,9 +357,9 @@ TEST_F(GameNotchCardTest, HangmanWordEntryForTheAgent) {
     EXPECT_EQ(game.hangman().word, "MOON");
     EXPECT_FALSE(field->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.hangman().guessedLetters.size() >= 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return game.hangman().guessedLetters.size() >= 2; }, 2000));
     keep(*card, "hangman_agent_guessing");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.hangman().isComplete; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return game.hangman().isComplete; }, 3000));
     QTest::qWait(400);
     keep(*card, "hangman_agent_finished");
 }

@@ -4,6 +4,7 @@
 #include "state/app_settings.h"
 #include "support/locked_folder.h"
 #include "support/png_bytes.h"
+#include "support/wait_until.h"
 #include "support/wheel.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_editor_tab.h"
@@ -392,7 +393,7 @@ TEST_F(CharactersTab, TheWheelScrollsTheEditorPastItsControls) {
     press("Amy");
     ASSERT_NE(view.editor(), nullptr);
     view.resize(720, 400);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return view.verticalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(waitUntil([this] { return view.verticalScrollBar()->maximum() > 0; }));
     QList<QWidget*> controls;
     for (QAbstractSlider* slider : view.editor()->findChildren<QAbstractSlider*>()) {
         if (!qobject_cast<QScrollBar*>(slider))

@@ -5,6 +5,7 @@
 #include "support/locked_folder.h"
 #include "support/log_capture.h"
 #include "support/png_bytes.h"
+#include "support/wait_until.h"
 #include "ui/character_editor/face_cell.h"
 #include "ui/character_editor/face_gallery_section.h"
 #include "ui/character_editor/face_thumbnail.h"
@@ -350,7 +351,7 @@ TEST_F(FaceGalleryTest, ThumbnailsAnimateDecodeOrStayEmpty) {
         FaceCell* face = cell(QString::fromLatin1(c.mood));
         ASSERT_NE(face, nullptr);
         FaceThumbnail* thumbnail = face->thumbnail();
-        ASSERT_TRUE(QTest::qWaitFor([thumbnail] { return !thumbnail->isDecoding(); }, 5000));
+        ASSERT_TRUE(waitUntil([thumbnail] { return !thumbnail->isDecoding(); }, 5000));
         EXPECT_EQ(thumbnail->size(), QSize(64, 64));
         EXPECT_EQ(thumbnail->accessibleName(), c.accessibleName);
         EXPECT_EQ(thumbnail->isAnimated(), c.animated);
@@ -430,7 +431,7 @@ TEST_F(FaceGalleryTest, Screenshot) {
     gallery->importFiles({pickOfSize(QStringLiteral("huge.png"), FaceFileReader::maxBytes + 1),
                           pickLink(QStringLiteral("zero.png"), QStringLiteral("/dev/zero"))});
     for (FaceThumbnail* thumbnail : gallery->findChildren<FaceThumbnail*>())
-        ASSERT_TRUE(QTest::qWaitFor([thumbnail] { return !thumbnail->isDecoding(); }, 5000));
+        ASSERT_TRUE(waitUntil([thumbnail] { return !thumbnail->isDecoding(); }, 5000));
     QTest::qWait(200);
     renderEditorPart(&card, QStringLiteral("faces"));
 

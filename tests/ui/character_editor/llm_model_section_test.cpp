@@ -5,6 +5,7 @@
 #include "platform/keychain_helper.h"
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
+#include "support/wait_until.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/choice_menu.h"
 #include "ui/character_editor/llm_model_section.h"
@@ -93,7 +94,7 @@ protected:
     }
 
     bool settled() {
-        return QTest::qWaitFor([this] { return !section().isFetchingModels(); }, 5000);
+        return waitUntil([this] { return !section().isFetchingModels(); }, 5000);
     }
     void typeModel(const QString& text) {
         modelField()->setFocus();

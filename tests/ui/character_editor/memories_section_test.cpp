@@ -1,6 +1,7 @@
 #include "character_editor_fixture.h"
 
 #include "characters/file_size_limit.h"
+#include "support/wait_until.h"
 #include "ui/character_editor/character_detail_view.h"
 #include "ui/character_editor/character_row_view.h"
 #include "ui/character_editor/characters_settings_view.h"
@@ -439,7 +440,7 @@ TEST_F(MemoriesSectionTest, ThePageStaysOnTheMemories) {
     QScrollBar* bar = tab.verticalScrollBar();
     // The page grows to the editor over a few turns of the loop.
     const auto top = [&tab, memories] { return memories->mapTo(tab.widget(), QPoint()).y(); };
-    ASSERT_TRUE(QTest::qWaitFor([bar, top] { return top() > 0 && bar->maximum() > 0; }));
+    ASSERT_TRUE(waitUntil([bar, top] { return top() > 0 && bar->maximum() > 0; }));
     for (const auto& [what, act] : acts) {
         SCOPED_TRACE(what);
         QCoreApplication::processEvents();

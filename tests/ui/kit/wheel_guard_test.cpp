@@ -1,5 +1,6 @@
 #include "ui/kit/wheel_guard.h"
 
+#include "support/wait_until.h"
 #include "support/wheel.h"
 #include "ui/kit/scrolling_tab.h"
 
@@ -8,7 +9,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ public:
 
 TEST(WheelGuard, ControlsInAScrollingPageTakeTheWheelOnlyWithFocus) {
     FormTab tab;
-    ASSERT_TRUE(QTest::qWaitFor([&tab] { return tab.verticalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(waitUntil([&tab] { return tab.verticalScrollBar()->maximum() > 0; }));
     const struct {
         const char* name;
         QWidget* control;

@@ -3,6 +3,7 @@
 #include "core/data_directory.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/trusted_commands_editor.h"
 #include "ui/settings/whole_number_field.h"
@@ -40,7 +41,7 @@ protected:
         tab.show();
         QApplication::setActiveWindow(&tab);
         widget->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }));
+        ASSERT_TRUE(waitUntil([widget] { return widget->hasFocus(); }));
     }
 
     TempHome home;

@@ -3,13 +3,13 @@
 #include "api/local_overlay_api_server.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_F(APIReference, CopyShowsCopiedForAWhile) {
     button->click();
     EXPECT_TRUE(view.copied());
     EXPECT_EQ(button->text(), QStringLiteral("Copied!"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !view.copied(); }, 5000));
+    EXPECT_TRUE(waitUntil([this] { return !view.copied(); }, 5000));
     EXPECT_EQ(button->text(), QStringLiteral("Copy"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/plain_file.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "ui/settings/settings_tab_fixture.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -38,10 +38,10 @@ protected:
     // Shows the section, which reads the state, and waits for the result.
     void open(CompanionInstallSection& section) {
         section.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
+        ASSERT_TRUE(waitUntil([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
     }
     void settle(CompanionInstallSection& section) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return section.cliInstallStatus().kind != Kind::installing; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return section.cliInstallStatus().kind != Kind::installing; }, 20000));
     }
     template <typename T>
     T* child(CompanionInstallSection& section, const char* name) {
@@ -154,7 +154,7 @@ TEST_F(CompanionInstall, ForAllUsersRunsPkexecWithAnArgumentVector) {
     open(section);
     child<QPushButton>(section, "installForAllUsers")->click();
     settle(section);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
+    ASSERT_TRUE(waitUntil([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
     EXPECT_EQ(QString::fromUtf8(readOrMissing(argv)).split(u'\n', Qt::SkipEmptyParts),
               QStringList({"/usr/bin/install", "-m", "0755", "--", odd, "/usr/local/bin/zuv"}));
     // The stand-in copied nothing, and the user's folder was left alone.
@@ -185,7 +185,7 @@ TEST_F(CompanionInstall, AFailedPkexecIsShownBesideTheUsersOwnCopy) {
         EXPECT_FALSE(child<QLabel>(section, "allUsersFailure")->isVisible());
         child<QPushButton>(section, "installForAllUsers")->click();
         settle(section);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
+        ASSERT_TRUE(waitUntil([&] { return section.cliInstallStatus().kind != Kind::unknown; }));
         EXPECT_EQ(section.cliInstallStatus().kind, c.shown);
         EXPECT_EQ(statusText(section), QLatin1String(c.text));
         auto* failure = child<QLabel>(section, "allUsersFailure");

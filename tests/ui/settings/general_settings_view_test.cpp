@@ -1,6 +1,7 @@
 #include "ui/settings/general_settings_view.h"
 
 #include "platform/update_feed_checker.h"
+#include "support/wait_until.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/companion_install_section.h"
 #include "ui/settings/settings_tab_fixture.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTest>
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(GeneralTab, FindsTheCompanionTheBuildShips) {
     tab.show();
     CompanionInstallSection* companion = tab.companionSection();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return companion->cliInstallStatus().kind != CompanionInstallSection::Kind::unknown; }));
+        waitUntil([&] { return companion->cliInstallStatus().kind != CompanionInstallSection::Kind::unknown; }));
     EXPECT_EQ(companion->cliInstallStatus().kind, CompanionInstallSection::Kind::notInstalled);
     render(&tab, QStringLiteral("general-tab-companion"));
 }

@@ -1,6 +1,7 @@
 #include "ui/settings/overlay_settings_view.h"
 
 #include "state/color.h"
+#include "support/wait_until.h"
 #include "ui/kit/color_row.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_tab_fixture.h"
@@ -156,7 +157,7 @@ TEST_F(OverlayTab, ThePortIsStoredOnlyWhenTheUserPressesReturnOrLeaves) {
     QApplication::setActiveWindow(&tab);
     auto focus = [](QWidget* widget) {
         widget->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }));
+        ASSERT_TRUE(waitUntil([widget] { return widget->hasFocus(); }));
     };
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "leaving the field" : "pressing Return");

@@ -5,6 +5,7 @@
 #include "support/fake_model_server.h"
 #include "support/memory_secret_store.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "ui/settings/provider_row.h"
 
 #include <QFile>
@@ -134,9 +135,8 @@ TEST_F(ProvidersTab, AddingAndDeletingProviders) {
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("providerCount"))->text(), QStringLiteral("0 provider(s)"));
     view->show();
     QTest::qWait(50);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return view->findChildren<ProviderRow*>().isEmpty(); }));
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return std::static_pointer_cast<MemorySecretStore>(keyring)->itemCount() == 0; }));
+    EXPECT_TRUE(waitUntil([this] { return view->findChildren<ProviderRow*>().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([this] { return std::static_pointer_cast<MemorySecretStore>(keyring)->itemCount() == 0; }));
 }
 
 struct TypeSwitch {
@@ -188,7 +188,7 @@ TEST_F(ProvidersTab, RecordEditsAreSavedAtOnceAndABaseURLRestartsAgentsWhenTypin
     EXPECT_EQ(record(provider).at("apiBaseURL"), "http://192.168.1.20:11434");
     EXPECT_TRUE(warning->isVisible());
     EXPECT_EQ(restarts, 0) << "not while typing";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([this] { return restarts == 1; }, 3000));
 
     baseURL->selectAll();
     QTest::keyClicks(baseURL, QStringLiteral("http://localhost:11434"));
@@ -209,7 +209,7 @@ TEST_F(ProvidersTab, KeysAreStoredTrimmedAndClearedInTheDesktopKeyring) {
 
     QTest::keyClicks(field, QStringLiteral("  sk-test "));
     EXPECT_EQ(KeychainHelper::load(provider->apiKeyRef()), std::nullopt) << "typing alone writes nothing yet";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 5000)) << "written once typing rests";
+    ASSERT_TRUE(waitUntil([this] { return restarts == 1; }, 5000)) << "written once typing rests";
     EXPECT_EQ(KeychainHelper::load(provider->apiKeyRef()), QStringLiteral("sk-test"));
     EXPECT_EQ(field->text(), QStringLiteral("  sk-test "));
     EXPECT_TRUE(row(provider)->hasKey());
@@ -218,7 +218,7 @@ TEST_F(ProvidersTab, KeysAreStoredTrimmedAndClearedInTheDesktopKeyring) {
               QStringLiteral("Stored in your desktop keyring (Secret Service)."));
 
     enterKey(provider, {});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return restarts == 2; }, 5000));
     EXPECT_EQ(KeychainHelper::load(provider->apiKeyRef()), std::nullopt);
     EXPECT_FALSE(row(provider)->hasKey());
     EXPECT_FALSE(fetch->isEnabled());
@@ -232,7 +232,7 @@ TEST_F(ProvidersTab, AKeyStoredElsewhereIsShownOnceTheProviderSignalsIt) {
     ASSERT_FALSE(row(provider)->hasKey());
     keyring->save(provider->apiKeyRef(), QStringLiteral("sk-from-onboarding"));
     emit provider->changed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row(provider)->hasKey(); }));
+    EXPECT_TRUE(waitUntil([&] { return row(provider)->hasKey(); }));
     EXPECT_EQ(in<QLineEdit>(provider, "apiKey")->text(), QStringLiteral("sk-from-onboarding"));
 }
 
@@ -242,14 +242,14 @@ TEST_F(ProvidersTab, AKeyThatCannotBeStoredIsShownAsNotStored) {
     row(provider)->setExpanded(true);
     enterKey(provider, QStringLiteral("sk-test"));
     auto* caption = in<QLabel>(provider, "keyCaption");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [caption] { return caption->text() == QStringLiteral("No keyring available — key not stored"); }, 5000));
     EXPECT_FALSE(row(provider)->hasKey());
     EXPECT_EQ(restarts, 0);
 
     std::static_pointer_cast<MemorySecretStore>(keyring)->setUnavailable(false);
     enterKey(provider, QStringLiteral("sk-again"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return restarts == 1; }, 5000));
     EXPECT_EQ(caption->text(), QStringLiteral("Stored in your desktop keyring (Secret Service)."));
 }
 
@@ -257,13 +257,13 @@ TEST_F(ProvidersTab, AKeyTheKeyringRefusesToRemoveIsShownAsStillStored) {
     LLMProvider* provider = add(QStringLiteral("P"), {}, Type::anthropic);
     keyring->save(provider->apiKeyRef(), QStringLiteral("sk-kept"));
     emit provider->changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row(provider)->hasKey(); }));
+    ASSERT_TRUE(waitUntil([&] { return row(provider)->hasKey(); }));
     row(provider)->setExpanded(true);
 
     std::static_pointer_cast<MemorySecretStore>(keyring)->setUnavailable(true);
     enterKey(provider, {});
     auto* caption = in<QLabel>(provider, "keyCaption");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [caption] {
             return caption->text() == QStringLiteral("The keyring did not remove the key — it is still stored");
         },
@@ -278,7 +278,7 @@ TEST_F(ProvidersTab, AKeyTheKeyringRefusesToRemoveIsShownAsStillStored) {
     QTest::keyClicks(in<QLineEdit>(provider, "apiKey"), QStringLiteral("x"));
     QTest::keyClick(in<QLineEdit>(provider, "apiKey"), Qt::Key_Backspace);
     QTest::keyClick(in<QLineEdit>(provider, "apiKey"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return restarts == 1; }, 5000));
     EXPECT_FALSE(row(provider)->hasKey());
     EXPECT_EQ(caption->text(), QStringLiteral("Stored in your desktop keyring (Secret Service)."));
 }
@@ -296,7 +296,7 @@ TEST_F(ProvidersTab, TheLastKeyWins) {
         QTest::keyClicks(field, QLatin1String(typed));
         QTest::keyClick(field, Qt::Key_Return);
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return restarts == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return restarts == 1; }, 5000));
     EXPECT_EQ(slow->load(provider->apiKeyRef()), QStringLiteral("abc"));
     EXPECT_EQ(slow->saved(), (QStringList{QStringLiteral("a"), QStringLiteral("abc")}));
     EXPECT_EQ(slow->maxInFlight(), 1);
@@ -314,13 +314,13 @@ protected:
         view = std::make_unique<ProvidersSettingsView>(&store, [this] { ++restarts; });
         row(provider)->setExpanded(true);
         auto* key = in<QLineEdit>(provider, "apiKey");
-        ASSERT_TRUE(QTest::qWaitFor([key] { return key->text() == QStringLiteral("sk-local"); }));
+        ASSERT_TRUE(waitUntil([key] { return key->text() == QStringLiteral("sk-local"); }));
         fetchButton = in<QPushButton>(provider, "fetchModels");
         ASSERT_TRUE(fetchButton->isEnabled());
     }
 
     bool settled() const {
-        return QTest::qWaitFor([this] { return !row(provider)->isFetchingModels(); }, 5000);
+        return waitUntil([this] { return !row(provider)->isFetchingModels(); }, 5000);
     }
 
     FakeModelServer server;
@@ -368,7 +368,7 @@ TEST_F(ProvidersTabModels, DeletingTheProviderCancelsItsFetch) {
     fetchButton->click();
     ASSERT_TRUE(server.waitForRequests(1));
     in<QPushButton>(provider, "delete")->click();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.abortedStreams() == 1; }, 4000));
+    EXPECT_TRUE(waitUntil([this] { return server.abortedStreams() == 1; }, 4000));
 }
 
 }  // namespace

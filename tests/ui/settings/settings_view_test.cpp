@@ -3,6 +3,7 @@
 #include "llm/provider_store.h"
 #include "state/app_settings.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "support/wheel.h"
 #include "ui/settings/tab_button.h"
 
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_F(SettingsWindow, TheWheelScrollsTheOverlayTabPastItsSliders) {
     ASSERT_NE(slider, nullptr);
     QScrollBar* page = pageScrollBar(slider);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->maximum() > 0; }));
+    ASSERT_TRUE(waitUntil([page] { return page->maximum() > 0; }));
 
     turnWheel(slider);
     EXPECT_EQ(settings.horizontalOffset(), 0);

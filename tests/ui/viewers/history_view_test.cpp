@@ -5,6 +5,7 @@
 #include "support/plain_file.h"
 #include "support/png_bytes.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "ui/viewers/face_avatars.h"
 #include "ui/viewers/filter_menu_button.h"
 #include "ui/viewers/history_thread_model.h"
@@ -213,7 +214,7 @@ TEST_F(HistoryViewTest, FollowsNewMessagesAtTheCap) {
 TEST_F(HistoryViewTest, AFilterOrSearchChangeShowsTheNewestMessage) {
     view->show();
     QScrollBar* bar = view->list()->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    ASSERT_TRUE(waitUntil([bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     auto* menu = view->findChild<FilterMenuButton*>("characterMenu");
     auto* search = view->findChild<QLineEdit*>("search");
     const QList<std::pair<const char*, std::function<void()>>> changes = {
@@ -227,8 +228,7 @@ TEST_F(HistoryViewTest, AFilterOrSearchChangeShowsTheNewestMessage) {
         // Read far back before the change.
         bar->setValue(0);
         change();
-        EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 1000))
-            << name;
+        EXPECT_TRUE(waitUntil([bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 1000)) << name;
     }
 }
 

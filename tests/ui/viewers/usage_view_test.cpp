@@ -1,6 +1,7 @@
 #include "ui/viewers/usage_view.h"
 
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "ui/viewers/daily_usage_chart.h"
 #include "ui/viewers/price_field.h"
 #include "ui/viewers/stat_card.h"
@@ -11,7 +12,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolTip>
 
 #include <cmath>
@@ -96,7 +96,7 @@ TEST(UsageViewDays, TheChartsLastDayFollowsTheClockPastMidnight) {
     EXPECT_EQ(chart->days().last().date, "2026-03-14");
 
     now = QDateTime(day.addDays(1), QTime(0, 0, 0, 100));
-    EXPECT_TRUE(QTest::qWaitFor([chart] { return chart->days().last().date == "2026-03-15"; }, 3000));
+    EXPECT_TRUE(waitUntil([chart] { return chart->days().last().date == "2026-03-15"; }, 3000));
     EXPECT_EQ(chart->days().first().date, "2026-02-14");
     EXPECT_EQ(chart->days().at(28).totalTokens, 11);
 
