@@ -68,6 +68,13 @@ void ComposeCardModel::setAside() {
     cancelCompose(false);
 }
 
+// A script may clear the notch to release its own listeners.
+void ComposeCardModel::clear() {
+    setAside();
+    for (const ComposeHandler& entry : std::exchange(composeHandlers_, {}))
+        entry.handler(QString());
+}
+
 // Only the user's own cancel drops the draft: a card or a game that pushes
 // compose aside must not throw away what the user was typing. Listeners that
 // came while no compose card was open wait for the next composed message.

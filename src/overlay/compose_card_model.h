@@ -13,7 +13,8 @@ class MinimizedStripModel;
 // The compose card, in which the user writes to a character: whether it is
 // open, the name in its header, the draft, and the listeners waiting for the
 // next composed message. Listeners get one string, the empty string when an
-// open compose card is cancelled or replaced, and run exactly once.
+// open compose card is cancelled or replaced or when everything is cleared,
+// and run exactly once.
 // Main thread only.
 class ComposeCardModel : public AnimatedOverlayState {
     Q_OBJECT
@@ -58,6 +59,9 @@ public:
     void cancelCompose();
     // Another card takes the place: the same, but the draft is kept.
     void setAside();
+    // Everything off: set aside, and every waiting listener gets the empty
+    // string even when no compose card is open.
+    void clear();
 
 signals:
     void isComposeActiveChanged();

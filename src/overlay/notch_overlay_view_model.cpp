@@ -28,15 +28,15 @@ OverlayCard NotchOverlayViewModel::testCard(const AppSettings& settings) const {
 }
 
 // Chat first, then compose, then the game: their handlers run in that order.
-void NotchOverlayViewModel::endInteractiveCards() {
+void NotchOverlayViewModel::endInteractiveCards(void (ComposeCardModel::*endCompose)()) {
     chat_->cancelPendingChat();
-    compose_->setAside();
+    (compose_->*endCompose)();
     game_->cancelGame();
     strip_->restore();
 }
 
 void NotchOverlayViewModel::apply(const OneWayCardRequest& request, double appearanceDuration, double imagePosition) {
-    endInteractiveCards();
+    endInteractiveCards(&ComposeCardModel::setAside);
     notification_->show(OverlayCard::fromContent(request, imagePosition), appearanceDuration, request.expanded);
 }
 
@@ -52,7 +52,7 @@ void NotchOverlayViewModel::showTestCard(double appearanceDuration, const AppSet
 
 void NotchOverlayViewModel::clear() {
     notification_->endSequence();
-    endInteractiveCards();
+    endInteractiveCards(&ComposeCardModel::clear);
     notification_->remove();
 }
 

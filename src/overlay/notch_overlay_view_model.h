@@ -63,7 +63,7 @@ signals:
     void interactiveCardHeightChanged();
 
 private:
-    void endInteractiveCards();
+    void endInteractiveCards(void (ComposeCardModel::*endCompose)());
     OverlayCard testCard(const AppSettings& settings) const;
 
     MinimizedStripModel* strip_;

@@ -185,13 +185,11 @@ TEST_F(APICallbacksTest, ListenersShareTheNextComposedText) {
     EXPECT_EQ(second.reply().value("message", ""), "hello");
 }
 
-TEST_F(APICallbacksTest, OnlyAComposeCardThatIsReplacedAnswersListenersEmpty) {
+TEST_F(APICallbacksTest, CardsAnswerListenersOnlyByReplacingComposeAndAClearAlways) {
     Request listen(server.port(), "GET", "/listen");
     ASSERT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
-    // No compose card is open: cards and a clear leave the listener waiting.
+    // No compose card is open: cards leave the listener waiting.
     overlay(R"({"message":"Build done"})");
-    Request(server.port(), "POST", "/clear").reply();
-    ASSERT_TRUE(waitUntil([&] { return !viewModel.notification()->currentCard().has_value(); }, waitLimit));
     overlay(R"({"message":"Tests passed"})");
     EXPECT_EQ(viewModel.compose()->composeHandlerCount(), 1);
     viewModel.openCompose(nullptr, QStringLiteral("Zuv"));
@@ -206,6 +204,13 @@ TEST_F(APICallbacksTest, OnlyAComposeCardThatIsReplacedAnswersListenersEmpty) {
     EXPECT_EQ(reply.value("status", ""), "received");
     EXPECT_EQ(reply.value("message", "absent"), "");
     EXPECT_FALSE(viewModel.compose()->isComposeActive());
+
+    // A script's clear releases its listeners whether or not compose is open.
+    Request released(server.port(), "GET", "/listen");
+    ASSERT_TRUE(waitUntil([&] { return viewModel.compose()->composeHandlerCount() == 1; }, waitLimit));
+    Request(server.port(), "POST", "/clear").reply();
+    EXPECT_EQ(released.reply().value("message", "absent"), "");
+    EXPECT_EQ(viewModel.compose()->composeHandlerCount(), 0);
 }
 
 }  // namespace

@@ -79,19 +79,23 @@ TEST_F(NotchOverlayViewModelTest, ClearRemovesEverythingAndAnswersWaitingHandler
     viewModel.clear();
     EXPECT_TRUE(events.isEmpty());
 
+    // With no compose card open as with one, a clear releases every listener.
     viewModel.compose()->addComposeHandler(recorder("listen"));
     viewModel.clear();
-    EXPECT_TRUE(events.isEmpty()) << "no compose card was open";
-    viewModel.openCompose(nullptr, "Zuv");
-    viewModel.clear();
     EXPECT_EQ(events, QStringList{"listen:"});
+    EXPECT_EQ(viewModel.compose()->composeHandlerCount(), 0);
+    viewModel.openCompose(recorder("compose"), "Zuv");
+    viewModel.clear();
+    EXPECT_EQ(events, (QStringList{"listen:", "compose:"}));
+    EXPECT_FALSE(viewModel.compose()->isComposeActive());
 
     events.clear();
     viewModel.apply(card("shown"), 1, 0.5);
     viewModel.notification()->sequenceDidComplete();
     viewModel.applyChat(question("q"), recorder("chat"));
+    viewModel.compose()->addComposeHandler(recorder("listen"));
     viewModel.clear();
-    EXPECT_EQ(events, QStringList{"chat:"});
+    EXPECT_EQ(events, (QStringList{"chat:", "listen:"}));
     EXPECT_FALSE(viewModel.notification()->currentCard());
     EXPECT_FALSE(viewModel.notification()->isExpanded());
     EXPECT_FALSE(viewModel.chat()->isChatActive());
