@@ -84,42 +84,24 @@ bool isPlainCommand(const QString& command, QStringList* words) {
     return !words->isEmpty() && std::all_of(words->begin(), words->end(), isPlainWord);
 }
 
-// The program a word names: its file name, without a version ("python3.11",
-// "gcc-12").
-QString programName(const QString& word) {
-    static const QRegularExpression version(QStringLiteral("[-.]?[0-9]+(\\.[0-9]+)*$"));
-    const QString file = word.section(QLatin1Char('/'), -1);
-    const QString unversioned = QString(file).remove(version);
-    return unversioned.isEmpty() ? file : unversioned;
-}
-
-// The one list of programs that "Yes, always" never trusts: what finally runs
-// behind their words is not what the words show, or they harm by nature.
-bool isUntrustableProgram(const QString& word) {
+// The one list of programs that "Yes, always" may trust, each named as the
+// shell finds it on the PATH. Through every option they have, they only read
+// and show: they run no other program and write no file. A list of programs
+// not to trust could never be complete, so everything else is approved one
+// command at a time.
+bool isReadOnlyProgram(const QString& word) {
     static const QSet<QString> programs = [] {
         const char* const kinds[] = {
-            // Wrappers and shell words that run the rest of the line as a command.
-            "command builtin exec eval source . - noglob nocorrect repeat coproc trap sched time nice ionice chrt "
-            "taskset nohup env setsid timeout stdbuf unbuffer flock watch xargs parallel script expect strace ltrace "
-            "gdb lldb valgrind chroot unshare nsenter setpriv prlimit firejail bwrap fakeroot faketime rlwrap "
-            "systemd-run dbus-run-session dbus-launch ssh-agent xvfb-run tmux screen xdg-open gio flatpak snap docker "
-            "podman kubectl crontab at batch systemctl",
-            // Privilege.
-            "sudo su doas pkexec runuser sg newgrp",
-            // Shells and interpreters.
-            "sh bash zsh dash fish ksh mksh csh tcsh busybox toybox python perl ruby irb node nodejs deno bun php lua "
-            "luajit tclsh wish R Rscript julia guile java jshell",
-            // Tools whose scripts or options run programs ("sed -n 1ewhoami", "tar --checkpoint-action=exec=").
-            "sed awk gawk mawk nawk ed m4 dc sort split tar gtar bsdtar zip cpio patch find fd fdfind rsync make gmake "
-            "cmake ninja meson git hg svn gcc g++ cc c++ clang clang++ npm npx yarn pnpm pip pipx uv cargo go sqlite "
-            "psql mysql",
-            // Editors, pagers and browsers with a command escape.
-            "vi vim nvim view vimdiff ex emacs emacsclient nano pico micro joe mcedit code less more most pg man w3m "
-            "lynx",
-            // Reaching out.
-            "curl wget ssh scp sftp nc ncat socat",
-            // Destroying.
-            "rm dd shred chmod chown",
+            // Listing and reading.
+            "ls dir vdir cat tac head tail nl wc cut paste column tr fold fmt expand unexpand rev comm join cmp od "
+            "hexdump base32 base64 md5sum sha1sum sha224sum sha256sum sha384sum sha512sum b2sum cksum sum",
+            // Searching and finding out where things are.
+            "grep which whereis type basename dirname realpath readlink pwd",
+            // The system and its users.
+            "date cal uname arch nproc uptime free df du stat lscpu lsblk ps locale whoami id groups logname tty "
+            "who w",
+            // Saying something.
+            "echo printf",
         };
         QSet<QString> names;
         for (const char* kind : kinds)
@@ -127,7 +109,7 @@ bool isUntrustableProgram(const QString& word) {
                 names.insert(name);
         return names;
     }();
-    return programs.contains(programName(word));
+    return programs.contains(word);
 }
 
 bool isHiddenCharacter(char32_t codePoint) {
@@ -221,16 +203,9 @@ bool RunCommandTool::isCommandTrusted(const QString& command, const QStringList&
 
 std::optional<QString> RunCommandTool::trustablePrefix(const QString& command) {
     QStringList words;
-    if (!isPlainCommand(command, &words))
+    if (!isPlainCommand(command, &words) || !isReadOnlyProgram(words.front()))
         return std::nullopt;
-    const QStringList trusted = words.mid(0, 2);
-    // A variable assignment in front changes what the rest runs; a path
-    // ending in "/" names no program.
-    const QString& first = trusted.front();
-    if (first.contains(QLatin1Char('=')) || programName(first).isEmpty() ||
-        std::any_of(trusted.begin(), trusted.end(), isUntrustableProgram))
-        return std::nullopt;
-    return trusted.join(QLatin1Char(' '));
+    return words.mid(0, 2).join(QLatin1Char(' '));
 }
 
 QString RunCommandTool::escapedForDisplay(const QString& text, bool* escaped) {

@@ -39,11 +39,9 @@ public:
     // equal to some trusted prefix's words.
     static bool isCommandTrusted(const QString& command, const QStringList& trustedPrefixes);
     // What "Yes, always" would trust: the first two words (one when there is
-    // only one); nothing when the command is not plain, starts with an
-    // assignment, or a word it would trust names a program that may not be
-    // trusted (a wrapper, a shell or interpreter, a program whose options or
-    // scripts run others, privilege, a downloader or a destructive command).
-    // Entries the user typed are not held to this.
+    // only one); nothing when the command is not plain or its program is not
+    // one that only reads and shows (no program it runs, no file it writes,
+    // whatever its options). Entries the user typed are not held to this.
     static std::optional<QString> trustablePrefix(const QString& command);
     // Control and invisible format characters as escapes (\n, \t, \r, \u{…}).
     static QString escapedForDisplay(const QString& text, bool* escaped = nullptr);
