@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/socket_owner.h"
 #include "transport_error.h"
 
 namespace {
@@ -39,6 +40,7 @@ LoopbackConnection::LoopbackConnection(int port, double inactivityTimeoutSeconds
         failWithErrno(errno);
     }
     connectToPort(port);
+    refuseAnotherUsersServer();
 }
 
 LoopbackConnection::~LoopbackConnection() {
@@ -71,6 +73,16 @@ void LoopbackConnection::connectToPort(int port) {
     }
     if (error != 0) {
         failWithErrno(error);
+    }
+}
+
+// Another user's program may have taken the port before the app started
+// (at login, say); it must not read the user's texts nor answer their
+// scripts. When the kernel cannot tell, the request goes out as it always did.
+void LoopbackConnection::refuseAnotherUsersServer() {
+    const auto owner = SocketOwner::ofServer(fd_);
+    if (owner && *owner != ::getuid()) {
+        throw TransportError{TransportError::Kind::heldByAnotherUser, std::to_string(*owner)};
     }
 }
 

@@ -5,10 +5,11 @@
 
 #include "http_reply_parser.h"
 
-// One TCP connection to 127.0.0.1 that sends one request and reads one reply.
-// Every wait (connecting, sending, each read) is bounded by the inactivity
-// time-out, so a long poll may take as long as the server stays silent for
-// less than that. Throws TransportError.
+// One TCP connection to 127.0.0.1 that sends one request and reads one reply;
+// to a server that another user's process holds it sends nothing. Every wait
+// (connecting, sending, each read) is bounded by the inactivity time-out, so a
+// long poll may take as long as the server stays silent for less than that.
+// Throws TransportError.
 class LoopbackConnection {
 public:
     LoopbackConnection(int port, double inactivityTimeoutSeconds);
@@ -20,6 +21,7 @@ public:
 
 private:
     void connectToPort(int port);
+    void refuseAnotherUsersServer();
     void sendAll(std::string_view bytes);
     HttpReplyParser receiveReply();
     void waitFor(short events);

@@ -22,6 +22,9 @@ std::string wholeSeconds(double seconds) {
     switch (error.kind) {
         case TransportError::Kind::cannotConnect:
             die("cannot connect to zuv-notch-ui — is the app running? (port " + std::to_string(port) + ")");
+        case TransportError::Kind::heldByAnotherUser:
+            die("port " + std::to_string(port) + " is held by another user's program (uid " + error.description +
+                "), not by zuv-notch-ui — refusing to send to it");
         case TransportError::Kind::timedOut:
             die("request timed out after " + wholeSeconds(timeout) + "s");
         case TransportError::Kind::notHttp:

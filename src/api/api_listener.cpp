@@ -1,5 +1,7 @@
 #include "api/api_listener.h"
 
+#include "platform/socket_owner.h"
+
 #include <QLoggingCategory>
 
 #include <arpa/inet.h>
@@ -21,8 +23,19 @@ using namespace std::chrono_literals;
 constexpr int acceptsPerWakeUp = 64;
 constexpr auto retryDelay = 100ms;
 
-QString systemError() {
-    return QString::fromLocal8Bit(strerror(errno));
+QString systemError(int error = errno) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// When a program of another user took the port first, the user's scripts
+// would reach it instead of the app: the log says so, not just that the
+// address is busy.
+QString listenError(quint16 port) {
+    const int error = errno;
+    const auto owner = error == EADDRINUSE ? SocketOwner::ofListener(port) : std::nullopt;
+    if (owner && *owner != ::getuid())
+        return QStringLiteral("port %1 is held by another user's program (uid %2)").arg(port).arg(*owner);
+    return systemError(error);
 }
 
 }  // namespace
@@ -54,7 +67,7 @@ std::optional<QString> APIListener::listen(quint16 port, int backlog) {
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
         ::listen(descriptor, backlog) != 0 ||
         ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        const QString error = systemError();
+        const QString error = listenError(port);
         ::close(descriptor);
         return error;
     }

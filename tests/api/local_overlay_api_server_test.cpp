@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "support/nested_json.h"
+#include "support/user_listener.h"
 #include "support/wait_until.h"
 
 #include <QTcpSocket>
@@ -795,6 +796,18 @@ TEST(LocalOverlayAPIServerStartTest, PortSettingsAndSecondStart) {
     ASSERT_NE(error, std::nullopt);
     EXPECT_FALSE(error->isEmpty());
     EXPECT_FALSE(taken.isListening());
+}
+
+TEST(LocalOverlayAPIServerStartTest, PortHeldByAnotherUsersProgramIsNamed) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "a listener of another user needs root to switch users";
+    UserListener stranger(65534, UserListener::Accepting::late);
+    ASSERT_NE(stranger.port(), 0);
+    LocalOverlayAPIServer server;
+    const auto error = server.start(stranger.port(), {});
+    EXPECT_EQ(error.value_or(QString()).toStdString(),
+              "port " + std::to_string(stranger.port()) + " is held by another user's program (uid 65534)");
+    EXPECT_FALSE(server.isListening());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command_case.h"
+#include "support/user_listener.h"
 #include "zuv_process.h"
 
 namespace {
@@ -59,6 +60,45 @@ TEST(ZuvClient, DefaultPortIsNamedWhenTheAppIsNotRunning) {
     const ZuvRun run = runZuv({"health"});
     EXPECT_EQ(run.err, cannotConnect(47037));
     EXPECT_EQ(run.exitStatus, 1);
+}
+
+// A program of another user that took the port first must get nothing from
+// the user's scripts, not even a request line, nor answer them: not when it
+// accepts at once, and not when it accepts only after the client looked.
+TEST(ZuvClient, SendsNothingToAnotherUsersProgramOnThePort) {
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "a listener of another user needs root to switch users";
+    }
+    const std::vector<std::vector<std::string>> commands = {
+        {"notify", "hi", "-t", "2"}, {"ask", "Deploy to production?", "-t", "2"}, {"listen", "-t", "2"}, {"health"}};
+    for (const auto accepting : {UserListener::Accepting::late, UserListener::Accepting::atOnce}) {
+        SCOPED_TRACE(accepting == UserListener::Accepting::late ? "accepting late" : "accepting at once");
+        UserListener stranger(65534, accepting);
+        ASSERT_NE(stranger.port(), 0);
+        const auto runs = runConcurrently<ZuvRun>(
+            commands.size(), [&](std::size_t i) { return runZuv(withPort(commands[i], stranger.port())); });
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            SCOPED_TRACE(commands[i].front());
+            EXPECT_EQ(runs[i].out, "");
+            EXPECT_EQ(runs[i].err, "error: port " + std::to_string(stranger.port()) +
+                                       " is held by another user's program (uid 65534), not by zuv-notch-ui — "
+                                       "refusing to send to it\n");
+            EXPECT_EQ(runs[i].exitStatus, 1);
+        }
+        EXPECT_EQ(stranger.bytesReceived(), 0u);
+    }
+}
+
+// The user's own program gets the request however late it accepts.
+TEST(ZuvClient, SendsToTheUsersOwnProgramOnThePort) {
+    for (const auto accepting : {UserListener::Accepting::late, UserListener::Accepting::atOnce}) {
+        SCOPED_TRACE(accepting == UserListener::Accepting::late ? "accepting late" : "accepting at once");
+        UserListener own(::getuid(), accepting);
+        ASSERT_NE(own.port(), 0);
+        const ZuvRun run = runZuv(withPort({"collapse", "--timeout", "0.3"}, own.port()));
+        EXPECT_EQ(run.err, "error: request timed out after 0s\n");
+        EXPECT_GT(own.bytesReceived().value_or(0), 0u);
+    }
 }
 
 // Replies the client must read, and replies it must refuse with the right
