@@ -227,6 +227,9 @@ QCoro::Task<> AppDelegate::storeOnboardingKey(QString key) {
 
 void AppDelegate::showSettingsWindow() {
     if (settingsWindow_) {
+        // show() leaves a minimized window minimized; it comes back as it
+        // was before, maximized or full screen included.
+        settingsWindow_->setWindowState(settingsWindow_->windowState() & ~Qt::WindowMinimized);
         settingsWindow_->show();
         settingsWindow_->raise();
         settingsWindow_->activateWindow();

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -318,6 +319,45 @@ TEST_F(Delegate, SettingsWindowIsReused) {
     delegate.showSettingsWindow();
     EXPECT_EQ(delegate.settingsWindow(), first);
     EXPECT_EQ(first->minimumSize(), QSize(700, 500));
+}
+
+// The tray's item as a click on it reaches it: through the menu as it is
+// built when it opens.
+void chooseTraySettingsItem(AppDelegate& delegate) {
+    QMenu* menu = delegate.statusBarController()->menu();
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Zuv Zeviv Settings…")) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no settings item in the tray menu";
+}
+
+// A minimized settings window comes back, whichever way the settings are
+// asked for, and keeps being maximized or full screen. Whether it also gets
+// the focus only a window manager shows: the e2e tests run one for that.
+TEST_F(Delegate, AskingForSettingsRestoresAMinimizedWindow) {
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    delegate.showSettingsWindow();
+    QWidget* window = delegate.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"tray item", [&] { chooseTraySettingsItem(delegate); }},
+        {"desktop action or --settings", [&] { delegate.handleInstanceRequest(QStringLiteral("settings")); }},
+    };
+    for (const auto& [path, askForSettings] : paths) {
+        for (Qt::WindowStates kept :
+             {Qt::WindowStates(), Qt::WindowStates(Qt::WindowMaximized), Qt::WindowStates(Qt::WindowFullScreen)}) {
+            SCOPED_TRACE(testing::Message() << path << ", state " << int(kept));
+            window->setWindowState(kept | Qt::WindowMinimized);
+            ASSERT_TRUE(window->isMinimized());
+            askForSettings();
+            EXPECT_EQ(window->windowState(), kept);
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
 }
 
 TEST_F(ThinkingDelegate, AgentsStartWithABrainEvenWhenNobodyIsEnabled) {

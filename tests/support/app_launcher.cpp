@@ -1,5 +1,6 @@
 #include "support/app_launcher.h"
 
+#include "support/stop_process.h"
 #include "support/wait_until.h"
 
 #include <QDeadlineTimer>
@@ -43,6 +44,8 @@ QProcessEnvironment AppLauncher::environment() const {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!display_.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display_);
     return env;
 }
 
@@ -74,13 +77,7 @@ bool AppLauncher::start(int timeoutMs) {
 }
 
 void AppLauncher::stop() {
-    if (app_.state() == QProcess::NotRunning)
-        return;
-    app_.terminate();
-    if (!app_.waitForFinished(5000)) {
-        app_.kill();
-        app_.waitForFinished(2000);
-    }
+    stopProcess(app_);
 }
 
 QByteArray AppLauncher::output() {

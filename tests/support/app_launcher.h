@@ -20,6 +20,8 @@ public:
 
     // "overlay.<key>" values written into the settings file before start.
     void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
+    // Another X server than the test's own for the app and its commands.
+    void setDisplay(const QString& display) { display_ = display; }
 
     // Starts the app and waits until its API answers /health.
     bool start(int timeoutMs = 20000);
@@ -54,6 +56,7 @@ private:
 
     QTemporaryDir home_;
     QMap<QString, QString> settings_;
+    QString display_;
     quint16 port_ = 0;
     QProcess app_;
     QByteArray output_;

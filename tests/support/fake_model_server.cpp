@@ -12,6 +12,19 @@ FakeModelServer::Reply FakeModelServer::json(int status, const QByteArray& body,
     return Reply{status, headers, {body}, false, false, 0};
 }
 
+FakeModelServer::Reply FakeModelServer::models(const QStringList& ids) {
+    nlohmann::json data = nlohmann::json::array();
+    for (const QString& id : ids)
+        data.push_back({{"id", id.toStdString()}});
+    return json(200, QByteArray::fromStdString(nlohmann::json{{"data", data}}.dump()));
+}
+
+const QStringList FakeModelServer::manyModels = {
+    "claude-3-5-haiku-20241022",  "claude-3-5-sonnet-20240620", "claude-3-5-sonnet-20241022",
+    "claude-3-7-sonnet-20250219", "claude-3-haiku-20240307",    "claude-3-opus-20240229",
+    "claude-3-sonnet-20240229",   "claude-haiku-4-5-20251001",  "claude-opus-4-1-20250805",
+    "claude-opus-4-20250514",     "claude-sonnet-4-5-20250929", "claude-sonnet-4-20250514"};
+
 FakeModelServer::Reply FakeModelServer::sse(QList<QByteArray> chunks, int status) {
     return Reply{status,
                  {qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream"))},

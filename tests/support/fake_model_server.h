@@ -44,6 +44,11 @@ public:
     static Reply json(int status, const QByteArray& body, QList<QPair<QByteArray, QByteArray>> headers = {});
     static Reply sse(QList<QByteArray> chunks, int status = 200);
     static Reply dropped();
+    // A model list as the services answer it, one entry per id.
+    static Reply models(const QStringList& ids);
+    // As many ids as a service with a long history lists: more than one
+    // line of chips holds at any width of the settings window.
+    static const QStringList manyModels;
 
     FakeModelServer();
     ~FakeModelServer() override;

@@ -1,6 +1,6 @@
 #include "ui/character_editor/model_chip_strip.h"
 
-#include "ui/character_editor/flow_layout.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/text_kit.h"
 
 #include <QPushButton>
@@ -20,10 +20,7 @@ ModelChipStrip::ModelChipStrip(QWidget* parent) : QWidget(parent), chips_(new Fl
 }
 
 void ModelChipStrip::setModels(const QList<QString>& models, const QString& selected) {
-    while (QLayoutItem* item = chips_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    chips_->clear();
     for (const QString& model : models) {
         // An "&" in an id is text, not a shortcut mark.
         auto* chip = new QPushButton(QString(model).replace(QLatin1Char('&'), QStringLiteral("&&")));

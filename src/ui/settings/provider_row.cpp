@@ -5,6 +5,7 @@
 #include "llm/provider_store.h"
 #include "platform/keychain_helper.h"
 #include "state/color.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/form_parts.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_kit.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using TextKit::Tone;
@@ -264,20 +264,11 @@ QWidget* ProviderRow::modelList() {
     column->setSpacing(4);
     column->addWidget(
         TextKit::label(QStringLiteral("Available models:"), TextKit::font(10, QFont::Medium), Tone::secondary));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    // One line of chips; wider lists scroll sideways.
-    scroll->setFixedHeight(QFontMetrics(TextKit::monospaceFont(9)).height() + 6);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* strip = new QWidget;
-    chips_ = new QHBoxLayout(strip);
+    chips_ = new FlowLayout(strip);
     chips_->setContentsMargins(0, 0, 0, 0);
     chips_->setSpacing(4);
-    scroll->setWidget(strip);
-    column->addWidget(scroll);
+    column->addWidget(strip);
     return models_;
 }
 
@@ -324,10 +315,7 @@ void ProviderRow::showFetchState() {
     modelCount_->setVisible(!availableModels_.isEmpty());
     fetchErrorLabel_->setText(fetchError_.value_or(QString()));
     fetchErrorLabel_->setVisible(fetchError_.has_value());
-    while (QLayoutItem* item = chips_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    chips_->clear();
     for (const QString& model : availableModels_) {
         QLabel* chip = TextKit::label(model, TextKit::monospaceFont(9));
         chip->setWordWrap(false);
@@ -337,7 +325,6 @@ void ProviderRow::showFetchState() {
                            " padding: 2px 6px; }"));
         chips_->addWidget(chip);
     }
-    chips_->addStretch();
     models_->setVisible(!availableModels_.isEmpty());
 }
 

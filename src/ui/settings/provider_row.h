@@ -16,12 +16,12 @@
 #include <optional>
 
 class ApiKeyWriter;
+class FlowLayout;
 class LLMProvider;
 class ProviderStore;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QHBoxLayout;
 class SegmentedPicker;
 
 // One provider of the Providers tab: a header that opens an editor of its
@@ -107,5 +107,5 @@ private:
     QLabel* modelCount_ = nullptr;
     QLabel* fetchErrorLabel_ = nullptr;
     QWidget* models_ = nullptr;
-    QHBoxLayout* chips_ = nullptr;
+    FlowLayout* chips_ = nullptr;
 };

@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
     providers.addProvider(QStringLiteral("Local Ollama"), QStringLiteral("http://192.168.1.20:11434"),
                           LLMProvider::ProviderType::openAICompatible);
     FakeModelServer server;
-    server.enqueue(FakeModelServer::json(
-        200, R"({"data":[{"id":"llama3.1:8b"},{"id":"qwen2.5-coder:14b"},{"id":"mistral-nemo:12b"}]})"));
+    server.enqueue(FakeModelServer::models(FakeModelServer::manyModels));
     LLMProvider* local = providers.addProvider(QStringLiteral("Workstation"), server.baseURL(),
                                                LLMProvider::ProviderType::openAICompatible);
     keyring->save(local->apiKeyRef(), QStringLiteral("sk-local"));

@@ -371,18 +371,11 @@ TEST_F(LLMModelSectionTest, AnEditorClosedDuringAFetchIgnoresItsEnd) {
 // A long list at the editor's width: every chip is whole, so each can be
 // seen and clicked, the selected one last.
 TEST_F(LLMModelSectionTest, EveryFetchedModelStaysInSight) {
-    const QStringList models = {
-        "claude-3-5-haiku-20241022",  "claude-3-5-sonnet-20240620", "claude-3-5-sonnet-20241022",
-        "claude-3-7-sonnet-20250219", "claude-3-haiku-20240307",    "claude-3-opus-20240229",
-        "claude-3-sonnet-20240229",   "claude-haiku-4-5-20251001",  "claude-opus-4-1-20250805",
-        "claude-opus-4-20250514",     "claude-sonnet-4-5-20250929", "claude-sonnet-4-20250514"};
-    json data = json::array();
-    for (const QString& model : models)
-        data.push_back({{"id", model.toStdString()}});
+    const QStringList& models = FakeModelServer::manyModels;
     addLocal();
     choose(providerMenu(), LLMProvider::idString(providers.providers().last()->id()));
     typeModel(models.last());
-    server.enqueue(FakeModelServer::json(200, QByteArray::fromStdString(json{{"data", data}}.dump())));
+    server.enqueue(FakeModelServer::models(models));
     fetchButton()->click();
     ASSERT_TRUE(settled());
     ASSERT_EQ(chips().size(), models.size());

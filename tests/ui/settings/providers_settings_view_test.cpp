@@ -8,6 +8,7 @@
 #include "support/wait_until.h"
 #include "ui/settings/provider_row.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +350,35 @@ TEST_F(ProvidersTabModels, FetchShowsTheModelsAndKeepsThemWhenALaterFetchFails) 
     fetchButton->click();
     EXPECT_EQ(row(provider)->fetchError(), std::nullopt) << "cleared as the fetch starts";
     ASSERT_TRUE(settled());
+}
+
+// At the settings window's narrowest and opening widths every chip is whole
+// and in sight: the chips take as many lines as they need and the row grows
+// to hold them.
+TEST_F(ProvidersTabModels, EveryFetchedModelStaysInSight) {
+    const QStringList& models = FakeModelServer::manyModels;
+    server.enqueue(FakeModelServer::models(models));
+    fetchButton->click();
+    ASSERT_TRUE(settled());
+    QList<QLabel*> chips;
+    for (QLabel* label : row(provider)->findChildren<QLabel*>())
+        if (models.contains(label->text()))
+            chips.append(label);
+    ASSERT_EQ(chips.size(), models.size());
+
+    for (int width : {700, 840}) {
+        SCOPED_TRACE(width);
+        // Tall enough that the row is not scrolled out of sight.
+        view->resize(width, 2000);
+        view->show();
+        QCoreApplication::processEvents();
+        for (QLabel* chip : chips) {
+            SCOPED_TRACE(chip->text().toStdString());
+            EXPECT_EQ(chip->visibleRegion(), QRegion(chip->rect()));
+            EXPECT_GE(chip->width(), chip->sizeHint().width());
+        }
+        EXPECT_GT(chips.last()->mapTo(row(provider), QPoint()).y(), chips.first()->mapTo(row(provider), QPoint()).y());
+    }
 }
 
 TEST_F(ProvidersTabModels, AResultForSettingsChangedMeanwhileIsDropped) {

@@ -15,6 +15,8 @@ public:
     int count() const override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
+    // Removes every item and deletes the widgets they hold.
+    void clear();
 
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;

@@ -1,4 +1,4 @@
-#include "ui/character_editor/flow_layout.h"
+#include "ui/kit/flow_layout.h"
 
 #include <QWidget>
 
@@ -27,6 +27,13 @@ QLayoutItem* FlowLayout::takeAt(int index) {
     if (index < 0 || index >= items_.size())
         return nullptr;
     return items_.takeAt(index);
+}
+
+void FlowLayout::clear() {
+    while (QLayoutItem* item = takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 Qt::Orientations FlowLayout::expandingDirections() const {

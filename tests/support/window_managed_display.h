@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// A virtual X server of its own with a window manager (Openbox) on it, for
+// what only a window manager does to the app's windows: minimizing them,
+// mapping them back, handing out the focus. The shared virtual X server of
+// `make test` has none, and the tests of the panel's focus rely on that.
+class WindowManagedDisplay {
+public:
+    WindowManagedDisplay() = default;
+    ~WindowManagedDisplay();
+    WindowManagedDisplay(const WindowManagedDisplay&) = delete;
+    WindowManagedDisplay& operator=(const WindowManagedDisplay&) = delete;
+
+    // Starts the server, then the window manager, and waits until it
+    // manages the screen.
+    bool start(int timeoutMs = 10000);
+    // The DISPLAY value that reaches it, ":N".
+    QString name() const { return name_; }
+
+private:
+    bool managed() const;
+
+    QProcess server_;
+    QProcess windowManager_;
+    QString name_;
+};
