@@ -8,10 +8,10 @@
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -98,20 +98,24 @@ TEST_F(PanelTest, AOneWayCardReplacingAChatOrAGameGetsTheIdleFrameAtOnce) {
             viewModel.startGame(&game);
         },
     };
+    // The frame is read the moment the card changes, so the delayed restore
+    // of a plain disable cannot have run yet, however slow the machine.
+    std::optional<QRect> frameWhenTheCardCame;
+    QObject::connect(panel.contentView(), &ContentView::currentCardChanged, [&](ContentView::CardKind kind) {
+        if (!frameWhenTheCardCame && kind == ContentView::CardKind::Notification)
+            frameWhenTheCardCame = panel.window()->geometry();
+    });
     for (const auto& open : opens) {
         open();
         panel.enableInteraction(false, 300);
         ASSERT_EQ(panel.window()->geometry(), expected(740, 320));
 
-        QElapsedTimer clock;
-        clock.start();
+        frameWhenTheCardCame.reset();
         OneWayCardRequest card;
         card.message = "Done.";
         viewModel.apply(card, 5, 0.5);
-        ASSERT_TRUE(
-            waitUntil([&] { return panel.contentView()->currentKind() == ContentView::CardKind::Notification; }, 1000));
-        EXPECT_EQ(panel.window()->geometry(), expected(1000, 850)) << "room for the card before it is drawn";
-        EXPECT_LT(clock.elapsed(), NotchPanelController::restoreDelayMs);
+        ASSERT_TRUE(waitUntil([&] { return frameWhenTheCardCame.has_value(); }, 1000));
+        EXPECT_EQ(*frameWhenTheCardCame, expected(1000, 850)) << "room for the card before it is drawn";
         EXPECT_TRUE(panel.window()->isClickThrough());
         viewModel.clear();
     }
