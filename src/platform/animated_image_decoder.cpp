@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -92,7 +93,7 @@ std::optional<QImage> decodeStill(const QByteArray& data, const char* format) {
 // screen is much larger, yet decodes every frame onto the whole screen; so
 // the budget goes by the frames as decoded. Those still to come are taken to
 // be as large as the last, and the allocation limit stops any single one.
-QList<Frame> decodeFrames(const QByteArray& data) {
+QList<Frame> decodeFrames(const QByteArray& data, const std::function<bool()>& stopRequested) {
     Source source(data);
     QImageReader& reader = source.reader();
     if (!reader.canRead())
@@ -101,6 +102,8 @@ QList<Frame> decodeFrames(const QByteArray& data) {
     QList<Frame> frames;
     qint64 heldBytes = 0;
     for (int i = 0; i < qMax(1, count); ++i) {
+        if (i > 0 && stopRequested && stopRequested())
+            break;
         if (!canvasFits(reader.size()))
             return still(firstImage(frames));
         QImage image;
@@ -118,7 +121,9 @@ QList<Frame> decodeFrames(const QByteArray& data) {
 }
 
 QFuture<QList<Frame>> decodeFramesOnWorker(const QByteArray& data) {
-    return QtConcurrent::run(&worker(), [data] { return decodeFrames(data); });
+    return QtConcurrent::run(&worker(), [data](QPromise<QList<Frame>>& promise) {
+        promise.addResult(decodeFrames(data, [&promise] { return promise.isCanceled(); }));
+    });
 }
 
 QFuture<std::optional<QImage>> decodeStillOnWorker(const QByteArray& data) {

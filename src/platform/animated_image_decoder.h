@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 // Decodes GIF and animated WebP data into frames with their delays, and any
@@ -29,11 +30,14 @@ inline constexpr qint64 frameBudgetBytes = 256LL * 1024 * 1024;
 inline constexpr double defaultFrameDelay = 0.1;
 inline constexpr double minimumFrameDelay = 0.001;
 
-// Every decodable frame in file order; undecodable frames are left out.
-QList<Frame> decodeFrames(const QByteArray& data);
+// Every decodable frame in file order; undecodable frames are left out. Once
+// asked to stop, it ends after the frame it is on, with what it has.
+QList<Frame> decodeFrames(const QByteArray& data, const std::function<bool()>& stopRequested = {});
 
 // The same on the decoding worker, so the caller's thread never waits on it.
-// A future cancelled before the worker reaches it is never decoded.
+// A future cancelled before the worker reaches it is never decoded, and one
+// cancelled while decoding stops after its current frame, so an animation
+// nobody will see holds the worker no longer than that.
 QFuture<QList<Frame>> decodeFramesOnWorker(const QByteArray& data);
 
 // The first frame; none when undecodable or its canvas is too large. A

@@ -56,6 +56,14 @@ TEST(AnimatedImageDecoder, AnimationOverTheFrameCapKeepsOnlyItsFirstFrame) {
     EXPECT_EQ(frames[0].image.size(), QSize(1, 1));
 }
 
+TEST(AnimatedImageDecoder, AStopRequestEndsTheDecodeAfterTheFrameItIsOn) {
+    int asked = 0;
+    const auto frames = AnimatedImageDecoder::decodeFrames(animatedGif({5, 5, 5, 5}), [&] { return ++asked == 2; });
+    EXPECT_EQ(frames.size(), 2);
+    EXPECT_EQ(AnimatedImageDecoder::decodeFrames(png(4, 3), [] { return true; }).size(), 1)
+        << "the first frame is always decoded";
+}
+
 qint64 heldBytes(const QList<AnimatedImageDecoder::Frame>& frames) {
     qint64 bytes = 0;
     for (const auto& frame : frames)
