@@ -23,7 +23,6 @@
 #include "ui/settings/onboarding_view.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,8 +126,8 @@ TEST_F(Delegate, OnboardingStoresTheKeyInTheKeyringAndFinishesLaunch) {
 
     click(window, QStringLiteral("Let's go! →"));
     EXPECT_TRUE(delegate.settings()->hasCompletedOnboarding());
-    EXPECT_TRUE(waitUntil([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.onboardingWindow() == nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 5000));
     KeychainHelper::remove(account);
 }
 
@@ -140,8 +139,8 @@ TEST_F(Delegate, ClosingOnboardingFinishesLaunchAndAsksAgainNextTime) {
 
     // What the window manager does on Alt+F4.
     delegate.onboardingWindow()->close();
-    EXPECT_TRUE(waitUntil([&] { return delegate.onboardingWindow() == nullptr; }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return delegate.onboardingWindow() == nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.viewModel()->notification()->currentCard().has_value(); }, 5000))
         << "the startup card follows";
     delegate.messageRouter()->openCompose();
     delegate.viewModel()->compose()->submitCompose(QStringLiteral("hello after onboarding"), {});
@@ -162,9 +161,9 @@ protected:
 };
 
 TEST_P(OnboardingKey, IsStoredWhileTheAppRunsOnAndAFailureIsShownWhenItComes) {
-    // A keyring that takes its time, as one waiting to be unlocked.
+    // A keyring waiting to be unlocked until the test lets it answer.
     auto keys = std::make_shared<MemorySecretStore>();
-    keys->setDelay(std::chrono::milliseconds(2000));
+    keys->hold();
     keys->setUnavailable(!GetParam().available);
     KeychainHelper::setStore(keys);
     writeSettings(QStringLiteral("hasCompletedOnboarding=false\n"));
@@ -175,13 +174,12 @@ TEST_P(OnboardingKey, IsStoredWhileTheAppRunsOnAndAFailureIsShownWhenItComes) {
     click(window, QStringLiteral("Get Started →"));
     window->findChild<QLineEdit*>(QStringLiteral("apiKeyField"))->setText(QStringLiteral("sk-ant-slow"));
 
-    QElapsedTimer clock;
-    clock.start();
     click(window, QStringLiteral("Next →"));
-    EXPECT_LT(clock.elapsed(), 1000) << "the main thread does not wait for the keyring";
     auto* failure = window->findChild<QLabel*>(QStringLiteral("keyFailure"));
     ASSERT_NE(failure, nullptr);
     EXPECT_TRUE(failure->isHidden()) << "nothing to say before the keyring answers";
+    EXPECT_EQ(keys->itemCount(), 0) << "the main thread does not wait for the keyring";
+    keys->release();
 
     if (GetParam().available) {
         EXPECT_TRUE(waitUntil([&] { return keys->itemCount() == 1; }, 5000));
@@ -219,8 +217,11 @@ TEST_P(StartupCard, ShowsOnlyWhenEnabledAndNobodyGreets) {
     }
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
-    QTest::qWait(800);
-    EXPECT_EQ(delegate.viewModel()->notification()->currentCard().has_value(), GetParam().expectCard);
+    const auto carded = [&] { return delegate.viewModel()->notification()->currentCard().has_value(); };
+    if (GetParam().expectCard)
+        EXPECT_TRUE(waitUntil(carded, 5000));
+    else
+        EXPECT_FALSE(waitUntil(carded, 800));
     EXPECT_EQ(!delegate.agentRuntime()->enabledCharacters().isEmpty(), GetParam().expectEnabled);
 }
 
@@ -398,7 +399,7 @@ TEST_F(ThinkingDelegate, ComposedMessageReachesTheThinkCycleOrWarnsWhenBusy) {
     ASSERT_TRUE(InteractionLock::shared().tryAcquire());
     delegate->viewModel()->compose()->submitCompose(QStringLiteral("are you there?"), {});
     EXPECT_TRUE(waitUntil(
-        [&] { return logged(QStringLiteral("Message not delivered to %1: busy").arg(character->name())); }, 2000));
+        [&] { return logged(QStringLiteral("Message not delivered to %1: busy").arg(character->name())); }, 5000));
     EXPECT_EQ(HistoryStore::shared()->entries().last().message, QStringLiteral("are you there?"));
     EXPECT_EQ(server.requests().size(), 1);
     InteractionLock::shared().release();

@@ -42,10 +42,25 @@ void MemorySecretStore::setDelay(std::chrono::milliseconds delay) {
     delay_ = delay;
 }
 
+void MemorySecretStore::hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void MemorySecretStore::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
 void MemorySecretStore::wait() const {
     const std::chrono::milliseconds delay = [this] {
         std::lock_guard lock(mutex_);
         return delay_;
     }();
     std::this_thread::sleep_for(delay);
+    std::unique_lock lock(mutex_);
+    released_.wait_for(lock, std::chrono::seconds(10), [this] { return !held_; });
 }
