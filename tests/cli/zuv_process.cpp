@@ -38,13 +38,13 @@ void openRawTerminal(int& controller, int& terminal) {
     ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
 }
 
-// Reads both descriptors to their end. A terminal controller reports EIO
-// instead of end-of-file once the child has closed its side.
+// Reads both descriptors (-1 for none) to their end. A terminal controller
+// reports EIO instead of end-of-file once the child has closed its side.
 void drain(int outFd, int errFd, ZuvRun& run, pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
     pollfd watched[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
+    int open = (outFd >= 0) + (errFd >= 0);
     bool killed = false;
     while (open > 0) {
         if (!killed && std::chrono::steady_clock::now() > deadline) {
@@ -78,15 +78,57 @@ void openPipe(int& readEnd, int& writeEnd) {
     readEnd = ends[0], writeEnd = ends[1];
 }
 
+// The descriptors standard output is written to and read back from (-1 for
+// none), as the mode asks.
+void openStandardOutput(ZuvOutput output, int& readEnd, int& writeEnd) {
+    readEnd = writeEnd = -1;
+    if (output == ZuvOutput::terminal) {
+        openRawTerminal(readEnd, writeEnd);
+    } else if (output != ZuvOutput::full && output != ZuvOutput::closed) {
+        openPipe(readEnd, writeEnd);
+    }
+    if (output == ZuvOutput::readerGone || output == ZuvOutput::readerGoneIgnoringSigpipe) {
+        ::close(readEnd);
+        readEnd = -1;
+    }
+}
+
+void addStandardOutput(posix_spawn_file_actions_t& actions, ZuvOutput output, int writeEnd) {
+    if (output == ZuvOutput::full) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+    } else if (output == ZuvOutput::closed) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, writeEnd, STDOUT_FILENO);
+    }
+}
+
+// Every run starts with SIGPIPE at its default, as under a shell, whatever
+// this test program does with it.
+void defaultSigpipe(posix_spawnattr_t& attributes) {
+    sigset_t defaulted;
+    sigemptyset(&defaulted);
+    sigaddset(&defaulted, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaulted);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+}
+
+// The program and its arguments; with SIGPIPE to be ignored, behind a shell
+// that ignores it and then becomes the program, which keeps it ignored.
+std::vector<std::string> commandLine(const std::vector<std::string>& arguments, ZuvOutput output) {
+    std::vector<std::string> command{zuvPath()};
+    if (output == ZuvOutput::readerGoneIgnoringSigpipe) {
+        command.insert(command.begin(), {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
+    }
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 }  // namespace
 
 ZuvRun runZuv(const std::vector<std::string>& arguments, ZuvOutput output) {
     int outRead, outWrite, errRead, errWrite;
-    if (output == ZuvOutput::terminal) {
-        openRawTerminal(outRead, outWrite);
-    } else {
-        openPipe(outRead, outWrite);
-    }
+    openStandardOutput(output, outRead, outWrite);
     if (output == ZuvOutput::errorOnTerminal) {
         openRawTerminal(errRead, errWrite);
     } else {
@@ -96,20 +138,26 @@ ZuvRun runZuv(const std::vector<std::string>& arguments, ZuvOutput output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outWrite, STDOUT_FILENO);
+    addStandardOutput(actions, output, outWrite);
     posix_spawn_file_actions_adddup2(&actions, errWrite, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    defaultSigpipe(attributes);
 
-    const std::string path = zuvPath();
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    const std::vector<std::string> command = commandLine(arguments, output);
+    std::vector<char*> argv;
+    for (const auto& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
 
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, argv.front(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(outWrite);
+    posix_spawnattr_destroy(&attributes);
+    if (outWrite >= 0) {
+        ::close(outWrite);
+    }
     ::close(errWrite);
     ZuvRun run;
     if (spawned == 0) {
@@ -118,10 +166,12 @@ ZuvRun runZuv(const std::vector<std::string>& arguments, ZuvOutput output) {
         ::waitpid(child, &status, 0);
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    ::close(outRead);
+    if (outRead >= 0) {
+        ::close(outRead);
+    }
     ::close(errRead);
     if (spawned != 0) {
-        throw std::runtime_error("cannot start " + path);
+        throw std::runtime_error("cannot start " + command.front());
     }
     return run;
 }

@@ -12,9 +12,24 @@ struct ZuvRun {
     int exitStatus = -1;
 };
 
-// Which of the run's output streams is a pseudo-terminal, so the program
-// sees a terminal there; the others are pipes.
-enum class ZuvOutput { pipe, terminal, errorOnTerminal };
+// Where the run's output goes. Streams not named are pipes read back; a
+// pseudo-terminal makes the program see a terminal there. The last four give
+// it a standard output that cannot take its text (nothing of it is read back).
+enum class ZuvOutput {
+    pipe,
+    terminal,
+    errorOnTerminal,
+    // /dev/full: every write fails with ENOSPC, even for root.
+    full,
+    // No descriptor 1 at all: writes fail with EBADF.
+    closed,
+    // A pipe whose reader left before the run started: the first write
+    // raises SIGPIPE, which ends the run as it would under a shell.
+    readerGone,
+    // The same, started with SIGPIPE ignored, as some parents leave it:
+    // writes fail with EPIPE instead.
+    readerGoneIgnoringSigpipe,
+};
 
 // Runs the companion built beside the tests with the given arguments, waits
 // for it and collects its output. A run that hangs is killed after a bound
