@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : kCommands) {
         if (entry.word == args.command) {
             entry.run(client, args);
+            flushOutput();
             return 0;
         }
     }

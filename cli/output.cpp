@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +36,13 @@ std::string prefix(std::string_view code, std::string_view word) {
     return std::string(code) + std::string(C::bold) + std::string(word) + std::string(C::reset) + " ";
 }
 
+// Text that never reached its reader (a full disk, a closed descriptor, a
+// reader ignoring SIGPIPE that went away) must not pass for success: a
+// script would take the missing answer for an empty one.
+[[noreturn]] void dieOnOutputError() {
+    die("could not write the output: " + std::string(std::strerror(errno)));
+}
+
 }  // namespace
 
 bool C::isTTY() {
@@ -45,6 +53,15 @@ bool C::isTTY() {
 void out(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
+    if (std::ferror(stdout)) {
+        dieOnOutputError();
+    }
+}
+
+void flushOutput() {
+    if (std::fflush(stdout) != 0) {
+        dieOnOutputError();
+    }
 }
 
 void outDone(std::string_view text) {

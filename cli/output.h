@@ -30,8 +30,14 @@ std::string style(std::string_view text, Codes... codes) {
     return styled;
 }
 
-// The text and a newline on standard output.
+// The text and a newline on standard output. A write that fails ends the run
+// as an error.
 void out(std::string_view text);
+
+// Writes what standard output still holds back, where most write errors
+// first show (it is buffered unless a terminal); a failure ends the run as an
+// error. The last step of every run that succeeds.
+void flushOutput();
 
 // A green check mark, then the text, on standard output.
 void outDone(std::string_view text);
