@@ -86,6 +86,35 @@ bool copyTree(const QString& source, const QString& target, QString* error) {
     return true;
 }
 
+// Removes whatever is at `path`; a link is removed, never followed.
+bool removeEntry(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return !DataDirectory::existsOrDangling(path) || QFile::remove(path);
+}
+
+// Copies into a hidden folder beside `target` and renames it into place only
+// when complete, so a copy that fails (a full disk) leaves no half-made
+// character that would keep the next launch from seeding. The rename never
+// replaces an existing folder. A copy left by a launch that died while
+// seeding is removed first. Returns why it failed, or nothing.
+QString seedCharacter(const QString& source, const QString& target) {
+    const QFileInfo targetInfo(target);
+    const QString staging =
+        QDir(targetInfo.path()).filePath(QLatin1Char('.') + targetInfo.fileName() + QStringLiteral(".seeding"));
+    if (!removeEntry(staging))
+        return QStringLiteral("Could not remove the unfinished copy %1").arg(staging);
+    QString error;
+    if (copyTree(source, staging, &error) && QDir().rename(staging, target))
+        return {};
+    if (error.isEmpty())
+        error = QStringLiteral("Could not move %1 to %2").arg(staging, target);
+    if (!removeEntry(staging))
+        qCCritical(lcCharacterStore).noquote() << QStringLiteral("Could not remove %1").arg(staging);
+    return error;
+}
+
 // The mood's face files in `facesPath`, letter case of the name ignored.
 QStringList faceFilesOf(const QString& facesPath, const QString& mood) {
     QStringList files;
@@ -145,8 +174,8 @@ void CharacterStore::seedDefaultsIfNeeded() {
     for (const QString& name : bundledDir.entryList(DataDirectory::everyEntry, QDir::Name)) {
         if (name.startsWith(QLatin1Char('.')) || !seedCharacterNames.contains(name))
             continue;
-        QString error;
-        if (copyTree(bundledDir.filePath(name), QDir(baseDirectory_).filePath(name), &error))
+        const QString error = seedCharacter(bundledDir.filePath(name), QDir(baseDirectory_).filePath(name));
+        if (error.isEmpty())
             qCInfo(lcCharacterStore).noquote() << QStringLiteral("Seeded default character '%1'").arg(name);
         else
             qCCritical(lcCharacterStore).noquote() << QStringLiteral("Failed to seed '%1': %2").arg(name, error);

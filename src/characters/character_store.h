@@ -11,8 +11,9 @@
 
 // All characters, one folder each in ~/.zuvapp/characters. Built once at
 // launch: it migrates older data, seeds the shipped default character into an
-// empty installation and loads every folder; it never lists the folder again.
-// Confined to the main thread.
+// empty installation (whole or not at all, so a failed seed is tried again at
+// the next launch) and loads every folder except hidden ones; it never lists
+// the folder again. Confined to the main thread.
 class CharacterStore : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "characters/character_store.h"
 
+#include "characters/file_size_limit.h"
 #include "characters/path_component.h"
 #include "state/log_store.h"
 #include "support/locked_folder.h"
@@ -92,20 +93,91 @@ TEST_F(CharacterStoreTest, SeedsOnlyIntoAFolderWithoutVisibleEntries) {
         const char* label;
         const char* existing;
         QStringList expected;
+        bool seeded;
     };
     const Case cases[] = {
-        {"empty", nullptr, {"Zuv"}},
-        {"hidden file only", ".DS_Store", {"Zuv"}},
-        {"a plain file", "notes.txt", {}},
+        {"empty", nullptr, {"Zuv"}, true},
+        {"hidden file only", ".DS_Store", {"Zuv"}, true},
+        {"a plain file", "notes.txt", {}, false},
+        {"the user's own Zuv", "Zuv/personality.md", {"Zuv"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TempHome caseHome;
+        const QString existing = caseHome.filePath(QStringLiteral(".zuvapp/characters/") + c.existing);
         if (c.existing)
-            writeFile(caseHome.filePath(QStringLiteral(".zuvapp/characters/") + c.existing), "x");
+            writeFile(existing, "x");
         CharacterStore store;
         EXPECT_EQ(namesOf(store), c.expected);
         EXPECT_FALSE(QFileInfo::exists(caseHome.filePath(".zuvapp/characters/Other")));
+        EXPECT_EQ(QFileInfo::exists(caseHome.filePath(".zuvapp/characters/Zuv/accent.txt")), c.seeded);
+        if (c.existing)
+            EXPECT_EQ(readOrMissing(existing), "x");
+    }
+}
+
+TEST_F(CharacterStoreTest, ASeedThatFailsLeavesNothingAndTheNextLaunchSeedsAgain) {
+    const QByteArray personality(64 * 1024, 'p');
+    writeFile(resources.filePath("DefaultCharacters/Zuv/accent.txt"), "#ABCDEF");
+    writeFile(resources.filePath("DefaultCharacters/Zuv/faces/happy.png"), "h");
+    writeFile(resources.filePath("DefaultCharacters/Zuv/personality.md"), personality);
+    {
+        // A disk that fills up during the copy: the small files fit, the
+        // personality does not.
+        const FileSizeLimit fullDisk(1024);
+        LogCapture log;
+        CharacterStore store;
+        EXPECT_TRUE(store.characters().isEmpty());
+        EXPECT_EQ(entriesOf(charactersPath()), QStringList());
+        const QStringList errors = log.errors("CharacterStore");
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith("Failed to seed 'Zuv': ")) << errors.first().toStdString();
+    }
+
+    CharacterStore store;
+
+    ASSERT_EQ(namesOf(store), QStringList({"Zuv"}));
+    const auto zuv = store.characters().first();
+    EXPECT_EQ(zuv->accentHex(), "#ABCDEF");
+    EXPECT_EQ(zuv->personality(), QString::fromLatin1(personality));
+    EXPECT_TRUE(zuv->faces().count("happy"));
+    EXPECT_EQ(entriesOf(charactersPath()), QStringList({"Zuv"}));
+    EXPECT_EQ(QFileInfo(charactersPath("Zuv")).permissions() & groupAndOther, 0);
+}
+
+// What a launch that died while seeding may have left in the unfinished
+// copy's place.
+struct SeedingLeftover {
+    const char* label;
+    void (*make)(const QString& path, const QString& outside);
+};
+
+TEST_F(CharacterStoreTest, ALeftoverOfAnUnfinishedSeedIsReplacedWithoutReachingOutside) {
+    writeFile(resources.filePath("DefaultCharacters/Zuv/personality.md"), "Shipped.");
+    const SeedingLeftover leftovers[] = {
+        {"a half-copied folder",
+         [](const QString& path, const QString&) { writeFile(path + "/personality.md", "Half."); }},
+        {"a plain file", [](const QString& path, const QString&) { writeFile(path, "x"); }},
+        {"a link to a folder outside",
+         [](const QString& path, const QString& outside) { ASSERT_TRUE(QFile::link(outside, path)); }},
+        {"a link that points nowhere",
+         [](const QString& path, const QString& outside) { ASSERT_TRUE(QFile::link(outside + "/gone", path)); }},
+    };
+    for (const SeedingLeftover& leftover : leftovers) {
+        SCOPED_TRACE(leftover.label);
+        TempHome caseHome;
+        QTemporaryDir outside;
+        writeFile(outside.filePath("keep.txt"), "kept");
+        const QString characters = caseHome.filePath(".zuvapp/characters");
+        ASSERT_TRUE(QDir().mkpath(characters));
+        leftover.make(characters + "/.Zuv.seeding", outside.path());
+
+        CharacterStore store;
+
+        ASSERT_EQ(namesOf(store), QStringList({"Zuv"}));
+        EXPECT_EQ(store.characters().first()->personality(), "Shipped.");
+        EXPECT_EQ(entriesOf(characters), QStringList({"Zuv"}));
+        EXPECT_EQ(entriesOf(outside.path()), QStringList({"keep.txt"}));
     }
 }
 
@@ -130,7 +202,7 @@ TEST_F(CharacterStoreTest, MissingResourcesSeedNothingQuietly) {
 }
 
 TEST_F(CharacterStoreTest, LoadsFoldersInCodePointOrderAndNothingElse) {
-    for (const char* name : {"alice", "Zuv", "Bob", ".hidden"})
+    for (const char* name : {"alice", "Zuv", "Bob", ".hidden", ".Zuv.seeding"})
         QDir().mkpath(charactersPath(QString::fromLatin1(name)));
     writeFile(charactersPath("notes.txt"), "x");
     QTemporaryDir outside;
