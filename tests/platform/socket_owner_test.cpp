@@ -169,30 +169,20 @@ TEST(SocketOwnerTest, TellsWhenSockDiagAnsweredFromItsMessages) {
         Reply reply;
         std::vector<uid_t> described;
     };
+    // One case per row.
+    // clang-format off
     const Case cases[] = {
-        {"listeners, then the end of the dump",
-         describedSocket(1000) + describedSocket(65534) + done(0),
-         dump,
-         Reply::answered,
-         {1000, 65534}},
+        {"listeners, then the end of the dump", describedSocket(1000) + describedSocket(65534) + done(0), dump,
+         Reply::answered, {1000, 65534}},
         {"no listener at all", done(0), dump, Reply::answered, {}},
-        {"the end of a dump without its error field",
-         netlinkMessage(NLMSG_DONE, nullptr, 0),
-         dump,
-         Reply::answered,
-         {}},
+        {"the end of a dump without its error field", netlinkMessage(NLMSG_DONE, nullptr, 0), dump,
+         Reply::answered, {}},
         {"messages that are no answer are passed over",
-         netlinkMessage(NLMSG_NOOP, nullptr, 0) + describedSocket(1000) + done(0),
-         dump,
-         Reply::answered,
-         {1000}},
+         netlinkMessage(NLMSG_NOOP, nullptr, 0) + describedSocket(1000) + done(0), dump, Reply::answered, {1000}},
         {"the one socket asked for", describedSocket(1000), oneSocket, Reply::answered, {1000}},
         {"no handler: -ENOENT to a dump", refused(-ENOENT), dump, Reply::unanswered, {}},
-        {"no handler, or no such socket: -ENOENT to a request for one",
-         refused(-ENOENT),
-         oneSocket,
-         Reply::unanswered,
-         {}},
+        {"no handler, or no such socket: -ENOENT to a request for one", refused(-ENOENT), oneSocket,
+         Reply::unanswered, {}},
         {"no tcp_diag: a dump ended by -ENOENT", done(-ENOENT), dump, Reply::unanswered, {}},
         {"a dump cut short by an error", describedSocket(1000) + done(-EINTR), dump, Reply::unanswered, {1000}},
         {"refused: -EPERM to a dump", refused(-EPERM), dump, Reply::unanswered, {}},
@@ -202,12 +192,10 @@ TEST(SocketOwnerTest, TellsWhenSockDiagAnsweredFromItsMessages) {
         {"the rest of the dump comes in the next read", describedSocket(1000), dump, Reply::partial, {1000}},
         {"nothing read yet", "", dump, Reply::partial, {}},
         {"a message cut short on reading", describedSocket(1000).substr(0, 40), dump, Reply::unanswered, {}},
-        {"a socket message too short to describe one",
-         netlinkMessage(SOCK_DIAG_BY_FAMILY, "abcd", 4),
-         oneSocket,
-         Reply::unanswered,
-         {}},
+        {"a socket message too short to describe one", netlinkMessage(SOCK_DIAG_BY_FAMILY, "abcd", 4), oneSocket,
+         Reply::unanswered, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<uid_t> described;
         const auto reply = SocketOwner::readDiagMessages(
