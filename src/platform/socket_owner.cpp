@@ -10,9 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,33 +124,31 @@ inet_diag_req_v2 diagRequest(int family, std::uint32_t states, std::uint16_t loc
     return request;
 }
 
+// The error that ends a dump: a dump the kernel could not finish ends in a
+// DONE message carrying a negative errno after its header.
+int errorOfDone(std::string_view payload) {
+    int error = 0;
+    if (payload.size() >= sizeof error)
+        std::memcpy(&error, payload.data(), sizeof error);
+    return error;
+}
+
 // Hands each socket the kernel describes to `visit`, up to the end of a dump
-// or the one reply to a request for one socket. False when the kernel refused
-// the request; "no such socket" is an answer.
-template <typename Visit>
-bool readDiagReplies(int netlink, bool dump, Visit& visit) {
+// or the one reply to a request for one socket. False unless the kernel
+// answered.
+bool readDiagReplies(int netlink, bool dump, const std::function<void(const inet_diag_msg&)>& visit) {
     alignas(nlmsghdr) std::array<char, 8192> reply{};
     for (;;) {
-        ssize_t size = recv(netlink, reply.data(), reply.size(), 0);
+        const ssize_t size = recv(netlink, reply.data(), reply.size(), 0);
         if (size <= 0)
             return false;
-        for (auto* header = reinterpret_cast<const nlmsghdr*>(reply.data()); NLMSG_OK(header, size);
-             header = NLMSG_NEXT(header, size)) {
-            if (header->nlmsg_type == NLMSG_DONE)
-                return true;
-            if (header->nlmsg_type == NLMSG_ERROR)
-                return static_cast<const nlmsgerr*>(NLMSG_DATA(header))->error == -ENOENT;
-            if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY)
-                continue;
-            visit(*static_cast<const inet_diag_msg*>(NLMSG_DATA(header)));
-            if (!dump)
-                return true;
-        }
+        const auto state = SocketOwner::readDiagMessages({reply.data(), std::size_t(size)}, dump, visit);
+        if (state != SocketOwner::DiagReply::partial)
+            return state == SocketOwner::DiagReply::answered;
     }
 }
 
-template <typename Visit>
-bool askSockDiag(const inet_diag_req_v2& request, bool dump, Visit visit) {
+bool askSockDiag(const inet_diag_req_v2& request, bool dump, const std::function<void(const inet_diag_msg&)>& visit) {
     const int netlink = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (netlink < 0)
         return false;
@@ -167,11 +166,10 @@ bool askSockDiag(const inet_diag_req_v2& request, bool dump, Visit visit) {
     return answered;
 }
 
-// What sock_diag said about one socket: whether the kernel answered at all,
-// whether it knows the socket, and its owner while a process holds it open.
+// What sock_diag said about one socket: whether it described it, and its
+// owner while a process holds it open.
 struct DiagAnswer {
-    bool answered = false;
-    bool found = false;
+    bool described = false;
     std::optional<uid_t> owner;
 };
 
@@ -188,8 +186,7 @@ DiagAnswer askAboutSocket(int family, Endpoint local, Endpoint remote) {
     request.id.idiag_src[word] = local.address;
     request.id.idiag_dst[word] = remote.address;
     DiagAnswer answer;
-    answer.answered = askSockDiag(request, false, [&](const inet_diag_msg& socket) {
-        answer.found = true;
+    answer.described = askSockDiag(request, false, [&](const inet_diag_msg& socket) {
         answer.owner = ownerOfOpenSocket(socket.idiag_uid, socket.idiag_inode);
     });
     return answer;
@@ -216,24 +213,42 @@ std::string fileText(const char* path) {
     return text;
 }
 
-// Without sock_diag (some sandboxes refuse it) the proc tables say the same,
-// only much slower, as they list every socket.
-std::string socketTables() {
-    return fileText("/proc/net/tcp") + fileText("/proc/net/tcp6");
-}
+// What sock_diag has not described the proc tables say too, only much
+// slower, as they list every socket: read once per question, and only then.
+class SocketTables {
+public:
+    std::string_view text() {
+        if (!text_)
+            text_ = fileText("/proc/net/tcp") + fileText("/proc/net/tcp6");
+        return *text_;
+    }
+
+private:
+    std::optional<std::string> text_;
+};
 
 // The owner of the socket at the far end of `connection`.
-std::optional<uid_t> farEndOwner(const Connection& connection) {
-    bool kernelAnswered = false;
+std::optional<uid_t> farEndOwner(const Connection& connection, SocketTables& tables) {
     for (const int family : {AF_INET, AF_INET6}) {
         const DiagAnswer answer = askAboutSocket(family, connection.remote, connection.local);
-        if (answer.found)
+        if (answer.described)
             return answer.owner;
-        kernelAnswered = kernelAnswered || answer.answered;
     }
-    if (kernelAnswered)
-        return std::nullopt;
-    return SocketOwner::ofConnectionInTable(socketTables(), connection.remote, connection.local);
+    return SocketOwner::ofConnectionInTable(tables.text(), connection.remote, connection.local);
+}
+
+std::optional<uid_t> listenerOwner(std::uint16_t port, SocketTables& tables) {
+    ListenerChoice choice(port);
+    const auto consider = [&](const inet_diag_msg& socket) {
+        if (const auto bound = diagBoundAddress(socket))
+            choice.consider(*bound, socket.idiag_state, socket.idiag_uid, socket.idiag_inode);
+    };
+    bool answered = true;
+    for (const int family : {AF_INET, AF_INET6})
+        answered = askSockDiag(diagRequest(family, 1u << TCP_LISTEN, port), true, consider) && answered;
+    if (answered)
+        return choice.owner();
+    return SocketOwner::ofListenerInTable(tables.text(), port);
 }
 
 template <typename Number>
@@ -310,30 +325,23 @@ std::optional<uid_t> SocketOwner::ofPeer(int descriptor) {
     const auto connection = connectionOf(descriptor);
     if (!connection)
         return std::nullopt;
-    return farEndOwner(*connection);
+    SocketTables tables;
+    return farEndOwner(*connection, tables);
 }
 
 std::optional<uid_t> SocketOwner::ofServer(int descriptor) {
     const auto connection = connectionOf(descriptor);
     if (!connection)
         return std::nullopt;
-    if (const auto owner = farEndOwner(*connection))
+    SocketTables tables;
+    if (const auto owner = farEndOwner(*connection, tables))
         return owner;
-    return ofListener(connection->remote.port);
+    return listenerOwner(connection->remote.port, tables);
 }
 
 std::optional<uid_t> SocketOwner::ofListener(std::uint16_t port) {
-    ListenerChoice choice(port);
-    const auto consider = [&](const inet_diag_msg& socket) {
-        if (const auto bound = diagBoundAddress(socket))
-            choice.consider(*bound, socket.idiag_state, socket.idiag_uid, socket.idiag_inode);
-    };
-    bool answered = true;
-    for (const int family : {AF_INET, AF_INET6})
-        answered = askSockDiag(diagRequest(family, 1u << TCP_LISTEN, port), true, consider) && answered;
-    if (answered)
-        return choice.owner();
-    return ofListenerInTable(socketTables(), port);
+    SocketTables tables;
+    return listenerOwner(port, tables);
 }
 
 std::optional<uid_t> SocketOwner::ofConnectionInTable(std::string_view table, Endpoint local, Endpoint remote) {
@@ -349,4 +357,37 @@ std::optional<uid_t> SocketOwner::ofListenerInTable(std::string_view table, std:
     for (const TableRow& row : tableRows(table))
         choice.consider(row.local, row.state, row.uid, row.inode);
     return choice.owner();
+}
+
+SocketOwner::DiagReply SocketOwner::readDiagMessages(std::string_view messages, bool dump,
+                                                     const std::function<void(const inet_diag_msg&)>& visit) {
+    while (messages.size() >= NLMSG_HDRLEN) {
+        nlmsghdr header;
+        std::memcpy(&header, messages.data(), sizeof header);
+        // The kernel never splits a message: one longer than what was read
+        // was cut short, and what it said is lost.
+        if (header.nlmsg_len < NLMSG_HDRLEN || header.nlmsg_len > messages.size())
+            return DiagReply::unanswered;
+        const std::string_view payload = messages.substr(NLMSG_HDRLEN, header.nlmsg_len - NLMSG_HDRLEN);
+        messages.remove_prefix(std::min<std::size_t>(NLMSG_ALIGN(header.nlmsg_len), messages.size()));
+        switch (header.nlmsg_type) {
+            case NLMSG_DONE:
+                return dump && errorOfDone(payload) == 0 ? DiagReply::answered : DiagReply::unanswered;
+            case NLMSG_ERROR:
+                return DiagReply::unanswered;
+            case SOCK_DIAG_BY_FAMILY: {
+                if (payload.size() < sizeof(inet_diag_msg))
+                    return DiagReply::unanswered;
+                inet_diag_msg socket;
+                std::memcpy(&socket, payload.data(), sizeof socket);
+                visit(socket);
+                if (!dump)
+                    return DiagReply::answered;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return DiagReply::partial;
 }

@@ -3,8 +3,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+
+struct inet_diag_msg;
 
 // Which user's process holds a socket of a loopback TCP connection, as the
 // kernel's socket table tells it: how the app's server tells the user's own
@@ -43,4 +46,15 @@ public:
     // address is IPv4-mapped, or a listener's unspecified address.
     static std::optional<uid_t> ofConnectionInTable(std::string_view table, Endpoint local, Endpoint remote);
     static std::optional<uid_t> ofListenerInTable(std::string_view table, std::uint16_t port);
+
+    // Where a reply of the kernel's socket diagnostics (sock_diag) stands
+    // after one buffer of its netlink messages, each socket it describes
+    // handed to `visit`: more to read, or answered (a request for one socket
+    // got it described, a dump ended without an error), or not answered. A
+    // kernel with no handler for TCP sockets (modules that cannot be loaded)
+    // answers every request "no such socket", so whatever sock_diag has not
+    // described is looked up in the socket tables.
+    enum class DiagReply { partial, answered, unanswered };
+    static DiagReply readDiagMessages(std::string_view messages, bool dump,
+                                      const std::function<void(const inet_diag_msg&)>& visit);
 };

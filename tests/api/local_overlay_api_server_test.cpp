@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "support/nested_json.h"
+#include "support/user_client.h"
 #include "support/user_listener.h"
 #include "support/wait_until.h"
 
@@ -640,48 +641,6 @@ TEST_F(LocalOverlayAPIServerTest, ClientsPastTheLimitAreToldBusyInsteadOfReset) 
         EXPECT_TRUE(client->send("lth\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(Client(port_).send("GET /health\r\n\r\n").reply().startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(events_.isEmpty());
-}
-
-// Runs a client in a child process under another uid; only the raw system
-// calls are used after fork, so the child never touches Qt.
-QByteArray exchangeAsUser(uid_t uid, quint16 port, const QByteArray& request) {
-    int output[2];
-    if (::pipe(output) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(output[0]);
-        const sockaddr_in address = loopbackAddress(port);
-        // The kernel records the socket's owner when the socket is made.
-        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
-            ::_exit(1);
-        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-            ::_exit(1);
-        ::send(client, request.constData(), size_t(request.size()), 0);
-        char buffer[4096];
-        ssize_t size;
-        while ((size = ::recv(client, buffer, sizeof buffer, 0)) > 0)
-            ::write(output[1], buffer, size_t(size));
-        ::_exit(0);
-    }
-    ::close(output[1]);
-    ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    QByteArray reply;
-    const bool finished = waitUntil(
-        [&] {
-            char buffer[4096];
-            const ssize_t size = ::read(output[0], buffer, sizeof buffer);
-            if (size > 0)
-                reply.append(buffer, size);
-            return size == 0;
-        },
-        waitLimit);
-    ::close(output[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(finished);
-    return reply;
 }
 
 // Another user's process that opens `count` connections, sends each the start

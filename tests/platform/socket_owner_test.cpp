@@ -5,11 +5,23 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
+
+// Failure messages name the state of a reply.
+void PrintTo(SocketOwner::DiagReply reply, std::ostream* out) {
+    constexpr const char* names[] = {"partial", "answered", "unanswered"};
+    *out << names[int(reply)];
+}
 
 namespace {
 
@@ -109,6 +121,88 @@ TEST(SocketOwnerTest, FindsTheListenerThatTakesLoopbackConnectionsInTheSocketTab
     };
     for (const Case& c : cases)
         EXPECT_EQ(SocketOwner::ofListenerInTable(c.table, apiPort), c.uid) << c.name;
+}
+
+// Netlink messages as the kernel sends them on a sock_diag socket, each
+// padded to the alignment netlink keeps.
+std::string netlinkMessage(std::uint16_t type, const void* payload, std::size_t size) {
+    nlmsghdr header{};
+    header.nlmsg_len = NLMSG_LENGTH(size);
+    header.nlmsg_type = type;
+    std::string message(reinterpret_cast<const char*>(&header), sizeof header);
+    message.append(static_cast<const char*>(payload), size);
+    message.resize(NLMSG_ALIGN(message.size()));
+    return message;
+}
+
+std::string describedSocket(uid_t uid) {
+    inet_diag_msg socket{};
+    socket.idiag_family = AF_INET;
+    socket.idiag_uid = uid;
+    socket.idiag_inode = 20001;
+    return netlinkMessage(SOCK_DIAG_BY_FAMILY, &socket, sizeof socket);
+}
+
+std::string done(int error) {
+    return netlinkMessage(NLMSG_DONE, &error, sizeof error);
+}
+
+std::string refused(int error) {
+    nlmsgerr refusal{};
+    refusal.error = error;
+    refusal.msg.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    return netlinkMessage(NLMSG_ERROR, &refusal, sizeof refusal);
+}
+
+// A kernel without a handler for TCP sockets answers every request with
+// -ENOENT, the answer that also means "no such socket", or, with inet_diag
+// loaded but not tcp_diag, ends a dump with it: no reply that describes no
+// socket may pass for an answer, so the socket tables are read instead.
+TEST(SocketOwnerTest, TellsWhenSockDiagAnsweredFromItsMessages) {
+    using Reply = SocketOwner::DiagReply;
+    constexpr bool dump = true;
+    constexpr bool oneSocket = false;
+    struct Case {
+        const char* name;
+        std::string messages;
+        bool dump;
+        Reply reply;
+        std::vector<uid_t> described;
+    };
+    // One case per row.
+    // clang-format off
+    const Case cases[] = {
+        {"listeners, then the end of the dump", describedSocket(1000) + describedSocket(65534) + done(0), dump,
+         Reply::answered, {1000, 65534}},
+        {"no listener at all", done(0), dump, Reply::answered, {}},
+        {"the end of a dump without its error field", netlinkMessage(NLMSG_DONE, nullptr, 0), dump,
+         Reply::answered, {}},
+        {"messages that are no answer are passed over",
+         netlinkMessage(NLMSG_NOOP, nullptr, 0) + describedSocket(1000) + done(0), dump, Reply::answered, {1000}},
+        {"the one socket asked for", describedSocket(1000), oneSocket, Reply::answered, {1000}},
+        {"no handler: -ENOENT to a dump", refused(-ENOENT), dump, Reply::unanswered, {}},
+        {"no handler, or no such socket: -ENOENT to a request for one", refused(-ENOENT), oneSocket,
+         Reply::unanswered, {}},
+        {"no tcp_diag: a dump ended by -ENOENT", done(-ENOENT), dump, Reply::unanswered, {}},
+        {"a dump cut short by an error", describedSocket(1000) + done(-EINTR), dump, Reply::unanswered, {1000}},
+        {"refused: -EPERM to a dump", refused(-EPERM), dump, Reply::unanswered, {}},
+        {"refused: -EINVAL to a request for one", refused(-EINVAL), oneSocket, Reply::unanswered, {}},
+        {"an acknowledgement describes no socket", refused(0), oneSocket, Reply::unanswered, {}},
+        {"an end describes no socket", done(0), oneSocket, Reply::unanswered, {}},
+        {"the rest of the dump comes in the next read", describedSocket(1000), dump, Reply::partial, {1000}},
+        {"nothing read yet", "", dump, Reply::partial, {}},
+        {"a message cut short on reading", describedSocket(1000).substr(0, 40), dump, Reply::unanswered, {}},
+        {"a socket message too short to describe one", netlinkMessage(SOCK_DIAG_BY_FAMILY, "abcd", 4), oneSocket,
+         Reply::unanswered, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::vector<uid_t> described;
+        const auto reply = SocketOwner::readDiagMessages(
+            c.messages, c.dump, [&](const inet_diag_msg& socket) { described.push_back(socket.idiag_uid); });
+        EXPECT_EQ(reply, c.reply) << c.name;
+        EXPECT_EQ(described, c.described) << c.name;
+    }
 }
 
 int connectTo(std::uint16_t port) {

@@ -46,6 +46,7 @@ QProcessEnvironment AppLauncher::environment() const {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (!display_.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(extraEnvironment_);
     return env;
 }
 

@@ -22,6 +22,8 @@ public:
     void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
     // Another X server than the test's own for the app and its commands.
     void setDisplay(const QString& display) { display_ = display; }
+    // A variable set for the app and its commands on top of the test's own.
+    void setEnvironmentVariable(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
 
     // Starts the app and waits until its API answers /health.
     bool start(int timeoutMs = 20000);
@@ -57,6 +59,7 @@ private:
     QTemporaryDir home_;
     QMap<QString, QString> settings_;
     QString display_;
+    QProcessEnvironment extraEnvironment_;
     quint16 port_ = 0;
     QProcess app_;
     QByteArray output_;
