@@ -11,10 +11,20 @@ class QLocalServer;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // What listen() found.
+    enum class Role {
+        // This process is the running instance now.
+        Running,
+        // Another instance answered: this process hands its request over.
+        AnotherRuns,
+        // No socket could be made (the log says why): this process runs on,
+        // and later launches cannot reach it.
+        Unreachable,
+    };
+
     explicit SingleInstance(QString socketName = defaultSocketName(), QObject* parent = nullptr);
 
-    // True when this process is now the running instance.
-    bool listen();
+    Role listen();
 
     // Delivers a request to the running instance; false when none runs.
     bool sendToRunning(const QString& request, int timeoutMs = 1000) const;

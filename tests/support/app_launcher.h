@@ -22,9 +22,19 @@ public:
     void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
     // Another X server than the test's own for the app and its commands.
     void setDisplay(const QString& display) { display_ = display; }
+    // A variable for the app alone, not for the commands run beside it: a
+    // runtime directory of its own, a preloaded library.
+    void setAppVariable(const QString& name, const QString& value) { appVariables_[name] = value; }
 
     // Starts the app and waits until its API answers /health.
     bool start(int timeoutMs = 20000);
+    // Starts the app without waiting for it.
+    void launch();
+    // Starts another copy of the app in the same home, with the app's
+    // environment, as a second launch or a desktop entry's action does.
+    void launchCopy(QProcess& copy, const QStringList& arguments = {}) const;
+    // True once the app's port answers /health while `copy` still runs.
+    bool waitUntilServing(QProcess& copy, int timeoutMs = 20000) const;
     void stop();
 
     quint16 port() const { return port_; }
@@ -53,9 +63,11 @@ public:
 
 private:
     void writeSettings() const;
+    QProcessEnvironment appEnvironment() const;
 
     QTemporaryDir home_;
     QMap<QString, QString> settings_;
+    QMap<QString, QString> appVariables_;
     QString display_;
     quint16 port_ = 0;
     QProcess app_;
