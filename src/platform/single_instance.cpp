@@ -1,7 +1,10 @@
 #include "platform/single_instance.h"
 
+#include "platform/file_lock.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -21,6 +24,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcInstance, "com.zuv-notch-ui.SingleInstance")
 
 constexpr qsizetype kMaxRequestBytes = 256;
+// How long a launch waits while another one elects. The election asks for a
+// running copy, which takes at most a second or two, and then listens.
+constexpr int kElectionWaitMs = 10000;
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -65,10 +71,21 @@ QString SingleInstance::defaultSocketName() {
     return QDir(runtime).filePath(QStringLiteral("zuv-notch-ui.sock"));
 }
 
+// The lock is held from asking until listening, so a launch that waited for
+// it finds the winner listening.
 SingleInstance::Role SingleInstance::listen() {
+    const QFileInfo socket(socketName_);
+    FileLock election(socket.dir().filePath(socket.completeBaseName() + QStringLiteral(".lock")));
+    if (const std::optional<QString> error = election.lock(kElectionWaitMs))
+        qCWarning(lcInstance).noquote() << "Two launches at once may both run, for want of a lock:" << *error;
+    return elect();
+}
+
+SingleInstance::Role SingleInstance::elect() {
     if (sendToRunning(QString()))
         return Role::AnotherRuns;
-    // Nobody answered: a socket file left by a crashed instance is stale.
+    // Nobody answered, and no other launch is between asking and listening:
+    // a socket file left by a crashed instance is stale.
     QLocalServer::removeServer(socketName_);
     const std::variant<int, QString> socket = listeningSocket(socketName_);
     if (const QString* error = std::get_if<QString>(&socket)) {

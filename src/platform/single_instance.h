@@ -8,6 +8,8 @@ class QLocalServer;
 // One running app per user. The first launch listens on a local socket in
 // the user's runtime directory; later launches and the desktop entry's
 // actions hand their request ("settings", "compose", …) to it and exit.
+// Launches elect the running one under a lock file beside the socket, so two
+// started at once cannot both find nobody there and both listen.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ public:
         Unreachable,
     };
 
+    // `socketName` is a path; the lock file is made beside it.
     explicit SingleInstance(QString socketName = defaultSocketName(), QObject* parent = nullptr);
 
     Role listen();
@@ -35,6 +38,7 @@ signals:
     void requestReceived(const QString& request);
 
 private:
+    Role elect();
     void readRequest();
 
     QString socketName_;

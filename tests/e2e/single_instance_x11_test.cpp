@@ -1,5 +1,6 @@
 #include "support/app_launcher.h"
 #include "support/plain_file.h"
+#include "support/stop_process.h"
 #include "support/wait_until.h"
 
 #include <QDir>
@@ -48,6 +49,55 @@ TEST(UnreachableInstance, RunsOnAndLogsWhyWhenNoSocketCanBeMade) {
             5000))
             << app.output().constData();
     }
+}
+
+// Two launches at the same moment, each asking for a running copy before the
+// other listens: a failed ask takes long, as on a busy machine.
+class SimultaneousLaunches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.setAppVariable(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZUV_SLOW_LOCAL_CONNECT));
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&other, &QProcess::readyRead, [this] { otherOutput += other.readAll(); });
+    }
+    void TearDown() override { stopProcess(other); }
+
+    std::string outputs() { return (app.output() + "\n--- the other copy ---\n" + otherOutput).toStdString(); }
+
+    AppLauncher app;
+    QProcess other;
+    QByteArray otherOutput;
+};
+
+// Whichever of the two wins, the other hands its request (a plain launch
+// asks for the settings) to it and leaves.
+TEST_F(SimultaneousLaunches, OneRunsAndTheOtherHandsItsRequestOver) {
+    app.launch();
+    app.launchCopy(other);
+    QProcess& first = app.process();
+    ASSERT_TRUE(waitUntil(
+        [&] { return first.state() == QProcess::NotRunning || other.state() == QProcess::NotRunning; }, 20000))
+        << "both copies run\n"
+        << outputs();
+
+    QProcess& left = first.state() == QProcess::NotRunning ? first : other;
+    QProcess& running = &left == &first ? other : first;
+    EXPECT_EQ(left.exitStatus(), QProcess::NormalExit) << outputs();
+    EXPECT_EQ(left.exitCode(), 0) << outputs();
+    ASSERT_TRUE(app.waitUntilServing(running)) << outputs();
+    const QString pid = QString::number(running.processId());
+    EXPECT_TRUE(readAll(QStringLiteral("/proc/%1/maps").arg(pid)).contains("slow_local_connect"))
+        << "the library reached the app";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !app.command(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Settings$")})
+                        .out.trimmed()
+                        .isEmpty();
+        },
+        10000))
+        << outputs();
 }
 
 }  // namespace

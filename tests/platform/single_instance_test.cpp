@@ -1,8 +1,10 @@
 #include "platform/single_instance.h"
+#include "platform/file_lock.h"
 #include "support/log_capture.h"
 #include "support/plain_file.h"
 #include "support/wait_until.h"
 
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -12,7 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <ostream>
+#include <thread>
+
+// Found by argument-dependent lookup, so a failure names the role.
+static void PrintTo(SingleInstance::Role role, std::ostream* out) {
+    constexpr const char* names[] = {"Running", "AnotherRuns", "Unreachable"};
+    *out << names[int(role)];
+}
 
 namespace {
 
@@ -60,6 +71,37 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashIsTakenOver) {
 
     SingleInstance running(socketPath());
     EXPECT_EQ(running.listen(), SingleInstance::Role::Running);
+    SingleInstance later(socketPath());
+    EXPECT_EQ(later.listen(), SingleInstance::Role::AnotherRuns);
+}
+
+// Another launch has asked and found nobody, and holds the lock until it
+// listens: this one waits for it rather than asking nobody too, and then
+// finds it.
+TEST_F(SingleInstanceTest, ALaunchWaitsForAnElectionUnderWayAndFindsTheWinner) {
+    std::optional<FileLock> election(std::in_place, folder.filePath(QStringLiteral("app.lock")));
+    ASSERT_EQ(election->lock(0), std::nullopt);
+    std::atomic<bool> elected = false;
+    SingleInstance::Role role = SingleInstance::Role::Unreachable;
+    std::thread later([&] {
+        role = SingleInstance(socketPath()).listen();
+        elected = true;
+    });
+    EXPECT_FALSE(waitUntil([&] { return elected.load(); }, 500)) << "it elected while the other launch did";
+    QLocalServer winner;
+    EXPECT_TRUE(winner.listen(socketPath()));
+    election.reset();
+    later.join();
+    EXPECT_EQ(role, SingleInstance::Role::AnotherRuns);
+}
+
+// Without the lock the launch still elects, and says what it risks.
+TEST_F(SingleInstanceTest, ALockThatCannotBeMadeLeavesTheElectionToTheSocket) {
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("elsewhere")), folder.filePath(QStringLiteral("app.lock"))));
+    SingleInstance running(socketPath());
+    EXPECT_EQ(running.listen(), SingleInstance::Role::Running);
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_TRUE(warnings().last().contains(QLatin1String("for want of a lock"))) << warnings().last().toStdString();
     SingleInstance later(socketPath());
     EXPECT_EQ(later.listen(), SingleInstance::Role::AnotherRuns);
 }
