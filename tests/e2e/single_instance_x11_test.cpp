@@ -42,12 +42,14 @@ TEST(UnreachableInstance, RunsOnAndLogsWhyWhenNoSocketCanBeMade) {
         AppLauncher app;
         ASSERT_NO_FATAL_FAILURE(c.prepare(app));
         EXPECT_TRUE(app.start()) << app.output().constData();
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return app.output().contains("com.zuv-notch-ui.SingleInstance: ") && app.output().contains(c.reason);
-            },
-            5000))
-            << app.output().constData();
+        const auto logged = [&] {
+            for (const QByteArray& line : app.output().split('\n'))
+                if (line.startsWith("com.zuv-notch-ui.SingleInstance: Later launches cannot reach this one") &&
+                    line.contains(c.reason))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(waitUntil(logged, 5000)) << app.output().constData();
     }
 }
 
