@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 
     const QString request = requestFromArguments(QApplication::arguments());
     SingleInstance instance;
-    if (!instance.listen()) {
+    if (instance.listen() == SingleInstance::Role::AnotherRuns) {
         instance.sendToRunning(request);
         return 0;
     }

@@ -13,7 +13,8 @@ namespace {
 class ManagedApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(display.start());
+        const std::optional<QString> failure = display.start();
+        ASSERT_FALSE(failure) << failure->toStdString();
         app.setDisplay(display.name());
         ASSERT_TRUE(app.start()) << app.output().constData();
     }

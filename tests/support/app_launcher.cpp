@@ -63,18 +63,30 @@ void AppLauncher::writeSettings() const {
 }
 
 bool AppLauncher::start(int timeoutMs) {
+    launch();
+    return waitUntilServing(app_, timeoutMs);
+}
+
+void AppLauncher::launch() {
     writeSettings();
-    app_.setProcessEnvironment(environment());
-    app_.start(buildPath(QStringLiteral("zuv-notch-ui")), {});
-    if (!app_.waitForStarted(5000))
+    launchCopy(app_);
+}
+
+void AppLauncher::launchCopy(QProcess& copy, const QStringList& arguments) const {
+    copy.setProcessEnvironment(environment());
+    copy.start(buildPath(QStringLiteral("zuv-notch-ui")), arguments);
+}
+
+bool AppLauncher::waitUntilServing(QProcess& copy, int timeoutMs) const {
+    if (!copy.waitForStarted(5000))
         return false;
     return waitUntil(
-               [this] {
-                   return app_.state() != QProcess::Running ||
+               [&] {
+                   return copy.state() != QProcess::Running ||
                           http("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 500).startsWith("HTTP/1.1 200");
                },
                timeoutMs) &&
-           app_.state() == QProcess::Running;
+           copy.state() == QProcess::Running;
 }
 
 void AppLauncher::stop() {

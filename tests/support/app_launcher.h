@@ -22,11 +22,19 @@ public:
     void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
     // Another X server than the test's own for the app and its commands.
     void setDisplay(const QString& display) { display_ = display; }
-    // A variable set for the app and its commands on top of the test's own.
+    // A variable set for the app and its commands on top of the test's own:
+    // a runtime directory of its own, a preloaded library.
     void setEnvironmentVariable(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
 
     // Starts the app and waits until its API answers /health.
     bool start(int timeoutMs = 20000);
+    // Starts the app without waiting for it.
+    void launch();
+    // Starts another copy of the app in the same home, with the app's
+    // environment, as a second launch or a desktop entry's action does.
+    void launchCopy(QProcess& copy, const QStringList& arguments = {}) const;
+    // True once the app's port answers /health while `copy` still runs.
+    bool waitUntilServing(QProcess& copy, int timeoutMs = 20000) const;
     void stop();
 
     quint16 port() const { return port_; }

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <optional>
+
 // A virtual X server of its own with a window manager (Openbox) on it, for
 // what only a window manager does to the app's windows: minimizing them,
 // mapping them back, handing out the focus. The shared virtual X server of
@@ -15,8 +17,9 @@ public:
     WindowManagedDisplay& operator=(const WindowManagedDisplay&) = delete;
 
     // Starts the server, then the window manager, and waits until it
-    // manages the screen.
-    bool start(int timeoutMs = 10000);
+    // manages the screen; on a loaded machine that takes as long as starting
+    // the app may. Otherwise says which of the two did not come up.
+    std::optional<QString> start(int timeoutMs = 30000);
     // The DISPLAY value that reaches it, ":N".
     QString name() const { return name_; }
 
