@@ -286,8 +286,8 @@ TEST_P(HistoryAfterAFailedSave, MessagesReachTheDiskOnceItTakesWrites) {
     store.flush();
     store.flush();
     const QStringList errors = log.errors("HistoryStore");
-    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith("Failed to save history to disk: ")) << errors[0].toStdString();
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.value(0).startsWith("Failed to save history to disk: ")) << errors.value(0).toStdString();
 
     blocked.release();
     ASSERT_TRUE(recoverSave(GetParam(), [&] { return savedHistory().size() == 3; })) << savedHistory().dump();

@@ -88,8 +88,8 @@ TEST_P(ProvidersAfterAFailedSave, EditsReachTheDiskOnceItTakesWrites) {
     local->setName(QStringLiteral("Renamed"));
     store.save();
     const QStringList errors = log.errors("LLMProvider");
-    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith("Failed to save providers: ")) << errors[0].toStdString();
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.value(0).startsWith("Failed to save providers: ")) << errors.value(0).toStdString();
 
     blocked.release();
     const auto saved = [&] {

@@ -135,9 +135,9 @@ TEST_P(UsageAfterAFailedSave, ChangesReachTheDiskOnceItTakesWrites) {
     for (int n = 1; n <= 3; ++n)
         change().make(tracker, n);
     const QStringList errors = log.errors("UsageTracker");
-    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Failed to save %1: ").arg(change().what)))
-        << errors[0].toStdString();
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.value(0).startsWith(QStringLiteral("Failed to save %1: ").arg(change().what)))
+        << errors.value(0).toStdString();
 
     blocked.release();
     ASSERT_TRUE(recoverSave(std::get<1>(GetParam()), [&] { return change().holdsAll(saved()); })) << saved().dump();

@@ -252,8 +252,8 @@ TEST_P(SettingsAfterAFailedWrite, ValuesReachTheFileOnceItTakesWrites) {
     // disk is still full then.
     QCoreApplication::sendPostedEvents();
     const QStringList errors = log.errors("AppSettings");
-    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_EQ(errors[0], "Failed to save settings: could not write " + AppSettings::filePath());
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_EQ(errors.value(0), "Failed to save settings: could not write " + AppSettings::filePath());
 
     blocked.release();
     const auto written = [] {
