@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/virtual_display.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -18,12 +20,11 @@ public:
     // manages the screen.
     bool start(int timeoutMs = 10000);
     // The DISPLAY value that reaches it, ":N".
-    QString name() const { return name_; }
+    QString name() const { return server_.name(); }
 
 private:
     bool managed() const;
 
-    QProcess server_;
+    VirtualDisplay server_;
     QProcess windowManager_;
-    QString name_;
 };
