@@ -1,7 +1,7 @@
 #include "state/app_settings.h"
 
 #include "core/data_file.h"
-#include "core/fail_with.h"
+#include "core/settings_file.h"
 #include "state/color.h"
 
 #include <QDir>
@@ -85,7 +85,8 @@ qint64 textAsInteger(const QVariant& value) {
 AppSettings::AppSettings(QObject* parent)
     : QObject(parent),
       store_(DataFile::clearRefused(filePath(), maxFileBytes), QSettings::IniFormat),
-      saved_(lcAppSettings, QStringLiteral("settings"), [this](QString* error) { return sync(error); }) {
+      saved_(lcAppSettings, QStringLiteral("settings"),
+             [this](QString* error) { return SettingsFile::sync(store_.fileName(), error); }) {
     load();
 }
 
@@ -174,17 +175,6 @@ void AppSettings::assign(T& field, const T& value, void (AppSettings::*changed)(
     emit(this->*changed)();
     store_.setValue(key(property), stored);
     saved_.save();
-}
-
-// A QSettings object keeps its first error for the rest of its life, so each
-// try syncs through an object of its own: QSettings objects of one file in a
-// process share the changes not yet written, and a failed sync keeps them.
-bool AppSettings::sync(QString* error) const {
-    QSettings file(store_.fileName(), QSettings::IniFormat);
-    file.sync();
-    if (file.status() == QSettings::NoError)
-        return true;
-    return failWith(error, QStringLiteral("could not write %1").arg(store_.fileName()));
 }
 
 void AppSettings::resetToDefaults() {

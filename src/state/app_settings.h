@@ -186,7 +186,6 @@ private:
 
     template <typename T>
     void assign(T& field, const T& value, void (AppSettings::*changed)(), const char* property, const QVariant& stored);
-    bool sync(QString* error) const;
 
     QSettings store_;
     PendingSave saved_;
