@@ -251,9 +251,8 @@ TEST_P(SettingsAfterAFailedWrite, ValuesReachTheFileOnceItTakesWrites) {
     // QSettings tries once more by itself when the event loop next turns; the
     // disk is still full then.
     QCoreApplication::sendPostedEvents();
-    const QStringList errors = log.errors("AppSettings");
-    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_EQ(errors.value(0), "Failed to save settings: could not write " + AppSettings::filePath());
+    EXPECT_EQ(log.errors("AppSettings").join('\n').toStdString(),
+              ("Failed to save settings: could not write " + AppSettings::filePath()).toStdString());
 
     blocked.release();
     const auto written = [] {
