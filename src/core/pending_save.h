@@ -32,8 +32,6 @@ public:
     PendingSave(const PendingSave&) = delete;
     PendingSave& operator=(const PendingSave&) = delete;
 
-    bool isPending() const { return pending_; }
-
     // Something changed that a later save() or flush() writes.
     void markPending();
     // Writes now; a failure is tried again later.
