@@ -7,7 +7,6 @@
 #include "core/data_file_reader.h"
 #include "core/json.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -55,7 +54,10 @@ HistoryStore* HistoryStore::shared() {
 
 HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds saveDebounceInterval,
                            std::chrono::milliseconds maxSaveDelay, QObject* parent)
-    : QObject(parent) {
+    : QObject(parent),
+      saved_(
+          lcHistoryStore, QStringLiteral("history to disk"), [this](QString* error) { return saveToDisk(error); },
+          saveDebounceInterval) {
     ZuvAppMigration::runIfNeeded();
     fileURL_ = filePath.isEmpty() ? DataDirectory::filePath(QStringLiteral("history.json")) : filePath;
     if (!DataDirectory::ensureFolder(QFileInfo(fileURL_).path()))
@@ -67,8 +69,6 @@ HistoryStore::HistoryStore(const QString& filePath, std::chrono::milliseconds sa
         timer->setInterval(interval);
         connect(timer, &QTimer::timeout, this, &HistoryStore::savePending);
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &HistoryStore::flush);
     loadFromDisk();
 }
 
@@ -118,6 +118,7 @@ void HistoryStore::record(HistoryEntry entry) {
     if (entries_.size() > maxEntries)
         entries_.remove(0, entries_.size() - maxEntries);
     emit entriesChanged();
+    saved_.markPending();
     scheduleSave();
 }
 
@@ -136,6 +137,7 @@ void HistoryStore::clear() {
     entries_.clear();
     emit entriesChanged();
     cancelPendingSave();
+    saved_.discard();
     QFile file(fileURL_);
     if (file.exists() && !file.remove())
         qCCritical(lcHistoryStore).noquote()
@@ -143,9 +145,8 @@ void HistoryStore::clear() {
 }
 
 void HistoryStore::flush() {
-    if (!pendingSave_.isActive())
-        return;
-    savePending();
+    cancelPendingSave();
+    saved_.flush();
 }
 
 void HistoryStore::scheduleSave() {
@@ -161,16 +162,14 @@ void HistoryStore::cancelPendingSave() {
 
 void HistoryStore::savePending() {
     cancelPendingSave();
-    saveToDisk();
+    saved_.save();
 }
 
-void HistoryStore::saveToDisk() {
+bool HistoryStore::saveToDisk(QString* error) const {
     nlohmann::json document = nlohmann::json::array();
     for (const HistoryEntry& entry : entries_)
         document.push_back(entry.toJson());
-    QString error;
-    if (!AtomicFile::write(fileURL_, dumpDataFile(document), &error))
-        qCCritical(lcHistoryStore).noquote() << QStringLiteral("Failed to save history to disk: %1").arg(error);
+    return AtomicFile::write(fileURL_, dumpDataFile(document), error);
 }
 
 #include "moc_history_store.cpp"

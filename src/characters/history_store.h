@@ -1,6 +1,7 @@
 #pragma once
 
 #include "characters/history_entry.h"
+#include "core/pending_save.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,8 @@
 // The message history: the newest entries in memory, saved to
 // ~/.zuvapp/history.json shortly after each change so a burst of messages is
 // written once; a steady stream of messages is still saved at least every
-// `maxSaveDelay`. Confined to the main thread.
+// `maxSaveDelay`. A failed save is tried again after `saveDebounceInterval`,
+// then at growing intervals (PendingSave). Confined to the main thread.
 class HistoryStore : public QObject {
     Q_OBJECT
 
@@ -43,8 +45,8 @@ public:
     QStringList characterNames() const;
     void clear();
 
-    // Writes a pending save now; runs when the app quits, so the last
-    // messages are not lost.
+    // Writes what is not yet on disk now; the app's quit and the end of the
+    // process do too, so the last messages are not lost.
     void flush();
 
 signals:
@@ -56,11 +58,12 @@ private:
     void scheduleSave();
     void cancelPendingSave();
     void savePending();
-    void saveToDisk();
+    bool saveToDisk(QString* error) const;
 
     QList<HistoryEntry> entries_;
     QString fileURL_;
     QTimer pendingSave_;
     // Started by the first change after a save; not restarted by later ones.
     QTimer saveDeadline_;
+    PendingSave saved_;
 };

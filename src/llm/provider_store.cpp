@@ -19,7 +19,9 @@ constexpr qint64 maxFileBytes = 4LL * 1024 * 1024;
 
 }  // namespace
 
-ProviderStore::ProviderStore(QObject* parent) : QObject(parent) {
+ProviderStore::ProviderStore(QObject* parent)
+    : QObject(parent),
+      saved_(lcLLMProvider, QStringLiteral("providers"), [this](QString* error) { return write(error); }) {
     if (!DataDirectory::ensure())
         qCCritical(lcLLMProvider, "Failed to create .zuvapp directory: %s", qPrintable(DataDirectory::path()));
     storagePath_ = DataDirectory::filePath(QStringLiteral("providers.json"));
@@ -110,15 +112,17 @@ void ProviderStore::finishPendingKeyRemovals() {
 }
 
 void ProviderStore::save() {
+    saved_.save();
+}
+
+bool ProviderStore::write(QString* error) const {
     auto array = nlohmann::json::array();
     for (const auto* provider : providers_)
         array.push_back(provider->toJson());
-    QString error;
-    if (!AtomicFile::write(storagePath_, dumpDataFile(array), &error)) {
-        qCCritical(lcLLMProvider, "Failed to save providers: %s", qPrintable(error));
-        return;
-    }
+    if (!AtomicFile::write(storagePath_, dumpDataFile(array), error))
+        return false;
     qCInfo(lcLLMProvider, "Saved %lld provider(s) to disk", static_cast<long long>(providers_.size()));
+    return true;
 }
 
 #include "moc_provider_store.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pending_save.h"
 #include "llm/llm_provider.h"
 
 #include <QList>
@@ -10,7 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 // The configured providers, kept in ~/.zuvapp/providers.json in list order.
-// Never throws: failures are logged and the list in memory stays usable.
+// Never throws: failures are logged and the list in memory stays usable; a
+// failed save is tried again (PendingSave).
 class ProviderStore : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     // Removes the provider's key from the Secret Service and every provider
     // with its id. The key goes off the main thread; quitting waits for it.
     void deleteProvider(LLMProvider* provider);
+    // Writes the list now, after an edit of one of its providers.
     void save();
 
 signals:
@@ -33,8 +36,10 @@ private:
     void load();
     QCoro::Task<> removeKey(QString account);
     void finishPendingKeyRemovals();
+    bool write(QString* error) const;
 
     QList<LLMProvider*> providers_;
     QString storagePath_;
     int pendingKeyRemovals_ = 0;
+    PendingSave saved_;
 };

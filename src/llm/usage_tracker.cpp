@@ -71,7 +71,11 @@ std::map<QString, ModelPricing> UsageTracker::defaultPricing() {
     };
 }
 
-UsageTracker::UsageTracker() {
+UsageTracker::UsageTracker()
+    : recordsSaved_(lcUsageTracker, QStringLiteral("usage data"),
+                    [this](QString* error) { return writeRecords(error); }),
+      pricingSaved_(lcUsageTracker, QStringLiteral("model pricing"),
+                    [this](QString* error) { return writePricing(error); }) {
     DataDirectory::ensure();
     fileURL_ = DataDirectory::filePath(QStringLiteral("usage.json"));
     pricingURL_ = DataDirectory::filePath(QStringLiteral("model_pricing.json"));
@@ -101,7 +105,7 @@ void UsageTracker::loadRecords() {
 void UsageTracker::loadPricing() {
     if (!QFile::exists(pricingURL_)) {
         modelPricing_ = defaultPricing();
-        savePricing();
+        pricingSaved_.save();
         qCInfo(lcUsageTracker, "Seeded default model pricing for %lld models",
                static_cast<long long>(modelPricing_.size()));
         return;
@@ -130,39 +134,35 @@ void UsageTracker::record(const QString& characterName, const QString& provider,
     const QDateTime now = QDateTime::currentDateTimeUtc();
     records_.append(
         UsageRecord{characterName, provider, model, inputTokens, outputTokens, now.addMSecs(-now.time().msec())});
-    save();
+    recordsSaved_.save();
     emit recordsChanged();
 }
 
 void UsageTracker::setPricing(const QString& model, double inputPerMillion, double outputPerMillion) {
     modelPricing_[model] = ModelPricing{inputPerMillion, outputPerMillion};
-    savePricing();
+    pricingSaved_.save();
     emit pricingChanged();
 }
 
 void UsageTracker::clearAll() {
     records_.clear();
-    save();
+    recordsSaved_.save();
     emit recordsChanged();
 }
 
-void UsageTracker::save() {
+bool UsageTracker::writeRecords(QString* error) const {
     auto array = nlohmann::json::array();
     for (const auto& record : records_)
         array.push_back(recordToJson(record));
-    QString error;
-    if (!AtomicFile::write(fileURL_, dumpCompact(array), &error))
-        qCCritical(lcUsageTracker, "Failed to save usage data: %s", qPrintable(error));
+    return AtomicFile::write(fileURL_, dumpCompact(array), error);
 }
 
-void UsageTracker::savePricing() {
+bool UsageTracker::writePricing(QString* error) const {
     auto object = nlohmann::json::object();
     for (const auto& [model, price] : modelPricing_)
         object[model.toStdString()] = {{"inputPerMillion", price.inputPerMillion},
                                        {"outputPerMillion", price.outputPerMillion}};
-    QString error;
-    if (!AtomicFile::write(pricingURL_, dumpDataFile(object), &error))
-        qCCritical(lcUsageTracker, "Failed to save model pricing: %s", qPrintable(error));
+    return AtomicFile::write(pricingURL_, dumpDataFile(object), error);
 }
 
 UsageStats UsageTracker::computeStats() const {

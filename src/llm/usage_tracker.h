@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pending_save.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -61,8 +63,9 @@ struct UsageStats {
 };
 
 // Token usage of every model call (~/.zuvapp/usage.json) and the price list
-// per model (~/.zuvapp/model_pricing.json). Never throws: failures are logged
-// and memory keeps the change for the next successful save.
+// per model (~/.zuvapp/model_pricing.json), each saved at once on every
+// change. Never throws: a failed save is logged, memory keeps the change and
+// the save is tried again (PendingSave).
 class UsageTracker : public QObject {
     Q_OBJECT
 public:
@@ -89,11 +92,13 @@ signals:
 private:
     void loadRecords();
     void loadPricing();
-    void save();
-    void savePricing();
+    bool writeRecords(QString* error) const;
+    bool writePricing(QString* error) const;
 
     QList<UsageRecord> records_;
     std::map<QString, ModelPricing> modelPricing_;
     QString fileURL_;
     QString pricingURL_;
+    PendingSave recordsSaved_;
+    PendingSave pricingSaved_;
 };

@@ -1,13 +1,18 @@
 #include "platform/update_feed_checker.h"
 
+#include "core/settings_file.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <algorithm>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcUpdater, "com.zuv-notch-ui.Updater")
 
 namespace {
 
@@ -37,7 +42,9 @@ UpdateFeedChecker::UpdateFeedChecker(QUrl feedUrl, QVersionNumber currentVersion
     : QObject(parent),
       feedUrl_(std::move(feedUrl)),
       currentVersion_(std::move(currentVersion)),
-      settings_(settingsPath, QSettings::IniFormat) {
+      settings_(settingsPath, QSettings::IniFormat),
+      saved_(lcUpdater, QStringLiteral("the update settings"),
+             [this](QString* error) { return SettingsFile::sync(settings_.fileName(), error); }) {
     connect(&automaticCheck_, &QTimer::timeout, this, [this] { check(false); });
 }
 
@@ -62,7 +69,7 @@ bool UpdateFeedChecker::automaticallyChecksForUpdates() const {
 
 void UpdateFeedChecker::setAutomaticallyChecksForUpdates(bool enabled) {
     settings_.setValue(kAutomaticKey, enabled);
-    settings_.sync();
+    saved_.save();
     scheduleAutomaticChecks();
 }
 
@@ -74,7 +81,7 @@ double UpdateFeedChecker::updateCheckInterval() const {
 
 void UpdateFeedChecker::setUpdateCheckInterval(double seconds) {
     settings_.setValue(kIntervalKey, seconds);
-    settings_.sync();
+    saved_.save();
     scheduleAutomaticChecks();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pending_save.h"
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -15,7 +17,8 @@ class QNetworkAccessManager;
 // "url": "https://…"}) and only ever reports a link: nothing is downloaded
 // or run. With no feed configured, updates are simply unavailable. Whether it
 // checks on its own, and how often, is kept in the INI file at
-// `settingsPath` under "updates/".
+// `settingsPath` under "updates/"; a failed write of it is tried again
+// (PendingSave).
 class UpdateFeedChecker : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +60,7 @@ private:
     QVersionNumber currentVersion_;
     QNetworkAccessManager* network_ = nullptr;
     QSettings settings_;
+    PendingSave saved_;
     QTimer automaticCheck_;
     bool available_ = false;
 };

@@ -1,9 +1,13 @@
 #include "state/app_settings.h"
 
 #include "core/data_file.h"
+#include "core/settings_file.h"
 #include "state/color.h"
 
 #include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAppSettings, "com.zuv-notch-ui.AppSettings")
 
 namespace {
 
@@ -79,7 +83,10 @@ qint64 textAsInteger(const QVariant& value) {
 }  // namespace
 
 AppSettings::AppSettings(QObject* parent)
-    : QObject(parent), store_(DataFile::clearRefused(filePath(), maxFileBytes), QSettings::IniFormat) {
+    : QObject(parent),
+      store_(DataFile::clearRefused(filePath(), maxFileBytes), QSettings::IniFormat),
+      saved_(lcAppSettings, QStringLiteral("settings"),
+             [this](QString* error) { return SettingsFile::sync(store_.fileName(), error); }) {
     load();
 }
 
@@ -167,7 +174,7 @@ void AppSettings::assign(T& field, const T& value, void (AppSettings::*changed)(
     field = value;
     emit(this->*changed)();
     store_.setValue(key(property), stored);
-    store_.sync();
+    saved_.save();
 }
 
 void AppSettings::resetToDefaults() {

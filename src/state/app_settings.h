@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_api_port.h"
+#include "core/pending_save.h"
 #include "state/tic_tac_toe_difficulty.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@
 // under "overlay.<property>" in ~/.config/zuv-notch-ui/zuv-notch-ui.conf.
 // Defaults live here in code: nothing is written until a value is assigned.
 // Each assignment notifies first and then writes, even when the value is the
-// same. Main thread only; the app makes one instance and hands it around.
+// same; a failed write is logged and tried again (PendingSave). Main thread
+// only; the app makes one instance and hands it around.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -186,6 +188,7 @@ private:
     void assign(T& field, const T& value, void (AppSettings::*changed)(), const char* property, const QVariant& stored);
 
     QSettings store_;
+    PendingSave saved_;
 
     double appearanceDuration_;
     QString bgColorHex_;

@@ -2,7 +2,9 @@
 
 #include "characters/file_size_limit.h"
 #include "core/json.h"
+#include "support/blocked_folder.h"
 #include "support/log_capture.h"
+#include "support/save_recovery.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 
@@ -266,6 +268,37 @@ TEST_F(HistoryStoreTest, AFailedSaveKeepsTheEntriesForTheNextTry) {
     store.flush();
     EXPECT_EQ(savedHistory().size(), 2u);
 }
+
+class HistoryAfterAFailedSave : public HistoryStoreTest, public ::testing::WithParamInterface<SaveRecovery> {};
+
+// A full or read-only disk: the messages stay in memory, the log says so once
+// however many tries fail, and they reach the disk without another message.
+TEST_P(HistoryAfterAFailedSave, MessagesReachTheDiskOnceItTakesWrites) {
+    const bool byRetry = GetParam() == SaveRecovery::retry;
+    // A failed save is first tried again after the save delay.
+    HistoryStore store(historyPath(), byRetry ? 100ms : 10s);
+    LogCapture log;
+    BlockedFolder blocked(home.filePath(".zuvapp"));
+    for (const char* message : {"one", "two", "three"})
+        store.recordUserMessage(QString::fromLatin1(message));
+    if (byRetry)
+        ASSERT_TRUE(waitUntil([&] { return !log.errors("HistoryStore").isEmpty(); }, 5000));
+    store.flush();
+    store.flush();
+    const QStringList errors = log.errors("HistoryStore");
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.value(0).startsWith("Failed to save history to disk: ")) << errors.value(0).toStdString();
+
+    blocked.release();
+    ASSERT_TRUE(recoverSave(GetParam(), [&] { return savedHistory().size() == 3; })) << savedHistory().dump();
+    EXPECT_EQ(savedHistory()[2]["message"], "three");
+    EXPECT_TRUE(log.infos("HistoryStore").join('\n').contains("Saved history to disk again after "))
+        << log.infos("HistoryStore").join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Recoveries, HistoryAfterAFailedSave,
+                         ::testing::Values(SaveRecovery::retry, SaveRecovery::quit),
+                         [](const auto& info) { return saveRecoveryName(info.param); });
 
 TEST_F(HistoryStoreTest, CharacterNamesAreDistinctSendersInCodePointOrder) {
     HistoryStore store(historyPath(), 10s);

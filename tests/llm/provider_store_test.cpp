@@ -7,10 +7,13 @@
 #include "llm/openai_llm_client.h"
 #include "llm_test_helpers.h"
 #include "platform/keychain_helper.h"
+#include "support/blocked_folder.h"
 #include "support/fake_model_server.h"
+#include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/nested_json.h"
 #include "support/plain_file.h"
+#include "support/save_recovery.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 
@@ -71,6 +74,34 @@ TEST_F(ProviderStoreTest, FirstStartSeedsAnthropicAndEditsPersistInOrder) {
     ASSERT_EQ(reloaded.providers().size(), 1);
     EXPECT_EQ(reloaded.providers().first()->id(), seeded->id());
 }
+
+class ProvidersAfterAFailedSave : public ProviderStoreTest, public ::testing::WithParamInterface<SaveRecovery> {};
+
+// The list the settings show stays in memory while its file cannot be
+// written, and reaches the file without another edit.
+TEST_P(ProvidersAfterAFailedSave, EditsReachTheDiskOnceItTakesWrites) {
+    ProviderStore store;
+    LogCapture log;
+    BlockedFolder blocked(home.filePath(QStringLiteral(".zuvapp")));
+    LLMProvider* local = store.addProvider(QStringLiteral("Local"), QStringLiteral("http://127.0.0.1:11434"),
+                                           LLMProvider::ProviderType::openAICompatible);
+    local->setName(QStringLiteral("Renamed"));
+    store.save();
+    const QStringList errors = log.errors("LLMProvider");
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.value(0).startsWith("Failed to save providers: ")) << errors.value(0).toStdString();
+
+    blocked.release();
+    const auto saved = [&] {
+        const json file = json::parse(readAll(providersPath()).toStdString(), nullptr, false);
+        return file.is_array() && file.size() == 2 && file[1]["name"] == "Renamed";
+    };
+    EXPECT_TRUE(recoverSave(GetParam(), saved)) << readAll(providersPath()).constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Recoveries, ProvidersAfterAFailedSave,
+                         ::testing::Values(SaveRecovery::retry, SaveRecovery::quit),
+                         [](const auto& info) { return saveRecoveryName(info.param); });
 
 struct KeyringCase {
     const char* name;

@@ -1,6 +1,9 @@
 #include "llm/usage_tracker.h"
 
+#include "support/blocked_folder.h"
+#include "support/log_capture.h"
 #include "support/plain_file.h"
+#include "support/save_recovery.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -10,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <ctime>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -89,5 +94,64 @@ TEST_F(UsageTrackerTest, UnreadableFilesAreKeptAsideAndNotOverwritten) {
     EXPECT_EQ(data.entryList({QStringLiteral("model_pricing.json.corrupt-*")}).size(), 1);
     EXPECT_EQ(readAll(pricingPath()), "{broken") << "prices are written only when edited";
 }
+
+// One kind of change the tracker saves at once, made three times while its
+// file cannot be written.
+struct UsageChange {
+    const char* name;
+    void (*make)(UsageTracker& tracker, int n);
+    const char* what;
+    const char* file;
+    // Whether the file holds all three changes.
+    bool (*holdsAll)(const json& saved);
+};
+
+const UsageChange usageChanges[] = {
+    {"Records",
+     [](UsageTracker& tracker, int n) {
+         tracker.record(QStringLiteral("Zuv"), QStringLiteral("anthropic"), QStringLiteral("m"), n, n);
+     },
+     "usage data", "usage.json", [](const json& saved) { return saved.is_array() && saved.size() == 3; }},
+    {"Prices", [](UsageTracker& tracker, int n) { tracker.setPricing(QStringLiteral("model-%1").arg(n), n, n); },
+     "model pricing", "model_pricing.json",
+     [](const json& saved) { return saved.is_object() && saved.contains("model-1") && saved.contains("model-3"); }},
+};
+
+class UsageAfterAFailedSave : public UsageTrackerTest,
+                              public ::testing::WithParamInterface<std::tuple<UsageChange, SaveRecovery>> {
+protected:
+    json saved() const {
+        return json::parse(
+            readAll(home.filePath(QStringLiteral(".zuvapp/") + QString::fromLatin1(change().file))).toStdString(),
+            nullptr, false);
+    }
+    const UsageChange& change() const { return std::get<0>(GetParam()); }
+};
+
+TEST_P(UsageAfterAFailedSave, ChangesReachTheDiskOnceItTakesWrites) {
+    UsageTracker tracker;
+    LogCapture log;
+    BlockedFolder blocked(home.filePath(QStringLiteral(".zuvapp")));
+    for (int n = 1; n <= 3; ++n)
+        change().make(tracker, n);
+    const QStringList errors = log.errors("UsageTracker");
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.value(0).startsWith(QStringLiteral("Failed to save %1: ").arg(change().what)))
+        << errors.value(0).toStdString();
+
+    blocked.release();
+    ASSERT_TRUE(recoverSave(std::get<1>(GetParam()), [&] { return change().holdsAll(saved()); })) << saved().dump();
+    EXPECT_TRUE(
+        log.infos("UsageTracker").contains(QStringLiteral("Saved %1 again after 3 failed tries").arg(change().what)))
+        << log.infos("UsageTracker").join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UsageAfterAFailedSave,
+                         ::testing::Combine(::testing::ValuesIn(usageChanges),
+                                            ::testing::Values(SaveRecovery::retry, SaveRecovery::quit)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    saveRecoveryName(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/update_feed_checker.h"
 
+#include "support/blocked_folder.h"
+#include "support/log_capture.h"
+#include "support/save_recovery.h"
 #include "support/wait_until.h"
 
 #include <QSignalSpy>
@@ -118,5 +121,32 @@ TEST(UpdateFeedChecker, KeepsItsScheduleBesideTheOtherSettings) {
         EXPECT_EQ(nextLaunch.updateCheckInterval(), UpdateFeedChecker::minimumCheckInterval) << tooShort;
     }
 }
+
+class UpdateSettingsAfterAFailedWrite : public ::testing::TestWithParam<SaveRecovery> {};
+
+TEST_P(UpdateSettingsAfterAFailedWrite, ReachTheFileOnceItTakesWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config/zuv-notch-ui.conf"));
+    UpdateFeedChecker checker{QUrl(), QVersionNumber(1, 0), path};
+    LogCapture log;
+    BlockedFolder blocked(dir.filePath(QStringLiteral("config")));
+    checker.setAutomaticallyChecksForUpdates(true);
+    checker.setUpdateCheckInterval(21600);
+    // QSettings tries once more by itself when the event loop next turns.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log.errors("Updater").join('\n').toStdString(),
+              ("Failed to save the update settings: could not write " + path).toStdString());
+
+    blocked.release();
+    const auto written = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("updateCheckInterval=21600");
+    };
+    EXPECT_TRUE(recoverSave(GetParam(), written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recoveries, UpdateSettingsAfterAFailedWrite,
+                         ::testing::Values(SaveRecovery::retry, SaveRecovery::quit),
+                         [](const auto& info) { return saveRecoveryName(info.param); });
 
 }  // namespace

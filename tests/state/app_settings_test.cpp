@@ -1,8 +1,12 @@
 #include "state/app_settings.h"
 
+#include "support/blocked_folder.h"
+#include "support/log_capture.h"
+#include "support/save_recovery.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -233,5 +237,35 @@ TEST_F(AppSettingsTest, ResetRestoresDefaultsButKeepsOnboarding) {
     EXPECT_EQ(reloaded.apiPort(), 47037);
     EXPECT_TRUE(reloaded.hasCompletedOnboarding());
 }
+
+class SettingsAfterAFailedWrite : public AppSettingsTest, public ::testing::WithParamInterface<SaveRecovery> {};
+
+// QSettings itself says nothing when it cannot write its file and keeps the
+// values only in memory.
+TEST_P(SettingsAfterAFailedWrite, ValuesReachTheFileOnceItTakesWrites) {
+    AppSettings settings;
+    LogCapture log;
+    BlockedFolder blocked(QFileInfo(AppSettings::filePath()).path());
+    settings.setTextSpeed(40);
+    settings.setSmallMode(true);
+    // QSettings tries once more by itself when the event loop next turns; the
+    // disk is still full then.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(log.errors("AppSettings").join('\n').toStdString(),
+              ("Failed to save settings: could not write " + AppSettings::filePath()).toStdString());
+
+    blocked.release();
+    const auto written = [] {
+        const QStringList lines = overlayLines(readFile(AppSettings::filePath()));
+        return lines.contains("overlay.textSpeed=40") && lines.contains("overlay.smallMode=true");
+    };
+    EXPECT_TRUE(recoverSave(GetParam(), written)) << readFile(AppSettings::filePath()).toStdString();
+    EXPECT_TRUE(log.infos("AppSettings").contains("Saved settings again after 2 failed tries"))
+        << log.infos("AppSettings").join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Recoveries, SettingsAfterAFailedWrite,
+                         ::testing::Values(SaveRecovery::retry, SaveRecovery::quit),
+                         [](const auto& info) { return saveRecoveryName(info.param); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/virtual_display.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -21,12 +23,11 @@ public:
     // the app may. Otherwise says which of the two did not come up.
     std::optional<QString> start(int timeoutMs = 30000);
     // The DISPLAY value that reaches it, ":N".
-    QString name() const { return name_; }
+    QString name() const { return server_.name(); }
 
 private:
     bool managed() const;
 
-    QProcess server_;
+    VirtualDisplay server_;
     QProcess windowManager_;
-    QString name_;
 };
