@@ -36,11 +36,20 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString request = requestFromArguments(QApplication::arguments());
-    SingleInstance instance;
-    if (instance.listen() == SingleInstance::Role::AnotherRuns) {
-        instance.sendToRunning(request);
-        return 0;
+    // Kept until the process ends, with its lock: a launch made while this
+    // copy quits waits until the copy is gone, its API port and hot key with
+    // it, and then runs.
+    static auto* instance = new SingleInstance();
+    switch (instance->listen(request)) {
+        case SingleInstance::Role::AnotherRuns:
+            return 0;
+        case SingleInstance::Role::Unanswered:
+            return 1;
+        case SingleInstance::Role::Running:
+        case SingleInstance::Role::Unreachable:
+            break;
     }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, instance, &SingleInstance::close);
 
     // Logout, `systemctl --user stop` and Ctrl+C end the app as the tray's
     // Quit does, so the quit handlers save what is still pending.
@@ -48,7 +57,7 @@ int main(int argc, char** argv) {
     QObject::connect(&termination, &TerminationSignalNotifier::terminationRequested, &app, &QCoreApplication::quit);
 
     AppDelegate delegate;
-    QObject::connect(&instance, &SingleInstance::requestReceived, &delegate, &AppDelegate::handleInstanceRequest);
+    QObject::connect(instance, &SingleInstance::requestReceived, &delegate, &AppDelegate::handleInstanceRequest);
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -102,4 +102,26 @@ TEST_F(SimultaneousLaunches, OneRunsAndTheOtherHandsItsRequestOver) {
         << outputs();
 }
 
+// A launch made while the running copy ends waits until that copy is gone,
+// its API port with it, and then runs: it neither hands its request to a
+// copy that no longer reads nor starts beside one that still holds the port.
+TEST(EndingInstance, ALaunchMadeWhileTheAppEndsRunsOnceItIsGone) {
+    AppLauncher app;
+    app.setEnvironmentVariable(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZUV_SLOW_EXIT));
+    ASSERT_TRUE(app.start()) << app.output().constData();
+    app.process().terminate();
+    ASSERT_TRUE(waitUntil([&] { return app.output().contains("slow_exit: the process is ending"); }, 10000))
+        << app.output().constData();
+
+    QProcess next;
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray nextOutput;
+    QObject::connect(&next, &QProcess::readyRead, [&] { nextOutput += next.readAll(); });
+    app.launchCopy(next);
+    EXPECT_TRUE(app.waitUntilServing(next)) << nextOutput.constData();
+    EXPECT_EQ(app.process().state(), QProcess::NotRunning);
+    EXPECT_EQ(app.process().exitCode(), 0) << app.output().constData();
+    stopProcess(next);
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+
 namespace {
 
 class FileLockTest : public ::testing::Test {
@@ -15,22 +18,26 @@ protected:
     QTemporaryDir folder;
 };
 
+// "taken", "held", or why no lock can be had.
+std::string tryLock(FileLock& lock) {
+    const std::variant<FileLock::Attempt, QString> attempt = lock.tryLock();
+    if (const QString* error = std::get_if<QString>(&attempt))
+        return error->toStdString();
+    return std::get<FileLock::Attempt>(attempt) == FileLock::Attempt::Taken ? "taken" : "held";
+}
+
 TEST_F(FileLockTest, OneHolderAtATime) {
     std::optional<FileLock> holder(std::in_place, path());
-    ASSERT_EQ(holder->lock(0), std::nullopt);
+    ASSERT_EQ(tryLock(*holder), "taken");
     EXPECT_EQ(QFileInfo(path()).permissions() &
                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
               QFileDevice::Permissions())
         << "only the user may open the lock";
 
-    FileLock waiter(path());
-    const std::optional<QString> refused = waiter.lock(100);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_TRUE(refused->contains(QLatin1String("still held by another process"))) << refused->toStdString();
-
+    FileLock other(path());
+    EXPECT_EQ(tryLock(other), "held");
     holder.reset();
-    FileLock next(path());
-    EXPECT_EQ(next.lock(5000), std::nullopt);
+    EXPECT_EQ(tryLock(other), "taken") << "tried again once the holder has gone";
 }
 
 // A link planted in the lock's place leads nowhere the lock writes.
@@ -49,9 +56,9 @@ TEST_F(FileLockTest, FailsWithTheReasonWhereNoLockFileCanBeMade) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FileLock lock(c.path);
-        const std::optional<QString> error = lock.lock(5000);
-        ASSERT_TRUE(error.has_value());
-        EXPECT_TRUE(error->contains(c.path) && error->contains(QLatin1String(c.reason))) << error->toStdString();
+        const std::string error = tryLock(lock);
+        EXPECT_NE(error.find(c.path.toStdString()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     EXPECT_FALSE(QFileInfo::exists(target));
 }
