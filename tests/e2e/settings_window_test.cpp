@@ -59,11 +59,10 @@ TEST_F(ManagedApp, AskingForSettingsBringsAMinimizedWindowBackWithTheFocus) {
     ASSERT_TRUE(waitUntil([&] { return !(window = settingsWindow()).isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
 
-    ASSERT_EQ(
-        app.command(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), window})
-            .exitCode,
-        0);
-    ASSERT_EQ(managedState(window), QStringLiteral("Iconic"));
+    // xdotool's "--sync" may return before a busy window manager has acted.
+    ASSERT_EQ(app.command(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] { return managedState(window) == QStringLiteral("Iconic") && !viewable(window); }))
+        << "state " << managedState(window).toStdString() << ", viewable " << viewable(window);
 
     launch(QStringLiteral("--settings"));
     EXPECT_TRUE(waitUntil([&] {

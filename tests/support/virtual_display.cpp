@@ -8,11 +8,14 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 // The server picks a free display number itself and writes it once it
-// accepts clients, so parallel runs never race for one.
+// accepts clients, so parallel runs never race for one. By default it resets
+// whenever its last client leaves, and a client that connects meanwhile (a
+// window manager starting while a probe comes and goes) is cut off.
 std::optional<QString> VirtualDisplay::start(int timeoutMs) {
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server_.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!waitUntil([this] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; }, timeoutMs) ||
         !server_.canReadLine())
         return QStringLiteral("The X server (Xvfb) did not come up: ") + howItWent(server_, timeoutMs);
